@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace quillpress {
+
+// The system's own description of an error number ("No such file or directory").
+std::string SystemErrorText(int error);
+
+// A file's bytes, read whole. Moving it never moves the bytes, so views into it stay valid.
+struct FileBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  std::string_view view() const { return {data.get(), size}; }
+};
+
+// Reads a whole file. Throws std::system_error with the system's error number when the file
+// cannot be opened or read (a directory, for one, fails to read).
+FileBytes ReadWholeFile(const std::string& path);
+
+// Whether `path` names an existing regular file (not a directory).
+bool IsRegularFile(const std::string& path);
+
+// Whether anything exists at `path`.
+bool PathExists(const std::string& path);
+
+// Writes a file whole or not at all: the bytes go to a temporary file beside the target, which
+// replaces the target only on commit(). Dropping the writer before commit(), or any failure,
+// removes the temporary file and leaves an existing target untouched.
+//
+// An existing target keeps its permission bits; an existing target that nobody may write to is
+// not replaced (EACCES). Every failure throws std::system_error with the system's error number.
+class AtomicFileWriter {
+ public:
+  enum class Durability { kNoSync, kSync };
+
+  explicit AtomicFileWriter(std::string target, Durability durability = Durability::kNoSync);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  // Buffered append; large pieces go straight to the file.
+  void write(std::string_view bytes);
+  // Flushes, optionally syncs, and renames the temporary file over the target.
+  void commit();
+
+  const std::string& target() const { return target_; }
+
+ private:
+  void flush();
+  void discard() noexcept;
+
+  std::string target_;
+  std::string temporary_;
+  Durability durability_;
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+// Writes `bytes` to `path` whole or not at all (see AtomicFileWriter).
+void WriteWholeFile(const std::string& path, std::string_view bytes,
+                    AtomicFileWriter::Durability durability = AtomicFileWriter::Durability::kNoSync);
+
+}  // namespace quillpress

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace quillpress {
+
+// Replacement texts for single bytes, read from the entity-list file: one character, a TAB and
+// the replacement per line. The first line naming a byte wins; lines without a TAB, or whose
+// name is not exactly one byte, never match; the four markup characters are never looked up.
+class EntityList {
+ public:
+  EntityList() = default;
+
+  // Builds the table from the file's bytes (line-list rules apply).
+  static EntityList FromText(std::string_view text);
+  // Reads the file; throws std::system_error when it cannot be read.
+  static EntityList LoadFromFile(const std::string& path);
+
+  bool has(unsigned char c) const { return has_[c]; }
+  std::string_view replacement(unsigned char c) const { return replacements_[c]; }
+
+ private:
+  std::array<bool, 256> has_{};
+  std::array<std::string, 256> replacements_{};
+};
+
+// The entity-list file of this program: the executable's path with the extension ".ent".
+std::string EntityListFilePath();
+
+}  // namespace quillpress

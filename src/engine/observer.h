@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace quillpress {
+
+// Everything a conversion shows of itself passes through this interface; the window and the
+// command-line mode each supply one. The job calls it from the thread it runs on.
+class TConversionObserver {
+ public:
+  virtual ~TConversionObserver() = default;
+
+  // Whether the main window is on screen.
+  virtual bool windowVisible() = 0;
+  // Puts the program's icon, with the hint "quillpress", into the notification area.
+  virtual void showTrayIcon() = 0;
+  // Whether showTrayIcon has been called in this run.
+  virtual bool trayIconShown() = 0;
+  virtual void setTrayHint(const std::string& text) = 0;
+
+  // Cursor over the result label: busy while a job runs, hand pointer otherwise.
+  virtual void setBusyCursor() = 0;
+  virtual void setHandCursor() = 0;
+
+  // Asks a Yes/No question about replacing an existing output; true means Yes.
+  virtual bool confirmOverwrite(const std::string& question) = 0;
+
+  virtual void setStatus(const std::string& text) = 0;
+  virtual void setProgressMax(std::size_t max) = 0;
+  // Called once per input line; observers drop updates that change nothing visible.
+  virtual void setProgressPosition(std::size_t position) = 0;
+  virtual void setResultName(const std::string& name) = 0;
+  // The job has ended: a new conversion may start.
+  virtual void setIdle() = 0;
+  virtual void showError(const std::string& message) = 0;
+
+  // Polled once per line: true when the job must stop without writing its document (the window
+  // is closing). Nothing is shown for such a stop.
+  virtual bool stopRequested() { return false; }
+};
+
+}  // namespace quillpress

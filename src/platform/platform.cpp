@@ -1,0 +1,1 @@
+// Shell glue lands here.

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "engine/observer.h"
+
+namespace quillpress {
+
+// The observer of a command-line conversion when no display is reachable: errors go to stderr,
+// a progress line goes to stderr only when it is a terminal, and the overwrite question is asked
+// on the terminal when stdin is one. When nobody can be asked, nothing is replaced.
+class ConsoleObserver : public TConversionObserver {
+ public:
+  ConsoleObserver(std::FILE* in, std::FILE* err, bool inIsTerminal, bool errIsTerminal);
+
+  // Whether an existing document was kept because nobody could be asked.
+  bool overwriteUnanswered() const { return unanswered_; }
+
+  bool windowVisible() override { return false; }
+  void showTrayIcon() override { trayShown_ = true; }
+  bool trayIconShown() override { return trayShown_; }
+  void setTrayHint(const std::string&) override {}
+  void setBusyCursor() override {}
+  void setHandCursor() override {}
+  bool confirmOverwrite(const std::string& question) override;
+  void setStatus(const std::string& text) override;
+  void setProgressMax(std::size_t max) override { max_ = max; }
+  void setProgressPosition(std::size_t position) override;
+  void setResultName(const std::string&) override {}
+  void setIdle() override;
+  void showError(const std::string& message) override;
+
+ private:
+  void endProgressLine();
+
+  std::FILE* in_;
+  std::FILE* err_;
+  bool inIsTerminal_;
+  bool errIsTerminal_;
+  bool trayShown_ = false;
+  bool unanswered_ = false;
+  bool progressShown_ = false;
+  std::string status_;
+  std::size_t max_ = 0;
+  int shownPercent_ = -1;
+};
+
+}  // namespace quillpress

@@ -1,0 +1,69 @@
+#include "quillpress/display.h"
+
+#include <cstdlib>
+#include <string>
+
+#if defined(__unix__) && !defined(__APPLE__)
+#include <dlfcn.h>
+#include <sys/stat.h>
+#endif
+
+namespace quillpress {
+
+namespace {
+
+bool EnvSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+#if defined(__unix__) && !defined(__APPLE__)
+bool WaylandReachable() {
+  if (!EnvSet("WAYLAND_DISPLAY")) return false;
+  std::string socket = std::getenv("WAYLAND_DISPLAY");
+  if (socket.front() != '/') {
+    if (!EnvSet("XDG_RUNTIME_DIR")) return false;
+    socket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + socket;
+  }
+  struct stat st {};
+  return ::stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// Opens and closes one X connection through libxcb, which Qt's own X backend uses too.
+bool X11Reachable() {
+  if (!EnvSet("DISPLAY")) return false;
+  void* xcb = ::dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
+  if (xcb == nullptr) return false;
+  using Connect = void* (*)(const char*, int*);
+  using HasError = int (*)(void*);
+  using Disconnect = void (*)(void*);
+  auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
+  auto hasError = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
+  auto disconnect = reinterpret_cast<Disconnect>(::dlsym(xcb, "xcb_disconnect"));
+  bool reachable = false;
+  if (connect && hasError && disconnect) {
+    void* connection = connect(nullptr, nullptr);
+    reachable = connection != nullptr && hasError(connection) == 0;
+    if (connection != nullptr) disconnect(connection);
+  }
+  ::dlclose(xcb);
+  return reachable;
+}
+#endif
+
+}  // namespace
+
+bool DisplayReachable() {
+  // Qt's headless platforms show nothing to anyone.
+  if (const char* platform = std::getenv("QT_QPA_PLATFORM")) {
+    const std::string name(platform);
+    if (name.rfind("offscreen", 0) == 0 || name.rfind("minimal", 0) == 0) return false;
+  }
+#if defined(__unix__) && !defined(__APPLE__)
+  return WaylandReachable() || X11Reachable();
+#else
+  return true;
+#endif
+}
+
+}  // namespace quillpress

@@ -1,0 +1,120 @@
+#include "quillpress/startup.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/file_io.h"
+#include "engine/convert.h"
+#include "quillpress/console_observer.h"
+#include "quillpress/display.h"
+#include "quillpress/version.h"
+#include "settings/settings_store.h"
+
+#ifdef _WIN32
+#include <io.h>
+#define QP_ISATTY _isatty
+#define QP_FILENO _fileno
+#else
+#include <unistd.h>
+#define QP_ISATTY ::isatty
+#define QP_FILENO ::fileno
+#endif
+
+#ifdef QUILLPRESS_WITH_GUI
+#include "ui/application.h"
+#endif
+
+namespace quillpress {
+
+namespace {
+
+void PrintUsage(std::FILE* to) {
+  std::fprintf(to,
+               "Usage: quillpress [FILE]\n"
+               "       quillpress --help | --version\n"
+               "\n"
+               "Converts the text file FILE into an HTML 4.01 Strict document of the same name\n"
+               "with the extension .html beside it, using the options saved in %s.\n"
+               "Without FILE, opens the window in which the options are set.\n"
+               "\n"
+               "Exit codes: 0 written (or the existing document kept on request),\n"
+               "1 conversion failed or nobody could be asked about an existing document,\n"
+               "2 FILE is not an existing regular file, or an unknown option.\n",
+               SettingsFilePath().c_str());
+}
+
+bool IsTerminal(std::FILE* stream) { return QP_ISATTY(QP_FILENO(stream)) != 0; }
+
+int ConvertOnConsole() {
+  ConsoleObserver observer(stdin, stderr, IsTerminal(stdin), IsTerminal(stderr));
+  const ConversionResult result = ConvertFile(observer);
+  if (result == ConversionResult::kFailed || observer.overwriteUnanswered()) return kExitFailed;
+  return kExitOk;
+}
+
+int ConvertFromCommandLine(const std::string& path, int& argc, char** argv) {
+  SourceFile = path;
+#ifdef QUILLPRESS_WITH_GUI
+  if (DisplayReachable()) {
+    return RunTrayConversion(argc, argv) == ConversionResult::kFailed ? kExitFailed : kExitOk;
+  }
+#else
+  (void)argc;
+  (void)argv;
+#endif
+  return ConvertOnConsole();
+}
+
+int HandleOption(const std::string& option) {
+  if (option == "--help" || option == "-h") {
+    PrintUsage(stdout);
+    return kExitOk;
+  }
+  if (option == "--version") {
+    std::printf("%s (file version %s)\n", kVersionText, kFileVersionText);
+    return kExitOk;
+  }
+  std::fprintf(stderr, "quillpress: unknown option \"%s\"\n\n", option.c_str());
+  PrintUsage(stderr);
+  return kExitBadArgument;
+}
+
+int OpenWindow(int& argc, char** argv) {
+#ifdef QUILLPRESS_WITH_GUI
+  if (DisplayReachable()) return RunMainWindow(argc, argv);
+  std::fprintf(stderr, "quillpress: no display to open the window on; name a file to convert.\n\n");
+#else
+  (void)argc;
+  (void)argv;
+  std::fprintf(stderr, "quillpress: this build has no window; name a file to convert.\n\n");
+#endif
+  PrintUsage(stderr);
+  return kExitBadArgument;
+}
+
+}  // namespace
+
+int Run(int argc, char** argv) {
+  SettingsStore store(SettingsFilePath());
+  Settings = &store;
+  int result = kExitOk;
+  if (argc >= 2) {
+    const std::string argument = argv[1];
+    if (IsRegularFile(argument)) {
+      result = ConvertFromCommandLine(argument, argc, argv);
+    } else if (!argument.empty() && argument.front() == '-') {
+      result = HandleOption(argument);
+    } else {
+      std::fprintf(stderr, "quillpress: cannot convert \"%s\": %s\n", argument.c_str(),
+                   PathExists(argument) ? "not a regular file" : "no such file");
+      result = kExitBadArgument;
+    }
+  } else {
+    result = OpenWindow(argc, argv);
+  }
+  Settings = nullptr;
+  return result;
+}
+
+}  // namespace quillpress

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/convert.h"
+
+namespace quillpress {
+
+// The window mode: creates the application and the main window and runs the event loop until
+// the window closes. Returns the exit code.
+int RunMainWindow(int& argc, char** argv);
+
+// The command-line mode on a display: converts SourceFile on this thread with the tray icon and
+// message boxes as its observer.
+ConversionResult RunTrayConversion(int& argc, char** argv);
+
+}  // namespace quillpress

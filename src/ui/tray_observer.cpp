@@ -1,0 +1,35 @@
+#include "ui/tray_observer.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "ui/dialogs.h"
+#include "ui/icons.h"
+
+namespace quillpress {
+
+TrayObserver::TrayObserver() = default;
+TrayObserver::~TrayObserver() = default;
+
+void TrayObserver::showTrayIcon() {
+  if (tray_) return;
+  tray_ = std::make_unique<QSystemTrayIcon>(ProgramIcon());
+  tray_->setToolTip(QStringLiteral("quillpress"));
+  tray_->show();
+  QCoreApplication::processEvents();
+}
+
+void TrayObserver::setTrayHint(const std::string& text) {
+  if (!tray_) return;
+  tray_->setToolTip(QString::fromLocal8Bit(text.data(), qsizetype(text.size())));
+  // No event loop runs in this mode: let the icon repaint now and then.
+  QCoreApplication::processEvents();
+}
+
+bool TrayObserver::confirmOverwrite(const std::string& question) {
+  return AskOverwrite(nullptr, question);
+}
+
+void TrayObserver::showError(const std::string& message) { ShowErrorMessage(nullptr, message); }
+
+}  // namespace quillpress

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillpress::testing {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // The path of `name` inside the folder, as the engine's text.
+  std::string file(std::string_view name) const;
+  // Writes `bytes` to `name` inside the folder and returns its path.
+  std::string write(std::string_view name, std::string_view bytes) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A whole file's bytes; fails the test when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+// The names of the entries in a folder, sorted.
+std::vector<std::string> ListDir(const std::filesystem::path& dir);
+
+}  // namespace quillpress::testing
