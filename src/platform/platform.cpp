@@ -1,1 +1,0 @@
-// Shell glue lands here.
