@@ -6,6 +6,8 @@
 
 namespace quillpress {
 
+class LineList;
+
 // Replacement texts for single bytes, read from the entity-list file: one character, a TAB and
 // the replacement per line. The first line naming a byte wins; lines without a TAB, or whose
 // name is not exactly one byte, never match; the four markup characters are never looked up.
@@ -21,8 +23,17 @@ class EntityList {
   bool has(unsigned char c) const { return has_[c]; }
   std::string_view replacement(unsigned char c) const { return replacements_[c]; }
 
+  // The bytes the escaper must stop at: the four markup characters and every byte with an entry.
+  const std::array<bool, 256>& stops() const { return stops_; }
+
+  // The bytes the escaper stops at when no entity list is in use: the four markup characters.
+  static const std::array<bool, 256>& MarkupStops();
+
  private:
+  static EntityList FromLines(const LineList& lines);
+
   std::array<bool, 256> has_{};
+  std::array<bool, 256> stops_ = MarkupStops();
   std::array<std::string, 256> replacements_{};
 };
 

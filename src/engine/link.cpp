@@ -1,9 +1,44 @@
+#include "base/text.h"
 #include "engine/stages.h"
 
 namespace quillpress {
 
-// Pass-through until the link detector lands.
-void MakeLink(std::string_view line, std::string& out) { out.append(line); }
+namespace {
+
+// Where the link starts: the first exact-case "http" when the line holds "http" in any case,
+// else the first exact-case "www." when it holds "www." in any case. A line that holds the
+// word only in another case gets no link, even when it has an exact-case "www." elsewhere.
+std::size_t LinkStart(std::string_view line) {
+  if (ContainsNoCase(line, "http")) return line.find("http");
+  if (ContainsNoCase(line, "www.")) return line.find("www.");
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+void MakeLink(std::string_view line, std::string& out) {
+  const std::size_t start = LinkStart(line);
+  if (start == std::string_view::npos) {
+    out.append(line);
+    return;
+  }
+  // The address ends at the first space, closing parenthesis or closing square bracket, or at
+  // the end of the line; the stop character stays outside the link.
+  std::size_t end = line.find_first_of(" )]", start);
+  if (end == std::string_view::npos) end = line.size();
+  const std::string_view address = line.substr(start, end - start);
+  const bool hasScheme = address.starts_with("http://");
+
+  out.reserve(out.size() + line.size() + address.size() + 32);
+  out.append(line.substr(0, start));
+  out.append("<a href=\"");
+  if (!hasScheme) out.append("http://");
+  out.append(address);
+  out.append("\">");
+  out.append(address);
+  out.append("</a>");
+  out.append(line.substr(end));
+}
 
 std::string MakeLink(std::string_view line) {
   std::string out;
