@@ -1,1 +1,232 @@
-// Tests land here.
+#include "engine/convert.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "engine/document.h"
+#include "recording_observer.h"
+#include "settings/settings_store.h"
+#include "test_support.h"
+
+namespace quillpress {
+namespace {
+
+using testing::ReadFile;
+using testing::RecordingObserver;
+using Calls = std::vector<std::string>;
+
+std::string Head(const std::string& title) {
+  return "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Strict//EN\"\r\n"
+         "\"http://www.w3.org/TR/html4/strict.dtd\">\r\n"
+         "<html>\r\n"
+         "<head>\r\n"
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">\r\n"
+         "<meta name=\"author\" content=\"quillpress by Orrinvale "
+         "(https://orrinvale.example)\">\r\n"
+         "<title>" +
+         title +
+         "</title>\r\n"
+         "</head>\r\n"
+         "<body>\r\n";
+}
+
+const std::string kTail = "</body>\r\n</html>\r\n";
+
+// A job in a temporary folder with its own settings file.
+class ConvertFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store_ = std::make_unique<SettingsStore>(dir_.file("quillpress.ini"));
+    Settings = store_.get();
+  }
+  void TearDown() override { Settings = nullptr; }
+
+  void writeSettings(const std::string& mainSection) {
+    dir_.write("quillpress.ini", "[Main]\r\n" + mainSection);
+  }
+
+  ConversionResult convert(const std::string& source) {
+    SourceFile = source;
+    return ConvertFile(observer_);
+  }
+
+  testing::TempDir dir_;
+  std::unique_ptr<SettingsStore> store_;
+  RecordingObserver observer_;
+};
+
+TEST_F(ConvertFileTest, WritesTheWholeDocumentBesideTheInput) {
+  const std::string source =
+      dir_.write("report.txt", "First line\r\n\r\n   \nSecond line\rlast\xe9 \x01");
+  EXPECT_EQ(convert(source), ConversionResult::kFinished);
+  EXPECT_EQ(TargetFile, dir_.file("report.html"));
+  EXPECT_EQ(ReadFile(TargetFile), Head("report") +
+                                      "<p>First line</p>\r\n"
+                                      "<p>   </p>\r\n"
+                                      "<p>Second line</p>\r\n"
+                                      "<p>last\xe9 \x01</p>\r\n" +
+                                      kTail);
+  EXPECT_EQ(testing::ListDir(dir_.path()), (Calls{"report.html", "report.txt"}));
+}
+
+TEST_F(ConvertFileTest, ReportsEveryStepInOrder) {
+  observer_.window = true;
+  convert(dir_.write("a.txt", "one\r\n\r\ntwo"));
+  EXPECT_EQ(observer_.calls,
+            (Calls{"setBusyCursor", "setProgressPosition 0", "setStatus Loading file...",
+                   "setResultName a.html", "setProgressMax 3", "setStatus Converting...",
+                   "setProgressPosition 0", "setProgressPosition 1", "setProgressPosition 2",
+                   "setStatus Finished", "setHandCursor", "setIdle"}));
+}
+
+TEST_F(ConvertFileTest, ShowsTrayHintsWhenNoWindowIsVisible) {
+  observer_.window = false;
+  observer_.recordProgress = false;
+  convert(dir_.write("a.txt", "one\ntwo\nthree\n"));
+  EXPECT_EQ(observer_.callsStartingWith("showTrayIcon").size(), 1u);
+  EXPECT_EQ(observer_.callsStartingWith("setTrayHint"),
+            (Calls{"setTrayHint 0%", "setTrayHint 33%", "setTrayHint 66%"}));
+}
+
+TEST_F(ConvertFileTest, EmptyInputsGiveAnEmptyBody) {
+  struct Case {
+    const char* bytes;
+    const char* progressMax;
+  };
+  for (const Case& c : {Case{"", "setProgressMax 0"}, Case{"\r\n\r\n\n", "setProgressMax 3"}}) {
+    observer_.calls.clear();
+    EXPECT_EQ(convert(dir_.write("e.txt", c.bytes)), ConversionResult::kFinished);
+    EXPECT_EQ(ReadFile(TargetFile), Head("e") + kTail) << c.bytes;
+    EXPECT_EQ(observer_.callsStartingWith("setProgressMax"), Calls{c.progressMax});
+  }
+}
+
+TEST_F(ConvertFileTest, NamesTargetAndTitleFromTheFileName) {
+  struct Case {
+    const char* source;
+    const char* target;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"report.txt", "report.html", "report"}, {"README", "README.html", "README"},
+      {"a.b.txt", "a.b.html", "a.b"},          {"x.html.txt", "x.html.html", "x"},
+      {"a&b<c.txt", "a&b<c.html", "a&b<c"},
+  };
+  for (const Case& c : cases) {
+    convert(dir_.write(c.source, "text"));
+    EXPECT_EQ(TargetFile, dir_.file(c.target));
+    EXPECT_EQ(ReadFile(TargetFile), Head(c.title) + "<p>text</p>\r\n" + kTail) << c.source;
+  }
+}
+
+TEST_F(ConvertFileTest, EmbedsTheStylesheetWithoutWholeCommentLines) {
+  const std::string css = dir_.write(
+      "style.css", "p { margin: 0 }\r\n<!-- whole comment -->\n<!-- opens only\r--> closes only");
+  writeSettings("IncludeCSS=1\r\nCSSFile=" + css + "\r\n");
+  convert(dir_.write("s.txt", "x"));
+  const std::string head = Head("s");
+  const std::string withStyle =
+      head.substr(0, head.find("</head>")) +
+      "<style type=\"text/css\">\r\n<!--\r\np { margin: 0 }\r\n<!-- opens only\r\n"
+      "--> closes only\r\n-->\r\n</style>\r\n</head>\r\n<body>\r\n";
+  EXPECT_EQ(ReadFile(TargetFile), withStyle + "<p>x</p>\r\n" + kTail);
+}
+
+TEST_F(ConvertFileTest, SkipsAStylesheetThatIsGoneOrNotChosen) {
+  for (const std::string& settings :
+       {"IncludeCSS=1\r\nCSSFile=" + dir_.file("deleted.css") + "\r\n",
+        "IncludeCSS=0\r\nCSSFile=" + dir_.write("here.css", "p {}") + "\r\n",
+        std::string("IncludeCSS=1\r\n")}) {
+    writeSettings(settings);
+    observer_.calls.clear();
+    EXPECT_EQ(convert(dir_.write("s.txt", "x")), ConversionResult::kFinished) << settings;
+    EXPECT_EQ(ReadFile(TargetFile), Head("s") + "<p>x</p>\r\n" + kTail) << settings;
+    EXPECT_TRUE(observer_.callsStartingWith("showError").empty());
+  }
+}
+
+TEST_F(ConvertFileTest, AsksBeforeReplacingAndKeepsTheFileOnNo) {
+  const std::string source = dir_.write("r.txt", "new");
+  const std::string target = dir_.write("r.html", "old");
+  observer_.answerYes = false;
+  EXPECT_EQ(convert(source), ConversionResult::kDeclined);
+  EXPECT_EQ(ReadFile(target), "old");
+  EXPECT_EQ(
+      observer_.calls,
+      (Calls{"setBusyCursor", "confirmOverwrite \"" + target + "\" already exists.\r\nOwerwrite?",
+             "setHandCursor", "setIdle"}));
+
+  observer_.answerYes = true;
+  EXPECT_EQ(convert(source), ConversionResult::kFinished);
+  EXPECT_EQ(ReadFile(target), Head("r") + "<p>new</p>\r\n" + kTail);
+}
+
+TEST_F(ConvertFileTest, ReplacesAnHtmlInputThatIsItsOwnTarget) {
+  const std::string source = dir_.write("page.html", "plain words");
+  ASSERT_EQ(::chmod(source.c_str(), 0640), 0);
+  EXPECT_EQ(convert(source), ConversionResult::kFinished);
+  EXPECT_EQ(ReadFile(source), Head("page") + "<p>plain words</p>\r\n" + kTail);
+  struct stat st {};
+  ASSERT_EQ(::stat(source.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(testing::ListDir(dir_.path()), (Calls{"page.html"}));
+}
+
+TEST_F(ConvertFileTest, MissingInputIsTheOpenError) {
+  const std::string source = dir_.file("missing.txt");
+  EXPECT_EQ(convert(source), ConversionResult::kFailed);
+  EXPECT_EQ(observer_.callsStartingWith("showError"),
+            Calls{"showError Cannot open file \"" + source + "\". No such file or directory"});
+  EXPECT_EQ(observer_.calls.back(), "setIdle");
+  EXPECT_TRUE(observer_.callsStartingWith("setStatus Finished").empty());
+  EXPECT_TRUE(testing::ListDir(dir_.path()).empty());
+}
+
+TEST_F(ConvertFileTest, DirectoryAsInputIsTheOpenError) {
+  std::filesystem::create_directory(dir_.path() / "folder.txt");
+  const std::string source = dir_.file("folder.txt");
+  EXPECT_EQ(convert(source), ConversionResult::kFailed);
+  EXPECT_EQ(observer_.callsStartingWith("showError"),
+            Calls{"showError Cannot open file \"" + source + "\". Is a directory"});
+}
+
+TEST_F(ConvertFileTest, TargetThatCannotBeCreatedLeavesNothingBehind) {
+  const std::string source = dir_.write("d.txt", "text");
+  std::filesystem::create_directory(dir_.path() / "d.html");
+  EXPECT_EQ(convert(source), ConversionResult::kFailed);
+  EXPECT_EQ(observer_.callsStartingWith("showError"),
+            Calls{"showError Cannot create file \"" + dir_.file("d.html") + "\". Is a directory"});
+  EXPECT_EQ(testing::ListDir(dir_.path()), (Calls{"d.html", "d.txt", "quillpress.ini"}));
+}
+
+TEST_F(ConvertFileTest, ReadOnlyTargetIsNotReplaced) {
+  const std::string source = dir_.write("ro.txt", "text");
+  const std::string target = dir_.write("ro.html", "old");
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  EXPECT_EQ(convert(source), ConversionResult::kFailed);
+  EXPECT_EQ(observer_.callsStartingWith("showError"),
+            Calls{"showError Cannot create file \"" + target + "\". Permission denied"});
+  EXPECT_EQ(ReadFile(target), "old");
+  EXPECT_EQ(testing::ListDir(dir_.path()), (Calls{"ro.html", "ro.txt"}));
+}
+
+TEST_F(ConvertFileTest, StopRequestWritesNothing) {
+  const std::string target = dir_.write("st.html", "old");
+  observer_.stopAfterPolls = 1;
+  EXPECT_EQ(convert(dir_.write("st.txt", "a\nb\nc\n")), ConversionResult::kStopped);
+  EXPECT_EQ(ReadFile(target), "old");
+  EXPECT_TRUE(observer_.callsStartingWith("showError").empty());
+  EXPECT_EQ(observer_.calls.back(), "setIdle");
+  EXPECT_EQ(testing::ListDir(dir_.path()), (Calls{"st.html", "st.txt"}));
+}
+
+TEST(DocumentTitle, RemovesEveryHtmlExactly) {
+  EXPECT_EQ(DocumentTitle("/d/x.html.html"), "x");
+  EXPECT_EQ(DocumentTitle("/d/a.HTML.html"), "a.HTML");
+  EXPECT_EQ(DocumentTitle("/d/.html.htmlx.html"), "x");
+}
+
+}  // namespace
+}  // namespace quillpress

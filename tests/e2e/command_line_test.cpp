@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "process.h"
+#include "test_support.h"
+
+namespace quillpress {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::RunProgram;
+
+// A private copy of the program in a temporary folder, run without a display.
+class CommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override { program_ = testing::CopyProgramInto(dir_.path().string()); }
+
+  testing::ProcessResult run(const std::vector<std::string>& args) {
+    return RunProgram(program_, args, dir_.path().string());
+  }
+
+  testing::TempDir dir_;
+  std::string program_;
+};
+
+TEST_F(CommandLine, ConvertsTheFileBesideItAndExitsZero) {
+  const std::string bytes("plain\r\n\x00\x80\xff bytes\n", 15);
+  const std::string source = dir_.write("in.txt", bytes);
+  const auto result = run({source});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  const std::string html = ReadFile(dir_.file("in.html"));
+  EXPECT_EQ(html.rfind("<!DOCTYPE HTML PUBLIC", 0), 0u);
+  EXPECT_NE(html.find("<title>in</title>"), std::string::npos);
+  EXPECT_NE(html.find(std::string("<p>\x00\x80\xff bytes</p>\r\n", 18)), std::string::npos);
+}
+
+TEST_F(CommandLine, ResolvesARelativePathAndIgnoresFurtherArguments) {
+  fs::create_directory(dir_.path() / "sub");
+  dir_.write("sub/first.txt", "one");
+  dir_.write("second.txt", "two");
+  const auto result = run({"sub/first.txt", "second.txt"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(fs::exists(dir_.path() / "sub" / "first.html"));
+  EXPECT_FALSE(fs::exists(dir_.path() / "second.html"));
+}
+
+TEST_F(CommandLine, RejectsWhatIsNotARegularFile) {
+  fs::create_directory(dir_.path() / "folder.txt");
+  struct Case {
+    std::string argument;
+    std::string says;
+  };
+  for (const Case& c : {Case{dir_.file("missing.txt"), "no such file"},
+                        Case{dir_.file("folder.txt"), "not a regular file"}}) {
+    const auto result = run({c.argument});
+    EXPECT_EQ(result.exitCode, 2) << c.argument;
+    EXPECT_NE(result.err.find("\"" + c.argument + "\": " + c.says), std::string::npos)
+        << result.err;
+  }
+  EXPECT_FALSE(fs::exists(dir_.path() / "folder.html"));
+}
+
+TEST_F(CommandLine, AnswersOptionsWithoutAWindow) {
+  const auto help = run({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("Usage: quillpress [FILE]"), std::string::npos);
+
+  const auto version = run({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "quillpress v1.1 (file version 1.0.1.0)\n");
+
+  const auto unknown = run({"--frobnicate"});
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_NE(unknown.err.find("unknown option \"--frobnicate\""), std::string::npos);
+}
+
+TEST_F(CommandLine, WithoutArgumentsAndWithoutDisplayPrintsUsage) {
+  const auto result = run({});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_NE(result.err.find("Usage: quillpress [FILE]"), std::string::npos);
+}
+
+TEST_F(CommandLine, KeepsAnExistingDocumentWhenNobodyCanBeAsked) {
+  const std::string source = dir_.write("r.txt", "new");
+  const std::string target = dir_.write("r.html", "old");
+  const auto result = run({source});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("\"" + target + "\" already exists."), std::string::npos);
+  EXPECT_NE(result.err.find("Not replaced"), std::string::npos);
+  EXPECT_EQ(ReadFile(target), "old");
+}
+
+TEST_F(CommandLine, FailedConversionExitsOneAndLeavesNoFile) {
+  const std::string source = dir_.write("d.txt", "text");
+  fs::create_directory(dir_.path() / "d.html");
+  const auto result = run({source});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err,
+            "quillpress: Cannot create file \"" + dir_.file("d.html") + "\". Is a directory\n");
+  EXPECT_EQ(testing::ListDir(dir_.path()),
+            (std::vector<std::string>{"d.html", "d.txt", "quillpress"}));
+}
+
+TEST_F(CommandLine, UsesTheSettingsFileBesideTheProgram) {
+  const std::string css = dir_.write("look.css", "p { color: navy }");
+  dir_.write("quillpress.ini", "[main]\r\nincludecss=1\r\nCSSFile=" + css + "\r\n");
+  const auto result = run({dir_.write("s.txt", "styled")});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(ReadFile(dir_.file("s.html")).find("<!--\r\np { color: navy }\r\n-->"),
+            std::string::npos);
+}
+
+TEST_F(CommandLine, ConvertsDespiteABrokenSettingsFile) {
+  for (const bool asDirectory : {false, true}) {
+    fs::remove_all(dir_.path() / "quillpress.ini");
+    if (asDirectory) {
+      fs::create_directory(dir_.path() / "quillpress.ini");
+    } else {
+      dir_.write("quillpress.ini", std::string("\x00\xff[Main\r\n=\r\nURL\r\n[[]]=1", 20));
+    }
+    fs::remove(dir_.path() / "g.html");
+    const auto result = run({dir_.write("g.txt", "text")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::exists(dir_.path() / "g.html"));
+  }
+}
+
+}  // namespace
+}  // namespace quillpress

@@ -1,0 +1,69 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace quillpress::testing {
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace
+
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workingDir) {
+  char outPath[] = "/tmp/quillpress-out-XXXXXX";
+  char errPath[] = "/tmp/quillpress-err-XXXXXX";
+  const int outFd = ::mkstemp(outPath);
+  const int errFd = ::mkstemp(errPath);
+  ProcessResult result;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int nullFd = ::open("/dev/null", O_RDONLY);
+    ::dup2(nullFd, 0);
+    ::dup2(outFd, 1);
+    ::dup2(errFd, 2);
+    if (::chdir(workingDir.c_str()) != 0) ::_exit(126);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& arg : args)
+      argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(outFd);
+  ::close(errFd);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = Slurp(outPath);
+  result.err = Slurp(errPath);
+  ::unlink(outPath);
+  ::unlink(errPath);
+  return result;
+}
+
+std::string CopyProgramInto(const std::string& folder) {
+  const auto copy = std::filesystem::path(folder) / "quillpress";
+  std::filesystem::copy_file(QUILLPRESS_EXE, copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  return copy.string();
+}
+
+}  // namespace quillpress::testing

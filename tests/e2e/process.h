@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quillpress::testing {
+
+struct ProcessResult {
+  int exitCode = -1;  // -1 when the process did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs `program` with `args` in `workingDir`, stdin from /dev/null, with no display: DISPLAY and
+// WAYLAND_DISPLAY unset and QT_QPA_PLATFORM=offscreen. Waits for it and collects its output.
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workingDir);
+
+// Copies the built quillpress into `folder`, so that its settings file and entity list are
+// private to the test. Returns the copy's path.
+std::string CopyProgramInto(const std::string& folder);
+
+}  // namespace quillpress::testing

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/observer.h"
+
+namespace quillpress::testing {
+
+// Records every observer call as one line ("setStatus Converting..."), answers the overwrite
+// question with a preset answer, and can ask the job to stop after a number of lines.
+class RecordingObserver : public TConversionObserver {
+ public:
+  bool window = true;          // what windowVisible answers
+  bool answerYes = true;       // the answer to confirmOverwrite
+  long stopAfterPolls = -1;    // stopRequested turns true after this many polls; -1: never
+  bool recordProgress = true;  // whether setProgressPosition calls are recorded
+  std::vector<std::string> calls;
+
+  bool windowVisible() override { return window; }
+  void showTrayIcon() override {
+    tray_ = true;
+    calls.push_back("showTrayIcon");
+  }
+  bool trayIconShown() override { return tray_; }
+  void setTrayHint(const std::string& text) override { calls.push_back("setTrayHint " + text); }
+  void setBusyCursor() override { calls.push_back("setBusyCursor"); }
+  void setHandCursor() override { calls.push_back("setHandCursor"); }
+  bool confirmOverwrite(const std::string& question) override {
+    calls.push_back("confirmOverwrite " + question);
+    return answerYes;
+  }
+  void setStatus(const std::string& text) override { calls.push_back("setStatus " + text); }
+  void setProgressMax(std::size_t max) override {
+    calls.push_back("setProgressMax " + std::to_string(max));
+  }
+  void setProgressPosition(std::size_t position) override {
+    if (recordProgress) calls.push_back("setProgressPosition " + std::to_string(position));
+  }
+  void setResultName(const std::string& name) override { calls.push_back("setResultName " + name); }
+  void setIdle() override { calls.push_back("setIdle"); }
+  void showError(const std::string& message) override { calls.push_back("showError " + message); }
+  bool stopRequested() override { return stopAfterPolls >= 0 && polls_++ >= stopAfterPolls; }
+
+  // The recorded calls that start with `prefix`.
+  std::vector<std::string> callsStartingWith(const std::string& prefix) const {
+    std::vector<std::string> found;
+    for (const auto& call : calls) {
+      if (call.rfind(prefix, 0) == 0) found.push_back(call);
+    }
+    return found;
+  }
+
+ private:
+  bool tray_ = false;
+  long polls_ = 0;
+};
+
+}  // namespace quillpress::testing
