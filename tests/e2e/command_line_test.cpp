@@ -26,7 +26,7 @@ class CommandLine : public ::testing::Test {
 };
 
 TEST_F(CommandLine, ConvertsTheFileBesideItAndExitsZero) {
-  const std::string bytes("plain\r\n\x00\x80\xff bytes\n", 15);
+  const std::string bytes("plain\r\n\x00\x80\xff bytes\n", 17);
   const std::string source = dir_.write("in.txt", bytes);
   const auto result = run({source});
   EXPECT_EQ(result.exitCode, 0) << result.err;

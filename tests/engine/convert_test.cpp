@@ -198,7 +198,7 @@ TEST_F(ConvertFileTest, TargetThatCannotBeCreatedLeavesNothingBehind) {
   EXPECT_EQ(convert(source), ConversionResult::kFailed);
   EXPECT_EQ(observer_.callsStartingWith("showError"),
             Calls{"showError Cannot create file \"" + dir_.file("d.html") + "\". Is a directory"});
-  EXPECT_EQ(testing::ListDir(dir_.path()), (Calls{"d.html", "d.txt", "quillpress.ini"}));
+  EXPECT_EQ(testing::ListDir(dir_.path()), (Calls{"d.html", "d.txt"}));
 }
 
 TEST_F(ConvertFileTest, ReadOnlyTargetIsNotReplaced) {
