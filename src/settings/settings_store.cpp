@@ -1,29 +1,92 @@
-// Placeholder until the INI reader and writer land: every read yields its default.
 #include "settings/settings_store.h"
 
+#include <system_error>
+#include <utility>
+
+#include "base/error.h"
 #include "base/executable_path.h"
+#include "base/file_io.h"
+#include "settings/file_lock.h"
+#include "settings/ini_document.h"
 
 namespace quillpress {
 
 SettingsStore* Settings = nullptr;
 
-std::string SettingsFilePath() { return ExecutableTwin(".ini"); }
+std::string SettingsFilePath() {
+  return ExecutableTwin(".ini");
+}
 
 SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {}
 
-bool SettingsStore::ReadBool(std::string_view, std::string_view, bool defaultValue) const {
-  return defaultValue;
+std::optional<std::string> SettingsStore::ReadValue(std::string_view section,
+                                                    std::string_view key) const {
+  std::lock_guard guard(mutex_);
+  FileBytes bytes;
+  try {
+    bytes = ReadWholeFile(path_);
+  } catch (const std::exception&) {
+    // Missing, unreadable, a directory, too large: every option has its default.
+    return std::nullopt;
+  }
+  const IniDocument document(std::move(bytes));
+  const std::optional<std::string_view> value = document.Find(section, key);
+  if (!value) return std::nullopt;
+  return std::string(value->substr(0, kMaxValueLength));
 }
-int SettingsStore::ReadInteger(std::string_view, std::string_view, int defaultValue) const {
-  return defaultValue;
+
+void SettingsStore::WriteValue(std::string_view section, std::string_view key,
+                               std::string_view value) {
+  std::lock_guard guard(mutex_);
+  try {
+    // Read, change and replace under the lock, so a concurrent writer's keys are never lost.
+    const FileLock lock(path_ + ".lock");
+    IniDocument document;
+    try {
+      document = IniDocument(ReadWholeFile(path_));
+    } catch (const std::system_error& error) {
+      // Only a missing file starts empty: replacing a file that exists but cannot be read would
+      // throw away every other setting in it.
+      if (error.code() != std::errc::no_such_file_or_directory) throw;
+    }
+    WriteWholeFile(path_, document.WithValue(section, key, value),
+                   AtomicFileWriter::Durability::kSync);
+  } catch (const std::system_error&) {
+    throw Error("Unable to write to " + path_);
+  }
 }
-std::string SettingsStore::ReadString(std::string_view, std::string_view,
+
+bool SettingsStore::ReadBool(std::string_view section, std::string_view key,
+                             bool defaultValue) const {
+  return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+int SettingsStore::ReadInteger(std::string_view section, std::string_view key,
+                               int defaultValue) const {
+  const std::optional<std::string> value = ReadValue(section, key);
+  if (!value) return defaultValue;
+  return ParseIniInteger(*value).value_or(defaultValue);
+}
+
+std::string SettingsStore::ReadString(std::string_view section, std::string_view key,
                                       std::string_view defaultValue) const {
-  return std::string(defaultValue);
+  std::optional<std::string> value = ReadValue(section, key);
+  return value ? std::move(*value) : std::string(defaultValue);
 }
-void SettingsStore::WriteBool(std::string_view, std::string_view, bool) {}
-void SettingsStore::WriteInteger(std::string_view, std::string_view, int) {}
-void SettingsStore::WriteString(std::string_view, std::string_view, std::string_view) {}
-void SettingsStore::UpdateFile() {}
+
+void SettingsStore::WriteBool(std::string_view section, std::string_view key, bool value) {
+  WriteValue(section, key, value ? "1" : "0");
+}
+
+void SettingsStore::WriteInteger(std::string_view section, std::string_view key, int value) {
+  WriteValue(section, key, std::to_string(value));
+}
+
+void SettingsStore::WriteString(std::string_view section, std::string_view key,
+                                std::string_view value) {
+  WriteValue(section, key, value);
+}
+
+void SettingsStore::UpdateFile() noexcept {}
 
 }  // namespace quillpress

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,9 +15,11 @@ namespace quillpress {
 // boolean is true when its number is not 0. A missing or unreadable value yields the default;
 // reading never fails. Strings read up to 2047 bytes.
 //
-// Every write reaches the file at once and replaces it atomically (temporary file, then rename),
-// under a lock file so that two processes writing different keys keep both. The store serialises
-// its own operations between threads. A refused write throws Error("Unable to write to <path>").
+// Every read looks at the file as it is now, so a write of another process is seen by the next
+// read. Every write reaches the file at once and replaces it atomically (temporary file, then
+// rename), under the lock file "<path>.lock", so that two processes writing different keys keep
+// both. The store serialises its own operations between threads. A refused write throws
+// Error("Unable to write to <path>").
 class SettingsStore {
  public:
   explicit SettingsStore(std::string path);
@@ -31,11 +35,19 @@ class SettingsStore {
   void WriteInteger(std::string_view section, std::string_view key, int value);
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
-  // Commits anything still buffered. Writes are never buffered here, so this only checks that
-  // the file is in place.
-  void UpdateFile();
+  // Commits anything still buffered. Every write has already reached the file, so there is
+  // nothing to do.
+  void UpdateFile() noexcept;
+
+  // The longest string value a read gives back, in bytes; longer values are cut.
+  static constexpr std::size_t kMaxValueLength = 2047;
 
  private:
+  // The stored value of `key`, cut to kMaxValueLength; nullopt when there is none.
+  std::optional<std::string> ReadValue(std::string_view section, std::string_view key) const;
+  // Sets `key` to `value` in the file under the lock file, replacing the file atomically.
+  void WriteValue(std::string_view section, std::string_view key, std::string_view value);
+
   std::string path_;
   mutable std::mutex mutex_;
 };

@@ -1,0 +1,228 @@
+// The settings store and its file: defaults, refused writes, threads and processes.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/error.h"
+#include "settings/keys.h"
+#include "settings/settings_store.h"
+#include "test_support.h"
+
+namespace quillpress {
+namespace {
+
+using testing::ListDir;
+using testing::ReadFile;
+using testing::TempDir;
+
+// Every option reads as its default.
+void ExpectDefaults(const SettingsStore& store) {
+  using namespace keys;
+  EXPECT_FALSE(store.ReadBool(kMain, kEntities, kEntitiesDefault));
+  EXPECT_TRUE(store.ReadBool(kMain, kBoldItalic, kBoldItalicDefault));
+  EXPECT_TRUE(store.ReadBool(kMain, kURL, kURLDefault));
+  EXPECT_FALSE(store.ReadBool(kMain, kIncludeCSS, kIncludeCSSDefault));
+  EXPECT_EQ(store.ReadString(kMain, kCSSFile, kCSSFileDefault), "");
+  EXPECT_FALSE(store.ReadBool(kMain, kJoinParagraphs, kJoinParagraphsDefault));
+  EXPECT_EQ(store.ReadInteger(kMain, kMinLineLength, kMinLineLengthDefault), 50);
+}
+
+// Expects `write` to throw the store's refusal, naming the file's full path.
+template <typename Write>
+void ExpectRefused(const SettingsStore& store, Write write) {
+  try {
+    write();
+    ADD_FAILURE() << "the write to " << store.path() << " was not refused";
+  } catch (const Error& error) {
+    EXPECT_EQ(std::string(error.what()), "Unable to write to " + store.path());
+  }
+}
+
+TEST(SettingsStore, NoFileGivesTheDefaultsAndReadingCreatesNothing) {
+  TempDir dir;
+  SettingsStore store(dir.file("quillpress.ini"));
+  ExpectDefaults(store);
+  EXPECT_TRUE(ListDir(dir.path()).empty());
+  store.UpdateFile();
+  EXPECT_TRUE(ListDir(dir.path()).empty());
+}
+
+TEST(SettingsStore, FilesWithoutUsableContentGiveTheDefaults) {
+  TempDir dir;
+  const std::string garbage("\0\xff[Main\r\n=\r\n[]]]\r\n\0URL=0\r\n[\r\n", 26);
+  for (const std::string& content :
+       {std::string(), garbage, std::string("URL=0\r\nMinLineLength=9\r\n"),
+        std::string("[Mainly]\r\nURL=0\r\n"), std::string(100000, '\n')}) {
+    SettingsStore store(dir.write("s.ini", content));
+    ExpectDefaults(store);
+    // A write still works and keeps what was there.
+    store.WriteInteger(keys::kMain, keys::kMinLineLength, 60);
+    EXPECT_EQ(store.ReadInteger(keys::kMain, keys::kMinLineLength, 50), 60);
+    EXPECT_EQ(ReadFile(store.path()).substr(0, content.size()), content);
+  }
+}
+
+TEST(SettingsStore, DirectoryInPlaceOfTheFileReadsDefaultsAndRefusesWrites) {
+  TempDir dir;
+  const std::string path = dir.file("quillpress.ini");
+  std::filesystem::create_directory(path);
+  SettingsStore store(path);
+  ExpectDefaults(store);
+  ExpectRefused(store, [&] { store.WriteBool(keys::kMain, keys::kURL, false); });
+  ExpectRefused(store, [&] { store.WriteString(keys::kMain, keys::kCSSFile, "x.css"); });
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_EQ(ListDir(dir.path()),
+            (std::vector<std::string>{"quillpress.ini", "quillpress.ini.lock"}));
+}
+
+TEST(SettingsStore, MissingFolderRefusesWrites) {
+  TempDir dir;
+  SettingsStore store(dir.file("gone/quillpress.ini"));
+  ExpectDefaults(store);
+  ExpectRefused(store, [&] { store.WriteInteger(keys::kMain, keys::kMinLineLength, 3); });
+  EXPECT_TRUE(ListDir(dir.path()).empty());
+}
+
+TEST(SettingsStore, LockFileThatCannotBeOpenedRefusesWrites) {
+  TempDir dir;
+  SettingsStore store(dir.write("s.ini", "[Main]\r\nURL=0\r\n"));
+  std::filesystem::create_directory(store.path() + ".lock");
+  ExpectRefused(store, [&] { store.WriteBool(keys::kMain, keys::kURL, true); });
+  EXPECT_EQ(ReadFile(store.path()), "[Main]\r\nURL=0\r\n");
+}
+
+// A file without write bits is refused even for root.
+TEST(SettingsStore, ReadOnlyFileIsKeptAndRefusesWrites) {
+  TempDir dir;
+  SettingsStore store(dir.write("s.ini", "[Main]\r\nURL=0\r\n"));
+  ASSERT_EQ(::chmod(store.path().c_str(), 0444), 0);
+  EXPECT_FALSE(store.ReadBool(keys::kMain, keys::kURL, true));
+  ExpectRefused(store, [&] { store.WriteBool(keys::kMain, keys::kURL, true); });
+  EXPECT_EQ(ReadFile(store.path()), "[Main]\r\nURL=0\r\n");
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"s.ini", "s.ini.lock"}));
+}
+
+TEST(SettingsStore, FolderWithoutWriteRightRefusesWrites) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
+  TempDir dir;
+  SettingsStore store(dir.write("s.ini", "[Main]\r\nURL=0\r\n"));
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+  ExpectRefused(store, [&] { store.WriteBool(keys::kMain, keys::kURL, true); });
+  EXPECT_EQ(ReadFile(store.path()), "[Main]\r\nURL=0\r\n");
+}
+
+// Replacing a file that exists but cannot be read would lose every other setting in it.
+TEST(SettingsStore, UnreadableFileIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may read any file";
+  TempDir dir;
+  SettingsStore store(dir.write("s.ini", "[Main]\r\nURL=0\r\n"));
+  ASSERT_EQ(::chmod(store.path().c_str(), 0200), 0);
+  ExpectDefaults(store);
+  ExpectRefused(store, [&] { store.WriteBool(keys::kMain, keys::kEntities, true); });
+  ASSERT_EQ(::chmod(store.path().c_str(), 0600), 0);
+  EXPECT_EQ(ReadFile(store.path()), "[Main]\r\nURL=0\r\n");
+}
+
+TEST(SettingsStore, WritesKeepThePermissionBits) {
+  TempDir dir;
+  SettingsStore store(dir.write("s.ini", ""));
+  ASSERT_EQ(::chmod(store.path().c_str(), 0640), 0);
+  store.WriteBool(keys::kMain, keys::kURL, false);
+  struct stat st {};
+  ASSERT_EQ(::stat(store.path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(SettingsStore, AnotherStoreSeesEachWriteAtItsNextRead) {
+  TempDir dir;
+  SettingsStore first(dir.file("s.ini"));
+  SettingsStore second(dir.file("s.ini"));
+  EXPECT_EQ(second.ReadInteger(keys::kMain, keys::kMinLineLength, 50), 50);
+  first.WriteInteger(keys::kMain, keys::kMinLineLength, 70);
+  EXPECT_EQ(second.ReadInteger(keys::kMain, keys::kMinLineLength, 50), 70);
+  second.WriteBool(keys::kMain, keys::kJoinParagraphs, true);
+  EXPECT_TRUE(first.ReadBool(keys::kMain, keys::kJoinParagraphs, false));
+  EXPECT_EQ(first.ReadInteger(keys::kMain, keys::kMinLineLength, 50), 70);
+}
+
+// One thread writes while others read, through the same store and through a second one on the
+// same file: every read sees one whole value or the other, never a mix or a default.
+TEST(SettingsStore, ReadsNeverSeeHalfAWrite) {
+  TempDir dir;
+  const std::string a(1500, 'a');
+  const std::string b(1500, 'b');
+  SettingsStore store(dir.file("s.ini"));
+  SettingsStore other(dir.file("s.ini"));
+  store.WriteString(keys::kMain, keys::kCSSFile, a);
+  store.WriteInteger(keys::kMain, keys::kMinLineLength, 1);
+
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  auto reader = [&](const SettingsStore& s) {
+    while (!done) {
+      const std::string css = s.ReadString(keys::kMain, keys::kCSSFile, "");
+      const int length = s.ReadInteger(keys::kMain, keys::kMinLineLength, 0);
+      if ((css != a && css != b) || (length != 1 && length != 2)) ++torn;
+    }
+  };
+  std::thread sameStore(reader, std::cref(store));
+  std::thread otherStore(reader, std::cref(other));
+  for (int i = 0; i < 150; ++i) {
+    store.WriteString(keys::kMain, keys::kCSSFile, i % 2 ? a : b);
+    store.WriteInteger(keys::kMain, keys::kMinLineLength, i % 2 + 1);
+  }
+  done = true;
+  sameStore.join();
+  otherStore.join();
+  EXPECT_EQ(torn, 0);
+}
+
+// Two processes write different keys into one file at the same time; the lock file keeps every
+// key of both.
+TEST(SettingsStore, TwoProcessesWritingKeepEveryKey) {
+  TempDir dir;
+  const std::string path = dir.file("s.ini");
+  constexpr int kKeys = 60;
+  std::vector<pid_t> children;
+  for (int process = 0; process < 2; ++process) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int status = 0;
+      try {
+        SettingsStore store(path);
+        for (int k = 0; k < kKeys; ++k) {
+          store.WriteInteger("Main", "P" + std::to_string(process) + "K" + std::to_string(k),
+                             process * 1000 + k);
+        }
+      } catch (...) {
+        status = 1;
+      }
+      ::_exit(status);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  SettingsStore store(path);
+  for (int process = 0; process < 2; ++process) {
+    for (int k = 0; k < kKeys; ++k) {
+      EXPECT_EQ(
+          store.ReadInteger("Main", "P" + std::to_string(process) + "K" + std::to_string(k), -1),
+          process * 1000 + k)
+          << "process " << process << " key " << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillpress
