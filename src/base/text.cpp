@@ -13,6 +13,18 @@ std::size_t FindNoCase(std::string_view text, std::string_view pattern) {
   const char* data = text.data();
   constexpr std::size_t kNone = std::string_view::npos;
 
+  // Short texts (most lines): a plain scan beats the set-up cost of memchr.
+  if (text.size() < 256) {
+    for (std::size_t i = 0; i <= last; ++i) {
+      if (FoldAscii(data[i]) != first) continue;
+      std::size_t k = 1;
+      while (k < pattern.size() && FoldAscii(data[i + k]) == FoldAscii(pattern[k]))
+        ++k;
+      if (k == pattern.size()) return i;
+    }
+    return kNone;
+  }
+
   // Next start candidates for each case of the first letter; each is searched for again only
   // once the scan has passed it, so the whole search stays one pass over the text.
   auto next = [&](char c, std::size_t from) -> std::size_t {
@@ -26,7 +38,8 @@ std::size_t FindNoCase(std::string_view text, std::string_view pattern) {
     const std::size_t i = nextLower < nextUpper ? nextLower : nextUpper;
     if (i == kNone) return kNone;
     std::size_t k = 1;
-    while (k < pattern.size() && FoldAscii(data[i + k]) == FoldAscii(pattern[k])) ++k;
+    while (k < pattern.size() && FoldAscii(data[i + k]) == FoldAscii(pattern[k]))
+      ++k;
     if (k == pattern.size()) return i;
     if (i == nextLower) nextLower = next(first, i + 1);
     if (i == nextUpper) nextUpper = next(firstUpper, i + 1);
