@@ -1,5 +1,6 @@
 #include "settings/settings_store.h"
 
+#include <cerrno>
 #include <system_error>
 #include <utility>
 
@@ -22,11 +23,13 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {}
 std::optional<std::string> SettingsStore::ReadValue(std::string_view section,
                                                     std::string_view key) const {
   std::lock_guard guard(mutex_);
+  // Anything but a regular file (a directory, a pipe that would block) holds no settings.
+  if (!IsRegularFile(path_)) return std::nullopt;
   FileBytes bytes;
   try {
     bytes = ReadWholeFile(path_);
   } catch (const std::exception&) {
-    // Missing, unreadable, a directory, too large: every option has its default.
+    // Gone since the check, unreadable, too large: every option has its default.
     return std::nullopt;
   }
   const IniDocument document(std::move(bytes));
@@ -41,12 +44,14 @@ void SettingsStore::WriteValue(std::string_view section, std::string_view key,
   try {
     // Read, change and replace under the lock, so a concurrent writer's keys are never lost.
     const FileLock lock(path_ + ".lock");
+    // Only a missing file starts empty: replacing a file that exists but cannot be read would
+    // throw away every other setting in it.
+    if (PathExists(path_) && !IsRegularFile(path_))
+      throw std::system_error(EISDIR, std::generic_category(), path_);
     IniDocument document;
     try {
       document = IniDocument(ReadWholeFile(path_));
     } catch (const std::system_error& error) {
-      // Only a missing file starts empty: replacing a file that exists but cannot be read would
-      // throw away every other setting in it.
       if (error.code() != std::errc::no_such_file_or_directory) throw;
     }
     WriteWholeFile(path_, document.WithValue(section, key, value),

@@ -81,6 +81,17 @@ TEST(SettingsStore, DirectoryInPlaceOfTheFileReadsDefaultsAndRefusesWrites) {
             (std::vector<std::string>{"quillpress.ini", "quillpress.ini.lock"}));
 }
 
+// Opening a pipe for reading would wait for a writer forever.
+TEST(SettingsStore, PipeInPlaceOfTheFileReadsDefaultsAndRefusesWrites) {
+  TempDir dir;
+  const std::string path = dir.file("quillpress.ini");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  SettingsStore store(path);
+  ExpectDefaults(store);
+  ExpectRefused(store, [&] { store.WriteBool(keys::kMain, keys::kURL, false); });
+  EXPECT_TRUE(std::filesystem::is_fifo(path));
+}
+
 TEST(SettingsStore, MissingFolderRefusesWrites) {
   TempDir dir;
   SettingsStore store(dir.file("gone/quillpress.ini"));
