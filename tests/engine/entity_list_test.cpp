@@ -1,1 +1,134 @@
-// Tests land here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "base/executable_path.h"
+#include "base/file_names.h"
+#include "engine/entity_list.h"
+#include "test_support.h"
+
+namespace quillpress {
+namespace {
+
+using quillpress::testing::ReadFile;
+using quillpress::testing::TempDir;
+
+// Every byte that has an entry, with its replacement, in byte order.
+std::string Entries(const EntityList& list) {
+  std::string text;
+  for (int c = 0; c < 256; ++c) {
+    if (!list.has(static_cast<unsigned char>(c))) continue;
+    text += static_cast<char>(c);
+    text += '=';
+    text += list.replacement(static_cast<unsigned char>(c));
+    text += ';';
+  }
+  return text;
+}
+
+struct ParseCase {
+  const char* name;
+  std::string file;
+  std::string entries;
+};
+
+class EntityListParseTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(EntityListParseTest, KeepsTheUsefulLines) {
+  const ParseCase& c = GetParam();
+  EXPECT_EQ(Entries(EntityList::FromText(c.file)), c.entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EntityListParseTest,
+    ::testing::Values(
+        ParseCase{"EmptyFile", "", ""}, ParseCase{"OnlyBreaks", "\r\n\n\r\r\n", ""},
+        ParseCase{"OneEntry", "e\tE\r\n", "e=E;"},
+        ParseCase{"LastLineWithoutBreak", "e\tE", "e=E;"},
+        ParseCase{"LineWithoutTabIgnored", "e E\r\nf\tF\r\n", "f=F;"},
+        ParseCase{"EmptyNameIgnored", "\tX\r\n\t\tY\r\n", ""},
+        ParseCase{"TwoByteNameIgnored", "ab\tX\r\n\xc3\xa9\tY\r\n", ""},
+        ParseCase{"MarkupNamesIgnored", "&\tA\r\n<\tL\r\n>\tG\r\n\"\tQ\r\n'\tapos\r\n", "'=apos;"},
+        ParseCase{"FirstLineForAByteWins", "a\t1\r\na\t2\r\n", "a=1;"},
+        ParseCase{"IgnoredLineDoesNotHideALaterOne", "ab\t1\r\na\t2\r\n", "a=2;"},
+        ParseCase{"NamesCompareWithCase", "a\tlower\r\nA\tupper\r\n", "A=upper;a=lower;"},
+        ParseCase{"ReplacementKeepsFurtherTabs", "a\tx\ty\t\r\n", "a=x\ty\t;"},
+        ParseCase{"EmptyReplacement", "a\t\r\nb\t", "a=;b=;"},
+        ParseCase{"ReplacementKeepsSpaces", "a\t  x  \r\n", "a=  x  ;"},
+        ParseCase{"AllBreakStyles", "a\t1\r\nb\t2\rc\t3\nd\t4\n\re\t5", "a=1;b=2;c=3;d=4;e=5;"},
+        ParseCase{"SpaceIsAName", " \t&#032;\n", " =&#032;;"},
+        ParseCase{"HighByteName", "\xff\t&yuml;\r\n", "\xff=&yuml;;"}),
+    [](const ::testing::TestParamInfo<ParseCase>& p) { return std::string(p.param.name); });
+
+TEST(EntityListParse, MegabyteLines) {
+  const std::string big(1 << 20, 'x');
+  const EntityList list =
+      EntityList::FromText(big + "\r\n" + big + "\tname too long\r\n" + "r\t" + big + "\r\n");
+  EXPECT_EQ(Entries(list), "r=" + big + ";");
+}
+
+TEST(EntityListParse, StopsAreTheMarkupCharactersAndTheListedBytes) {
+  const EntityList list = EntityList::FromText("a\t1\r\n&\tamp\r\nzz\t2\r\n");
+  for (int c = 0; c < 256; ++c) {
+    const bool expected = c == 'a' || c == '<' || c == '>' || c == '&' || c == '"';
+    EXPECT_EQ(list.stops()[c], expected) << c;
+    EXPECT_EQ(EntityList::MarkupStops()[c], expected && c != 'a') << c;
+  }
+}
+
+TEST(EntityListFile, LoadsAFile) {
+  TempDir dir;
+  const EntityList list = EntityList::LoadFromFile(dir.write("list.ent", "\xe9\t&eacute;\r\n"));
+  EXPECT_EQ(Entries(list), "\xe9=&eacute;;");
+}
+
+TEST(EntityListFile, UnreadableFileThrows) {
+  TempDir dir;
+  EXPECT_THROW(EntityList::LoadFromFile(dir.file("missing.ent")), std::system_error);
+  // A directory in the place of the file cannot be read, not even by root.
+  EXPECT_THROW(EntityList::LoadFromFile(dir.path().string()), std::system_error);
+}
+
+TEST(EntityListFile, PathIsTheExecutablesTwin) {
+  EXPECT_EQ(EntityListFilePath(), ChangeExtension(ExecutablePath(), ".ent"));
+  EXPECT_EQ(FileNamePart(EntityListFilePath()), "engine_stage_tests.ent");
+}
+
+// The build puts the shipped list beside its executables.
+TEST(ShippedEntityList, NamesEveryLatin1CharacterFromA0ToFF) {
+  const std::string path = DirectoryPart(ExecutablePath()) + "quillpress.ent";
+  const std::string bytes = ReadFile(path);
+  // 96 lines, each ending in CR LF, no other break bytes.
+  std::size_t crlf = 0;
+  for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
+       at = bytes.find("\r\n", at + 2)) {
+    ++crlf;
+  }
+  EXPECT_EQ(crlf, 96u);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 96);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\r'), 96);
+  EXPECT_TRUE(bytes.ends_with("\r\n"));
+
+  const EntityList list = EntityList::LoadFromFile(path);
+  for (int c = 0; c < 256; ++c) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_EQ(list.has(byte), c >= 0xA0) << c;
+    if (c >= 0xA0) {
+      const std::string_view text = list.replacement(byte);
+      EXPECT_TRUE(text.starts_with('&') && text.ends_with(';') && text.size() >= 4) << c;
+    }
+  }
+  const std::pair<unsigned char, const char*> samples[] = {
+      {0xA0, "&nbsp;"},   {0xA1, "&iexcl;"},  {0xA9, "&copy;"},  {0xAD, "&shy;"},
+      {0xBF, "&iquest;"}, {0xC0, "&Agrave;"}, {0xC6, "&AElig;"}, {0xD0, "&ETH;"},
+      {0xD7, "&times;"},  {0xDE, "&THORN;"},  {0xDF, "&szlig;"}, {0xE9, "&eacute;"},
+      {0xF7, "&divide;"}, {0xFE, "&thorn;"},  {0xFF, "&yuml;"}};
+  for (const auto& [byte, name] : samples)
+    EXPECT_EQ(list.replacement(byte), name) << int(byte);
+}
+
+}  // namespace
+}  // namespace quillpress

@@ -1,0 +1,178 @@
+// Whole documents through the conversion job: the order in which the stages run and how they
+// meet (joining before linking, a linked line left unescaped, emphasis state across jobs, the
+// entity list beside the executable).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/convert.h"
+#include "engine/entity_list.h"
+#include "engine/stages.h"
+#include "recording_observer.h"
+#include "settings/keys.h"
+#include "settings/settings_store.h"
+#include "test_support.h"
+
+namespace quillpress {
+namespace {
+
+using quillpress::testing::ReadFile;
+using quillpress::testing::RecordingObserver;
+using quillpress::testing::TempDir;
+
+class StagesDocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ItalicOpen = false;
+    BoldOpen = false;
+    Settings = &store_;
+  }
+
+  void TearDown() override {
+    Settings = nullptr;
+    ItalicOpen = false;
+    BoldOpen = false;
+  }
+
+  // Stores an option; false when the store does not give it back (then the test cannot run).
+  bool SetOption(const char* key, bool value) {
+    store_.WriteBool(keys::kMain, key, value);
+    return store_.ReadBool(keys::kMain, key, !value) == value;
+  }
+  bool SetMinLineLength(int value) {
+    store_.WriteInteger(keys::kMain, keys::kMinLineLength, value);
+    return store_.ReadInteger(keys::kMain, keys::kMinLineLength, value + 1) == value;
+  }
+
+  // Converts `text` as the file `name` and returns the paragraphs of the document's body.
+  std::string ConvertBody(std::string_view text, std::string_view name = "book.txt") {
+    SourceFile = dir_.write(name, text);
+    RecordingObserver observer;
+    observer.recordProgress = false;
+    EXPECT_EQ(ConvertFile(observer), ConversionResult::kFinished);
+    EXPECT_EQ(observer.callsStartingWith("showError"), std::vector<std::string>{});
+    const std::string document = ReadFile(TargetFile);
+    const std::size_t start = document.find("<body>\r\n");
+    const std::size_t end = document.rfind("</body>\r\n</html>\r\n");
+    if (start == std::string::npos || end == std::string::npos || end < start + 8) {
+      ADD_FAILURE() << "no body in " << document;
+      return {};
+    }
+    return document.substr(start + 8, end - start - 8);
+  }
+
+  TempDir dir_;
+  SettingsStore store_{dir_.file("quillpress.ini")};
+};
+
+TEST_F(StagesDocumentTest, LinkedLineIsNotEscapedNorMarked) {
+  EXPECT_EQ(ConvertBody("see http://a.example/?a=1&b=<2> & _x_\r\n"
+                        "go to www.b.example & \"_y_\"\r\n"
+                        "x < y & \"z\" _i_\r\n"),
+            "<p>see <a href=\"http://a.example/?a=1&b=<2>\">http://a.example/?a=1&b=<2></a> & "
+            "_x_</p>\r\n"
+            "<p>go to <a href=\"http://www.b.example\">www.b.example</a> & \"_y_\"</p>\r\n"
+            "<p>x &#060; y &#038; &#034;z&#034; <i>i</i></p>\r\n");
+}
+
+TEST_F(StagesDocumentTest, LineHoldingWwwKeepsRawMarkupAndUnderscores) {
+  EXPECT_EQ(ConvertBody("the www <b> & _name_ *x*\r\n"
+                        "WWW < _\r\n"
+                        "<b> _after_\r\n"),
+            "<p>the www <b> & _name_ *x*</p>\r\n"
+            "<p>WWW < _</p>\r\n"
+            "<p>&#060;b&#062; <i>after</i></p>\r\n");
+}
+
+TEST_F(StagesDocumentTest, EscapedReferencesAreNotTakenForMarkup) {
+  // The escaper's output never holds a trigger word of its own: "pi > 3" stays escaped.
+  EXPECT_EQ(ConvertBody("pi > 3 & _x_\r\npi>3 & _x_\r\n"),
+            "<p>pi &#062; 3 &#038; <i>x</i></p>\r\n"
+            "<p>pi>3 & <i>x</i></p>\r\n");
+}
+
+TEST_F(StagesDocumentTest, EmphasisStateRunsIntoTheNextJob) {
+  EXPECT_EQ(ConvertBody("starts *bold\r\n\r\nstill bold\r\n", "first.txt"),
+            "<p>starts <strong>bold</p>\r\n<p>still bold</p>\r\n");
+  EXPECT_TRUE(BoldOpen);
+  EXPECT_EQ(ConvertBody("ends* here _and\r\n", "second.txt"),
+            "<p>ends</strong> here <i>and</p>\r\n");
+  EXPECT_FALSE(BoldOpen);
+  EXPECT_TRUE(ItalicOpen);
+}
+
+TEST_F(StagesDocumentTest, ParagraphsAreJoinedBeforeLinking) {
+  if (!SetOption(keys::kJoinParagraphs, true) || !SetMinLineLength(20)) {
+    GTEST_SKIP() << "the settings store does not keep options yet";
+  }
+  EXPECT_EQ(ConvertBody("Read the notes at www.a.example\r\n"
+                        "today. Then x < y.\r\n"
+                        "A paragraph without an address\r\n"
+                        "has x < y and _it_\r\n"),
+            // The joined line holds "www": its "<" stays raw and its underscores stay.
+            "<p>Read the notes at <a href=\"http://www.a.example\">www.a.example</a> today. Then x "
+            "< y.</p>\r\n"
+            "<p>A paragraph without an address has x &#060; y and <i>it</i></p>\r\n");
+}
+
+TEST_F(StagesDocumentTest, EntityListBesideTheExecutable) {
+  if (!SetOption(keys::kEntities, true)) {
+    GTEST_SKIP() << "the settings store does not keep options yet";
+  }
+  const std::string twin = EntityListFilePath();
+  ASSERT_FALSE(std::filesystem::exists(twin)) << twin << " is in the way";
+  const std::string text = "caf\xe9 & \xe9t\xe9 _x_\r\nwww \xe9 <\r\n";
+
+  // Missing list: the job runs without entities and shows nothing.
+  EXPECT_EQ(ConvertBody(text), "<p>caf\xe9 &#038; \xe9t\xe9 <i>x</i></p>\r\n<p>www \xe9 <</p>\r\n");
+
+  { std::ofstream(twin, std::ios::binary) << "\xe9\t&eacute;\r\n&\tAMP\r\nx\tX\r\n"; }
+  struct Remove {
+    std::string path;
+    ~Remove() { std::filesystem::remove(path); }
+  } remove{twin};
+  EXPECT_EQ(ConvertBody(text),
+            "<p>caf&eacute; &#038; &eacute;t&eacute; <i>X</i></p>\r\n<p>www \xe9 <</p>\r\n");
+
+  // Entities off again: the list is not used.
+  ASSERT_TRUE(SetOption(keys::kEntities, false));
+  EXPECT_EQ(ConvertBody(text), "<p>caf\xe9 &#038; \xe9t\xe9 <i>x</i></p>\r\n<p>www \xe9 <</p>\r\n");
+}
+
+// Ten-megabyte lines of the bytes that each stage works on convert in time proportional to their
+// length; a search that restarts at every byte would take hours here.
+TEST_F(StagesDocumentTest, LongLinesConvertInLinearTime) {
+  struct LongLine {
+    const char* name;
+    std::string unit;
+    std::size_t bodySize;  // of the paragraph, without "<p>", "</p>" and the line break
+  };
+  const std::size_t size = 10'000'000;
+  const LongLine lines[] = {
+      {"underscores", "_", size / 2 * 7}, {"less-than signs", "<", size * 6},
+      {"http", "http", size * 2 + 22},  // linked: the address twice, "http://" and the tags
+      {"www.", "www.", size * 2 + 22},    {"ampersands", "&a", size / 2 * 7},
+  };
+  for (const LongLine& line : lines) {
+    SCOPED_TRACE(line.name);
+    std::string text;
+    text.reserve(size + 2);
+    while (text.size() < size)
+      text += line.unit;
+    text += "\r\n";
+    const auto start = std::chrono::steady_clock::now();
+    const std::string body = ConvertBody(text);
+    const auto seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(body.size(), line.bodySize + 9);
+    EXPECT_LT(seconds, 20.0);
+  }
+}
+
+}  // namespace
+}  // namespace quillpress
