@@ -1,0 +1,154 @@
+#include "platform/desktop_entry.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
+
+extern char** environ;
+
+namespace quillpress {
+
+namespace {
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/')
+    path.pop_back();
+  return path;
+}
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home != '\0') return home;
+  // No $HOME (a service, a stripped environment): the account database knows it.
+  long bufferSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  if (bufferSize <= 0) bufferSize = 16384;
+  std::string buffer(static_cast<std::size_t>(bufferSize), '\0');
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+      found == nullptr || found->pw_dir == nullptr) {
+    return {};
+  }
+  return found->pw_dir;
+}
+
+// Characters that make an Exec argument need double quotes. CR is not among the reserved ones,
+// but a bare one in a command line helps nobody; quoting is always allowed.
+bool IsReserved(char c) {
+  constexpr std::string_view kReserved = " \t\n\r\"'\\><~|&;$*?#`()";
+  return kReserved.find(c) != std::string_view::npos;
+}
+
+// Escapes one character of a string value into `out`.
+void AppendStringEscaped(std::string& out, char c) {
+  switch (c) {
+    case '\\':
+      out += "\\\\";
+      break;
+    case '\n':
+      out += "\\n";
+      break;
+    case '\t':
+      out += "\\t";
+      break;
+    case '\r':
+      out += "\\r";
+      break;
+    default:
+      out += c;
+      break;
+  }
+}
+
+}  // namespace
+
+std::string UserDataHome() {
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome != nullptr && dataHome[0] == '/') return WithoutTrailingSlashes(dataHome);
+  const std::string home = HomeFolder();
+  if (home.empty()) return {};
+  const std::string base = WithoutTrailingSlashes(home);
+  return (base == "/" ? std::string() : base) + "/.local/share";
+}
+
+std::string DesktopExecArgument(std::string_view argument) {
+  bool quote = argument.empty();
+  for (char c : argument)
+    quote = quote || IsReserved(c);
+  std::string out;
+  // Worst case: every byte becomes four (a quoted, string-escaped backslash).
+  out.reserve(argument.size() * 4 + 2);
+  if (quote) out += '"';
+  for (char c : argument) {
+    if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) AppendStringEscaped(out, '\\');
+    if (c == '%') out += '%';
+    AppendStringEscaped(out, c);
+  }
+  if (quote) out += '"';
+  return out;
+}
+
+std::string DesktopEntryText(std::string_view executablePath) {
+  std::string text;
+  text.reserve(executablePath.size() * 2 + 256);
+  text +=
+      "[Desktop Entry]\n"
+      "Version=1.0\n"
+      "Type=Application\n"
+      "Name=quillpress\n"
+      "Comment=Convert the text file into an HTML document\n"
+      "Exec=";
+  text += DesktopExecArgument(executablePath);
+  text +=
+      " %f\n"
+      "Icon=quillpress\n"
+      "Terminal=false\n"
+      "NoDisplay=true\n"
+      "MimeType=text/plain;\n";
+  return text;
+}
+
+int RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
+  if (argv.empty()) return -1;
+  std::vector<char*> arguments;
+  arguments.reserve(argv.size() + 1);
+  for (const std::string& argument : argv)
+    arguments.push_back(const_cast<char*>(argument.c_str()));
+  arguments.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  if (::posix_spawn_file_actions_init(&actions) != 0) return -1;
+  ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int spawned =
+      ::posix_spawnp(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  int status = 0;
+  while (true) {
+    const pid_t ended = ::waitpid(child, &status, WNOHANG);
+    if (ended == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // ECHILD: somebody else reaped it (SIGCHLD ignored); the child is gone either way.
+    if (ended < 0 && errno != EINTR) return -1;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(child, SIGKILL);
+      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+}  // namespace quillpress

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The pieces of the freedesktop form of the right-click entry: a desktop entry that declares the
+// program a handler of plain text, and the icon it names.
+namespace quillpress {
+
+// The folder of the user's application data: $XDG_DATA_HOME when it is an absolute path, else
+// ~/.local/share. Without trailing slashes; empty when no home folder is known.
+std::string UserDataHome();
+
+// One argument of a desktop entry's Exec key as written in the file. An argument that holds a
+// reserved character is put in double quotes, with a backslash before " ` $ and \ inside them;
+// every % is doubled, so that it is not taken for a field code; finally the text is escaped as a
+// string value, where "\\" stands for one backslash and "\n", "\t", "\r" for the control
+// characters.
+std::string DesktopExecArgument(std::string_view argument);
+
+// The whole quillpress.desktop for the executable at `executablePath`, an absolute path.
+std::string DesktopEntryText(std::string_view executablePath);
+
+// The program's icon, an SVG image: the bytes of the icon file as it was at build time.
+std::string_view QuillpressIconSvg();
+
+// Runs `argv[0]` (searched in PATH, no shell) with the arguments `argv`, its standard streams on
+// /dev/null, and waits for it, at most `timeout`: a program still running then is killed. Returns
+// its exit code, or -1 when it could not be started, was killed, or ended by a signal.
+int RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds timeout);
+
+}  // namespace quillpress

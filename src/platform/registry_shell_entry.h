@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/shell_entry.h"
+
+namespace quillpress {
+
+// The few registry operations the Windows entry needs, on keys below HKEY_CLASSES_ROOT. Key paths
+// are relative to that root and use backslashes; "default value" is the key's unnamed value. The
+// Win32 layer implements it for real; tests supply an in-memory registry.
+struct ClassesRoot {
+  virtual ~ClassesRoot() = default;
+  // The key's default value as a string; empty when the key or the value is missing or is not
+  // a string.
+  virtual std::string readDefaultValue(const std::string& key) = 0;
+  // Whether the key exists and opens for reading.
+  virtual bool keyExists(const std::string& key) = 0;
+  // Opens the key, creating it and any missing keys above it, and writes `value` as its default
+  // value (a string). False when the key cannot be created or the value cannot be written.
+  virtual bool writeDefaultValue(const std::string& key, const std::string& value) = 0;
+  // Deletes one key that has no subkeys. False when it fails.
+  virtual bool deleteKey(const std::string& key) = 0;
+};
+
+// The "quillpress" verb of the file type that ".txt" belongs to:
+//   <type>\shell\quillpress\command = "<executable>" "%1"
+// where <type> is the default value of ".txt".
+class RegistryShellEntry : public ShellEntry {
+ public:
+  RegistryShellEntry(std::unique_ptr<ClassesRoot> registry, std::string executablePath);
+
+  bool exists() override;
+  void create() override;
+  void remove() override;
+
+  // The command Explorer runs: the quoted executable path, a space, and the quoted "%1".
+  static std::string CommandLine(const std::string& executablePath);
+
+ private:
+  std::unique_ptr<ClassesRoot> registry_;
+  std::string executablePath_;
+};
+
+}  // namespace quillpress

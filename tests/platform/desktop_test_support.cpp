@@ -1,0 +1,212 @@
+#include "desktop_test_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace quillpress::testing {
+
+ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+  if (const char* old = std::getenv(name)) saved_ = old;
+  if (value) {
+    ::setenv(name, value->c_str(), 1);
+  } else {
+    ::unsetenv(name);
+  }
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (saved_) {
+    ::setenv(name_.c_str(), saved_->c_str(), 1);
+  } else {
+    ::unsetenv(name_.c_str());
+  }
+}
+
+std::optional<std::string> DesktopEntryValue(std::string_view text, std::string_view key) {
+  bool inMainGroup = false;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!line.empty() && line.front() == '[') {
+      inMainGroup = line == "[Desktop Entry]";
+      continue;
+    }
+    if (!inMainGroup) continue;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    std::string_view name = line.substr(0, equals);
+    while (!name.empty() && name.back() == ' ')
+      name.remove_suffix(1);
+    if (name != key) continue;
+    std::string_view value = line.substr(equals + 1);
+    while (!value.empty() && value.front() == ' ')
+      value.remove_prefix(1);
+    return std::string(value);
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// The escapes of a string value: \s \n \t \r \\. Any other backslash stays for the next stage.
+std::string UnescapeString(std::string_view value) {
+  std::string out;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 1 < value.size()) {
+      const char next = value[i + 1];
+      const char* replacement = next == 's'    ? " "
+                                : next == 'n'  ? "\n"
+                                : next == 't'  ? "\t"
+                                : next == 'r'  ? "\r"
+                                : next == '\\' ? "\\"
+                                               : nullptr;
+      if (replacement != nullptr) {
+        out += replacement;
+        ++i;
+        continue;
+      }
+    }
+    out += value[i];
+  }
+  return out;
+}
+
+bool IsReservedInExec(char c) {
+  return std::strchr(" \t\n\"'\\><~|&;$*?#`()", c) != nullptr;
+}
+
+std::vector<std::string> SplitExec(const std::string& command) {
+  std::vector<std::string> arguments;
+  std::size_t i = 0;
+  while (i < command.size()) {
+    if (command[i] == ' ') {
+      ++i;
+      continue;
+    }
+    std::string argument;
+    if (command[i] == '"') {
+      bool closed = false;
+      for (++i; i < command.size();) {
+        const char c = command[i++];
+        if (c == '"') {
+          closed = true;
+          break;
+        }
+        if (c == '\\' && i < command.size() && std::strchr("\"`$\\", command[i]) != nullptr) {
+          argument += command[i++];
+          continue;
+        }
+        argument += c;
+      }
+      EXPECT_TRUE(closed) << "unclosed quote in: " << command;
+      EXPECT_TRUE(i == command.size() || command[i] == ' ') << "text after a quote: " << command;
+    } else {
+      for (; i < command.size() && command[i] != ' '; ++i) {
+        EXPECT_FALSE(IsReservedInExec(command[i]))
+            << "unquoted reserved character '" << command[i] << "' in: " << command;
+        argument += command[i];
+      }
+    }
+    arguments.push_back(std::move(argument));
+  }
+  return arguments;
+}
+
+std::string ExpandFieldCodes(const std::string& argument, const std::string& file) {
+  std::string out;
+  for (std::size_t i = 0; i < argument.size(); ++i) {
+    if (argument[i] != '%') {
+      out += argument[i];
+      continue;
+    }
+    const char code = i + 1 < argument.size() ? argument[i + 1] : '\0';
+    ++i;
+    if (code == 'f') {
+      out += file;
+    } else if (code == '%') {
+      out += '%';
+    } else {
+      ADD_FAILURE() << "unexpected field code %" << code << " in: " << argument;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> ExpandExec(std::string_view rawExec, const std::string& file) {
+  std::vector<std::string> arguments = SplitExec(UnescapeString(rawExec));
+  for (std::string& argument : arguments)
+    argument = ExpandFieldCodes(argument, file);
+  return arguments;
+}
+
+std::string FindInPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return {};
+  std::string_view rest(path);
+  while (true) {
+    const std::size_t colon = rest.find(':');
+    std::string dir(rest.substr(0, colon));
+    if (dir.empty()) dir = ".";
+    const std::string candidate = dir + "/" + program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (colon == std::string_view::npos) return {};
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+int RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& unset,
+               const std::vector<std::string>& set, const std::string& outputFile) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view variable(*entry);
+    const std::string_view name = variable.substr(0, variable.find('='));
+    bool dropped = false;
+    for (const std::string& drop : unset)
+      dropped = dropped || name == drop;
+    for (const std::string& replace : set) {
+      dropped = dropped || name == std::string_view(replace).substr(0, replace.find('='));
+    }
+    if (!dropped) environment.emplace_back(variable);
+  }
+  environment.insert(environment.end(), set.begin(), set.end());
+
+  std::vector<char*> args;
+  for (const std::string& argument : argv)
+    args.push_back(const_cast<char*>(argument.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& variable : environment)
+    envp.push_back(const_cast<char*>(variable.c_str()));
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t child = 0;
+  const int spawned = ::posix_spawn(&child, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace quillpress::testing
