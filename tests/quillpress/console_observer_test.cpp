@@ -1,0 +1,92 @@
+#include "quillpress/console_observer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace quillpress {
+namespace {
+
+// Two temporary streams standing in for stdin and stderr.
+class ConsoleObserverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    in_ = std::tmpfile();
+    err_ = std::tmpfile();
+    ASSERT_NE(in_, nullptr);
+    ASSERT_NE(err_, nullptr);
+  }
+  void TearDown() override {
+    std::fclose(in_);
+    std::fclose(err_);
+  }
+  void type(const char* answer) {
+    std::fputs(answer, in_);
+    std::rewind(in_);
+  }
+  std::string errText() {
+    std::fflush(err_);
+    std::rewind(err_);
+    std::string text;
+    char chunk[256];
+    while (std::size_t got = std::fread(chunk, 1, sizeof chunk, err_))
+      text.append(chunk, got);
+    return text;
+  }
+
+  std::FILE* in_ = nullptr;
+  std::FILE* err_ = nullptr;
+};
+
+const std::string kQuestion = "\"/d/r.html\" already exists.\r\nOwerwrite?";
+
+TEST_F(ConsoleObserverTest, AsksOnTheTerminal) {
+  struct Case {
+    const char* typed;
+    bool yes;
+  };
+  for (const Case& c : {Case{"y\n", true}, Case{"  Yes\n", true}, Case{"n\n", false},
+                        Case{"\n", false}, Case{"", false}}) {
+    std::rewind(in_);
+    type(c.typed);
+    ConsoleObserver observer(in_, err_, true, false);
+    EXPECT_EQ(observer.confirmOverwrite(kQuestion), c.yes) << c.typed;
+  }
+  EXPECT_NE(errText().find("quillpress: \"/d/r.html\" already exists. Overwrite? [y/N] "),
+            std::string::npos);
+}
+
+TEST_F(ConsoleObserverTest, KeepsTheFileWhenNobodyCanBeAsked) {
+  ConsoleObserver observer(in_, err_, false, false);
+  EXPECT_FALSE(observer.confirmOverwrite(kQuestion));
+  EXPECT_TRUE(observer.overwriteUnanswered());
+  EXPECT_EQ(errText(),
+            "quillpress: \"/d/r.html\" already exists. Not replaced: there is no terminal to "
+            "ask.\n");
+}
+
+TEST_F(ConsoleObserverTest, ShowsProgressOnlyOnATerminal) {
+  for (const bool terminal : {false, true}) {
+    ConsoleObserver observer(in_, err_, false, terminal);
+    observer.setStatus("Converting...");
+    observer.setProgressMax(200);
+    for (std::size_t i = 0; i < 200; ++i)
+      observer.setProgressPosition(i);
+    observer.setIdle();
+  }
+  const std::string text = errText();
+  EXPECT_NE(text.find("\rConverting...  50%"), std::string::npos);
+  EXPECT_EQ(text.find("\rConverting...  50%"), text.rfind("\rConverting...  50%"))
+      << "each percentage is drawn once";
+  EXPECT_EQ(text.substr(text.size() - 4), "\r\033[K");
+}
+
+TEST_F(ConsoleObserverTest, ErrorsGoToStderr) {
+  ConsoleObserver observer(in_, err_, false, false);
+  observer.showError("Cannot open file \"x\". No such file or directory");
+  EXPECT_EQ(errText(), "quillpress: Cannot open file \"x\". No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace quillpress
