@@ -1,15 +1,22 @@
 #pragma once
 
+#include <QUrl>
+#include <string>
+
 #include "platform/shell.h"
 
 namespace quillpress {
 
-// The desktop's own handlers for files, folders and addresses.
+// The desktop's own handlers for files, folders and addresses. Paths and addresses are handed
+// to the programs as single arguments, never through a shell command line.
 class DesktopShell : public Shell {
  public:
   void open(const std::string& pathOrUrl) override;
   void explore(const std::string& folder) override;
   void edit(const std::string& path) override;
 };
+
+// What `open` hands to the desktop: an http(s) address as it is, anything else as a local file.
+QUrl ShellUrl(const std::string& pathOrUrl);
 
 }  // namespace quillpress

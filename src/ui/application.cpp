@@ -1,8 +1,13 @@
 #include "ui/application.h"
 
 #include <QApplication>
-#include <cstdio>
 
+#include "base/executable_path.h"
+#include "platform/shell_desktop.h"
+#include "platform/shell_entry.h"
+#include "ui/Main.h"
+#include "ui/dialogs.h"
+#include "ui/file_dialogs.h"
 #include "ui/icons.h"
 #include "ui/tray_observer.h"
 
@@ -29,8 +34,18 @@ ConversionResult RunTrayConversion(int& argc, char** argv) {
 int RunMainWindow(int& argc, char** argv) {
   QApplication app(argc, argv);
   SetUpApplication(app);
-  std::fprintf(stderr, "quillpress: the window is not built yet; name a file to convert.\n");
-  return 2;
+  // Closing the window ends the program.
+  QApplication::setQuitOnLastWindowClosed(true);
+  MainFormParts parts;
+  parts.openDialog = CreateFileDialog(OpenDialogLook());
+  parts.cssDialog = CreateFileDialog(CSSDialogLook());
+  parts.shell = std::make_unique<DesktopShell>();
+  parts.shellEntry = CreateShellEntry(ExecutablePath());
+  parts.messages = CreateMessageBoxes();
+  TMainForm MainForm(std::move(parts));
+  MainForm.show();
+  QApplication::exec();
+  return 0;
 }
 
 }  // namespace quillpress

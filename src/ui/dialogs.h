@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 class QWidget;
@@ -13,6 +14,16 @@ bool AskOverwrite(QWidget* owner, const std::string& question);
 // A message dialog with the error's text and an OK button.
 void ShowErrorMessage(QWidget* owner, const std::string& message);
 
+// The message boxes the window shows, behind an interface so that tests can answer them.
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
+  // The overwrite question, owned by no window so that it shows whatever the window does.
+  virtual bool askOverwrite(const std::string& question) = 0;
+  virtual void showError(QWidget* owner, const std::string& message) = 0;
+};
 
+// AskOverwrite and ShowErrorMessage.
+std::unique_ptr<MessageBoxes> CreateMessageBoxes();
 
 }  // namespace quillpress

@@ -10,6 +10,8 @@ namespace quillpress {
 inline QString ToQString(std::string_view bytes) {
   return QString::fromLocal8Bit(bytes.data(), qsizetype(bytes.size()));
 }
-inline std::string FromQString(const QString& text) { return text.toLocal8Bit().toStdString(); }
+inline std::string FromQString(const QString& text) {
+  return text.toLocal8Bit().toStdString();
+}
 
 }  // namespace quillpress

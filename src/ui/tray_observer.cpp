@@ -30,6 +30,8 @@ bool TrayObserver::confirmOverwrite(const std::string& question) {
   return AskOverwrite(nullptr, question);
 }
 
-void TrayObserver::showError(const std::string& message) { ShowErrorMessage(nullptr, message); }
+void TrayObserver::showError(const std::string& message) {
+  ShowErrorMessage(nullptr, message);
+}
 
 }  // namespace quillpress

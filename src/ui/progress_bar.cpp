@@ -1,0 +1,22 @@
+#include "ui/progress_bar.h"
+
+#include <QStyleOptionProgressBar>
+#include <QStylePainter>
+
+namespace quillpress {
+
+BorderedProgressBar::BorderedProgressBar(int borderWidth, QWidget* parent)
+    : QProgressBar(parent), borderWidth_(borderWidth) {
+  setTextVisible(false);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void BorderedProgressBar::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionProgressBar option;
+  initStyleOption(&option);
+  option.rect = rect().adjusted(borderWidth_, borderWidth_, -borderWidth_, -borderWidth_);
+  painter.drawControl(QStyle::CE_ProgressBar, option);
+}
+
+}  // namespace quillpress

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QAbstractSpinBox>
+
+namespace quillpress {
+
+// A number field with up/down arrows over a range. Unlike QSpinBox, the text may leave the range
+// while the user types (every change is reported with `changed`); when the field loses the
+// focus, a value outside the range is set to the nearer limit. A text that is not a number
+// counts as the minimum.
+class SpinField : public QAbstractSpinBox {
+  Q_OBJECT
+
+ public:
+  SpinField(int minimum, int maximum, QWidget* parent = nullptr);
+
+  int minimum() const { return minimum_; }
+  int maximum() const { return maximum_; }
+
+  // The number the text holds, or the minimum when it holds none.
+  int value() const;
+  void setValue(int value);
+  // Sets a value outside the range, or a text that is not a number, to the nearer limit.
+  void clampToRange();
+
+  void stepBy(int steps) override;
+
+ signals:
+  // The text changed, by typing, by the arrows or by setValue.
+  void changed();
+
+ protected:
+  QValidator::State validate(QString& input, int& position) const override;
+  StepEnabled stepEnabled() const override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  int minimum_;
+  int maximum_;
+};
+
+}  // namespace quillpress
