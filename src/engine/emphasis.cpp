@@ -1,3 +1,6 @@
+#include <algorithm>
+
+#include "engine/byte_scan.h"
 #include "engine/stages.h"
 #include "engine/trigger_words.h"
 
@@ -8,26 +11,45 @@ namespace quillpress {
 bool ItalicOpen = false;
 bool BoldOpen = false;
 
+namespace {
+
+bool MayHoldMarker(const char* p) {
+  const std::uint64_t word = scan::Load(p);
+  return (scan::BytesEqual(word, '_') | scan::BytesEqual(word, '*')) != 0;
+}
+
+}  // namespace
+
 void MarkEmphasis(std::string_view line, std::string& out) {
   if (HoldsWebWord(line)) {
     out.append(line);
     return;
   }
+  // Runs without markers are copied in one piece; eight-byte stretches without a marker are
+  // passed over whole.
   const char* const data = line.data();
   const std::size_t size = line.size();
   std::size_t runStart = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    const char c = data[i];
-    if (c != '_' && c != '*') continue;
-    out.append(data + runStart, i - runStart);
-    if (c == '_') {
-      out.append(ItalicOpen ? "</i>" : "<i>");
-      ItalicOpen = !ItalicOpen;
-    } else {
-      out.append(BoldOpen ? "</strong>" : "<strong>");
-      BoldOpen = !BoldOpen;
+  std::size_t i = 0;
+  while (i < size) {
+    if (i + scan::kWordBytes <= size && !MayHoldMarker(data + i)) {
+      i += scan::kWordBytes;
+      continue;
     }
-    runStart = i + 1;
+    const std::size_t end = std::min(size, i + scan::kWordBytes);
+    for (; i < end; ++i) {
+      const char c = data[i];
+      if (c != '_' && c != '*') continue;
+      out.append(data + runStart, i - runStart);
+      if (c == '_') {
+        out.append(ItalicOpen ? "</i>" : "<i>");
+        ItalicOpen = !ItalicOpen;
+      } else {
+        out.append(BoldOpen ? "</strong>" : "<strong>");
+        BoldOpen = !BoldOpen;
+      }
+      runStart = i + 1;
+    }
   }
   out.append(data + runStart, size - runStart);
 }

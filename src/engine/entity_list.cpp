@@ -36,6 +36,7 @@ EntityList EntityList::FromLines(const LineList& lines) {
     list.has_[c] = true;
     list.stops_[c] = true;
     list.replacements_[c].assign(line.substr(tab + 1));
+    if (c < 0x80) list.hasAsciiEntries_ = true;
   }
   return list;
 }

@@ -26,6 +26,10 @@ class EntityList {
   // The bytes the escaper must stop at: the four markup characters and every byte with an entry.
   const std::array<bool, 256>& stops() const { return stops_; }
 
+  // Whether any byte below 0x80 has an entry. Without such entries the escaper can pass over
+  // every ASCII byte but the markup characters without looking it up.
+  bool hasAsciiEntries() const { return hasAsciiEntries_; }
+
   // The bytes the escaper stops at when no entity list is in use: the four markup characters.
   static const std::array<bool, 256>& MarkupStops();
 
@@ -35,6 +39,7 @@ class EntityList {
   std::array<bool, 256> has_{};
   std::array<bool, 256> stops_ = MarkupStops();
   std::array<std::string, 256> replacements_{};
+  bool hasAsciiEntries_ = false;
 };
 
 // The entity-list file of this program: the executable's path with the extension ".ent".

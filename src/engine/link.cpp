@@ -1,5 +1,6 @@
 #include "base/text.h"
 #include "engine/stages.h"
+#include "engine/trigger_words.h"
 
 namespace quillpress {
 
@@ -9,6 +10,8 @@ namespace {
 // else the first exact-case "www." when it holds "www." in any case. A line that holds the
 // word only in another case gets no link, even when it has an exact-case "www." elsewhere.
 std::size_t LinkStart(std::string_view line) {
+  // Most lines hold neither word; the quick test settles them in one pass.
+  if (!HoldsWebWord(line)) return std::string_view::npos;
   if (ContainsNoCase(line, "http")) return line.find("http");
   if (ContainsNoCase(line, "www.")) return line.find("www.");
   return std::string_view::npos;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "engine/stages.h"
@@ -68,6 +69,39 @@ TEST(MarkEmphasisState, RunsOnFromLineToLine) {
   EXPECT_EQ(out, "starts <i>here|www._keeps_ it|ends</i> <strong>open");
   EXPECT_FALSE(ItalicOpen);
   EXPECT_TRUE(BoldOpen);
+  BoldOpen = false;
+}
+
+// Markers wherever they stand in lines of every length, against the rule applied one byte at a
+// time, with the state carried from line to line.
+TEST(MarkEmphasisRandom, TogglesAtEveryMarker) {
+  ItalicOpen = false;
+  BoldOpen = false;
+  bool italic = false;
+  bool bold = false;
+  const std::string alphabet = "ab_*  \xe9<";
+  std::mt19937 random(5);
+  for (int round = 0; round < 20000; ++round) {
+    std::string line(random() % 40, ' ');
+    for (char& c : line)
+      c = alphabet[random() % alphabet.size()];
+    std::string expected;
+    for (const char c : line) {
+      if (c == '_') {
+        expected += italic ? "</i>" : "<i>";
+        italic = !italic;
+      } else if (c == '*') {
+        expected += bold ? "</strong>" : "<strong>";
+        bold = !bold;
+      } else {
+        expected += c;
+      }
+    }
+    ASSERT_EQ(MarkEmphasis(line), expected) << line;
+    ASSERT_EQ(ItalicOpen, italic);
+    ASSERT_EQ(BoldOpen, bold);
+  }
+  ItalicOpen = false;
   BoldOpen = false;
 }
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
+#include "base/text.h"
 #include "engine/entity_list.h"
 #include "engine/stages.h"
+#include "engine/trigger_words.h"
 
 namespace quillpress {
 namespace {
@@ -71,6 +74,84 @@ INSTANTIATE_TEST_SUITE_P(
                       EntityCase{"TriggerLineCopiedUnchanged", "\xe9\t&eacute;\r\n", "\xe9 < www",
                                  "\xe9 < www"}),
     [](const ::testing::TestParamInfo<EntityCase>& p) { return std::string(p.param.name); });
+
+// The trigger words are found wherever they stand in a line of any length (the search looks at
+// several bytes at a time, so every offset and every line end matters), and near misses are not
+// taken for them.
+TEST(EscapeTriggerWords, FoundAtEveryPosition) {
+  const std::string words[] = {"http", "HtTp", "www", "WWW", "i>", "I>", "strong>", "StRoNg>"};
+  const std::string misses[] = {"htp", "ww", "i >", "strong", "trong>", "tt", "w w"};
+  for (std::size_t before = 0; before < 20; ++before) {
+    for (std::size_t after = 0; after < 12; ++after) {
+      // Fillers close to the words, without holding one: "tutu..." and "wxwx...".
+      std::string head = "&";
+      for (std::size_t k = 0; k < before; ++k)
+        head += "tu"[k % 2];
+      std::string tail;
+      for (std::size_t k = 0; k < after; ++k)
+        tail += "wx"[k % 2];
+      for (const std::string& word : words) {
+        const std::string line = head + word + tail;
+        EXPECT_EQ(EscapeLine(line), line) << line;
+      }
+      for (const std::string& miss : misses) {
+        const std::string line = head + miss + tail;
+        const bool holds = ContainsNoCase(line, "http") || ContainsNoCase(line, "www") ||
+                           ContainsNoCase(line, "i>") || ContainsNoCase(line, "strong>");
+        EXPECT_EQ(HoldsEscapeTrigger(line), holds) << line;
+        EXPECT_EQ(EscapeLine(line).starts_with("&#038;"), !holds) << line;
+      }
+    }
+  }
+}
+
+TEST(EscapeTriggerWords, AgreeWithAPlainSearchOnRandomLines) {
+  std::mt19937 random(7);
+  const std::string alphabet = "htTpPwWiI>strongSTRONG <&\x1e\x7f\xff";
+  for (int round = 0; round < 20000; ++round) {
+    std::string line(random() % 40, ' ');
+    for (char& c : line)
+      c = alphabet[random() % alphabet.size()];
+    const bool web = ContainsNoCase(line, "http") || ContainsNoCase(line, "www");
+    const bool markup = ContainsNoCase(line, "i>") || ContainsNoCase(line, "strong>");
+    ASSERT_EQ(HoldsWebWord(line), web) << line;
+    ASSERT_EQ(HoldsEscapeTrigger(line), web || markup) << line;
+  }
+}
+
+// Byte by byte on random lines of every length, with and without entity lists (one listing only
+// bytes above 0x7F, one listing an ASCII letter too), against the rule applied one byte at a time.
+TEST(EscapeLineRandom, ReplacesEveryByteWhereverItStands) {
+  const EntityList high = EntityList::FromText("\xe9\t&eacute;\n\xa0\t\n");
+  const EntityList ascii = EntityList::FromText("\xe9\t&eacute;\na\tA!\n");
+  const std::string alphabet = "ab<>&\"\xe9\xa0\xff x'";
+  std::mt19937 random(11);
+  for (int round = 0; round < 20000; ++round) {
+    std::string line(random() % 40, ' ');
+    for (char& c : line)
+      c = alphabet[random() % alphabet.size()];
+    for (const EntityList* entities : {static_cast<const EntityList*>(nullptr), &high, &ascii}) {
+      std::string expected;
+      for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '<') {
+          expected += "&#060;";
+        } else if (c == '>') {
+          expected += "&#062;";
+        } else if (c == '&') {
+          expected += "&#038;";
+        } else if (c == '"') {
+          expected += "&#034;";
+        } else if (entities != nullptr && entities->has(byte)) {
+          expected += entities->replacement(byte);
+        } else {
+          expected += c;
+        }
+      }
+      ASSERT_EQ(EscapeLine(line, entities), expected) << line;
+    }
+  }
+}
 
 TEST(EscapeLineAppending, AppendsToWhatTheBufferHolds) {
   std::string out = "kept|";
