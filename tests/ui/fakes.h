@@ -1,0 +1,82 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "platform/shell.h"
+#include "platform/shell_entry.h"
+#include "ui/dialogs.h"
+#include "ui/file_dialogs.h"
+
+namespace quillpress::testing {
+
+// Answers with the queued choices, then with Cancel.
+class FakeFileDialog : public FileDialog {
+ public:
+  std::deque<std::optional<std::string>> choices;
+  int runs = 0;
+
+  std::optional<std::string> execute(QWidget*) override {
+    ++runs;
+    if (choices.empty()) return std::nullopt;
+    auto choice = choices.front();
+    choices.pop_front();
+    return choice;
+  }
+};
+
+// Records each request as "open PATH", "explore FOLDER" or "edit PATH".
+class FakeShell : public Shell {
+ public:
+  std::vector<std::string> requests;
+
+  void open(const std::string& pathOrUrl) override { requests.push_back("open " + pathOrUrl); }
+  void explore(const std::string& folder) override { requests.push_back("explore " + folder); }
+  void edit(const std::string& path) override { requests.push_back("edit " + path); }
+};
+
+class FakeShellEntry : public ShellEntry {
+ public:
+  bool present = false;
+  std::optional<std::string> createError;  // create() throws Error with this text
+  int creates = 0;
+  int removes = 0;
+
+  bool exists() override { return present; }
+  void create() override {
+    ++creates;
+    if (createError) throw Error(*createError);
+    present = true;
+  }
+  void remove() override {
+    ++removes;
+    present = false;
+  }
+};
+
+// Records the questions and errors; answers with `answerYes`. `onQuestion` and `onError`, when
+// set, run while the box would be open (on the user-interface thread).
+class FakeMessageBoxes : public MessageBoxes {
+ public:
+  bool answerYes = true;
+  std::vector<std::string> questions;
+  std::vector<std::string> errors;
+  std::function<void()> onQuestion;
+  std::function<void()> onError;
+
+  bool askOverwrite(const std::string& question) override {
+    questions.push_back(question);
+    if (onQuestion) onQuestion();
+    return answerYes;
+  }
+  void showError(QWidget*, const std::string& message) override {
+    errors.push_back(message);
+    if (onError) onError();
+  }
+};
+
+}  // namespace quillpress::testing

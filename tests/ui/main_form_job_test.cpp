@@ -1,0 +1,208 @@
+// Conversions started from the window: the worker thread, the observer on the window, the
+// overwrite question, errors, and closing the window while a job runs.
+#include <QLabel>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTest>
+#include <QUrl>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/convert.h"
+#include "ui/flat_image_button.h"
+#include "ui/link_label.h"
+#include "ui/progress_bar.h"
+#include "ui_test_support.h"
+
+namespace quillpress::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file of `lines` short lines, written without holding it all in memory twice.
+std::string WriteManyLines(const TempDir& dir, const std::string& name, std::size_t lines) {
+  std::string text;
+  text.reserve(lines * 8);
+  for (std::size_t i = 0; i < lines; ++i)
+    text += "line *x*\r\n";
+  return dir.write(name, text);
+}
+
+TEST_F(MainFormTest, ConvertsAChosenFileOnAWorkerThread) {
+  const std::string source = dir_.write("story.txt", "Hello *world*\r\n\r\nA & B\r\n");
+  TMainForm& form = createForm();
+  convertFromWindow(source);
+  // Busy at once: the job runs on its own thread and ends with setIdle.
+  EXPECT_FALSE(form.idle());
+  ASSERT_TRUE(waitUntilIdle());
+
+  const std::string target = dir_.file("story.html");
+  EXPECT_EQ(TargetFile, target);
+  EXPECT_EQ(form.StatusBar->currentMessage(), "Finished");
+  EXPECT_EQ(form.lbFilename->text(), "story.html");
+  EXPECT_EQ(form.lbFilename->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(form.ProgressBar->maximum(), 3);
+  EXPECT_EQ(form.ProgressBar->value(), 2);
+  const std::string document = ReadFile(target);
+  EXPECT_NE(document.find("<title>story</title>\r\n"), std::string::npos);
+  EXPECT_NE(document.find("<p>Hello <strong>world</strong></p>\r\n<p>A &#038; B</p>\r\n"),
+            std::string::npos)
+      << document;
+  EXPECT_TRUE(messages_->questions.empty());
+  EXPECT_TRUE(messages_->errors.empty());
+
+  // Idle again: the result label opens the new document.
+  QTest::mousePress(form.lbFilename, Qt::LeftButton);
+  EXPECT_EQ(shell_->requests, (std::vector<std::string>{"open " + target}));
+}
+
+TEST_F(MainFormTest, CancellingTheOpenDialogStartsNothing) {
+  TMainForm& form = createForm();
+  QTest::mouseClick(form.btOpen, Qt::LeftButton);
+  EXPECT_EQ(openDialog_->runs, 1);
+  EXPECT_TRUE(form.idle());
+  EXPECT_TRUE(SourceFile.empty());
+}
+
+TEST_F(MainFormTest, ADeclinedOverwriteKeepsTheDocumentAndLeavesTheWindowIdle) {
+  const std::string source = dir_.write("notes.txt", "new text\r\n");
+  const std::string target = dir_.write("notes.html", "old document");
+  TMainForm& form = createForm();
+  messages_->answerYes = false;
+  // While the question is open the window is busy: the result label and the stylesheet button
+  // do nothing.
+  bool busyWhileAsked = false;
+  Qt::CursorShape cursorWhileAsked = Qt::ArrowCursor;
+  messages_->onQuestion = [&] {
+    busyWhileAsked = !form.idle();
+    cursorWhileAsked = form.lbFilename->cursor().shape();
+    QTest::mousePress(form.lbFilename, Qt::LeftButton, Qt::ShiftModifier);
+    QTest::mouseClick(form.btSelCSS, Qt::LeftButton);
+  };
+  convertFromWindow(source);
+  ASSERT_TRUE(waitUntilIdle());
+
+  EXPECT_TRUE(busyWhileAsked);
+  EXPECT_EQ(cursorWhileAsked, Qt::WaitCursor);
+  EXPECT_TRUE(shell_->requests.empty());
+  EXPECT_EQ(cssDialog_->runs, 0);
+  EXPECT_EQ(messages_->questions,
+            (std::vector<std::string>{"\"" + target + "\" already exists.\r\nOwerwrite?"}));
+  EXPECT_EQ(ReadFile(target), "old document");
+  EXPECT_EQ(form.StatusBar->currentMessage(), "");
+  EXPECT_EQ(form.lbFilename->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_TRUE(messages_->errors.empty());
+  // TargetFile names the document that was kept; the label opens it.
+  QTest::mousePress(form.lbFilename, Qt::LeftButton);
+  EXPECT_EQ(shell_->requests, (std::vector<std::string>{"open " + target}));
+}
+
+TEST_F(MainFormTest, AnErrorIsShownWhileTheJobWaitsForIt) {
+  // A folder with a text file's name cannot be read.
+  const std::string source = dir_.file("folder.txt");
+  fs::create_directory(source);
+  TMainForm& form = createForm();
+  bool busyWhileShown = false;
+  messages_->onError = [&] { busyWhileShown = !form.idle(); };
+  convertFromWindow(source);
+  ASSERT_TRUE(waitUntilIdle());
+
+  ASSERT_EQ(messages_->errors.size(), 1u);
+  EXPECT_EQ(messages_->errors[0].rfind("Cannot open file \"" + source + "\". ", 0), 0u)
+      << messages_->errors[0];
+  EXPECT_TRUE(busyWhileShown);
+  EXPECT_EQ(form.StatusBar->currentMessage(), "Loading file...");
+  EXPECT_FALSE(fs::exists(dir_.file("folder.html")));
+
+  // The window goes on: the next conversion works.
+  const std::string good = dir_.write("good.txt", "fine\r\n");
+  convertFromWindow(good);
+  ASSERT_TRUE(waitUntilIdle());
+  EXPECT_EQ(form.StatusBar->currentMessage(), "Finished");
+  EXPECT_TRUE(fs::exists(dir_.file("good.html")));
+}
+
+TEST_F(MainFormTest, ADroppedFileIsConvertedUnlessTheWindowIsBusy) {
+  const std::string first = dir_.write("first.txt", "one\r\n");
+  const std::string second = dir_.write("second.txt", "two\r\n");
+  dir_.write("first.html", "old");
+  TMainForm& form = createForm();
+
+  const auto dropFile = [&form](const std::string& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    // As a drag does it: the window is entered, then the file dropped on it.
+    QDragEnterEvent enter(QPoint(240, 120), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &enter);
+    QDropEvent drop(QPointF(240, 120), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &drop);
+  };
+  // The second drop arrives while the first job asks about its existing document.
+  messages_->onQuestion = [&] { dropFile(second); };
+  dropFile(first);
+  ASSERT_TRUE(waitUntilIdle());
+  EXPECT_EQ(form.StatusBar->currentMessage(), "Finished");
+  EXPECT_TRUE(fs::exists(dir_.file("first.html")));
+  EXPECT_FALSE(fs::exists(dir_.file("second.html")));
+
+  messages_->onQuestion = nullptr;
+  dropFile(second);
+  ASSERT_TRUE(waitUntilIdle());
+  EXPECT_TRUE(fs::exists(dir_.file("second.html")));
+}
+
+TEST_F(MainFormTest, ClosingDuringAJobStopsItWithoutADocument) {
+  const std::string source = WriteManyLines(dir_, "big.txt", 3'000'000);
+  TMainForm& form = createForm();
+  convertFromWindow(source);
+  ASSERT_TRUE(WaitFor([&] { return form.StatusBar->currentMessage() == "Converting..."; }));
+  form.close();
+
+  // The worker has been joined: nothing runs on, nothing was written, nothing is shown.
+  EXPECT_FALSE(fs::exists(dir_.file("big.html")));
+  EXPECT_EQ(ListDir(dir_.path()), (std::vector<std::string>{"big.txt"}));
+  EXPECT_TRUE(messages_->errors.empty());
+  QCoreApplication::processEvents();
+  EXPECT_NE(form.StatusBar->currentMessage(), "Finished");
+}
+
+TEST_F(MainFormTest, ClosingWhileTheJobWaitsForAnAnswerDoesNotHang) {
+  const std::string source = dir_.write("asked.txt", "text\r\n");
+  const std::string target = dir_.write("asked.html", "old");
+  TMainForm& form = createForm();
+  // The window closes while the question is still open, as the end of a session would do.
+  messages_->onQuestion = [&] { form.close(); };
+  convertFromWindow(source);
+  ASSERT_TRUE(WaitFor([&] { return !form.isVisible(); }));
+  // The question counted as No.
+  EXPECT_EQ(ReadFile(target), "old");
+  EXPECT_EQ(messages_->questions.size(), 1u);
+}
+
+TEST_F(MainFormTest, ClosingWhileAnErrorIsShownDoesNotHang) {
+  const std::string source = dir_.file("folder.txt");
+  fs::create_directory(source);
+  TMainForm& form = createForm();
+  messages_->onError = [&] { form.close(); };
+  convertFromWindow(source);
+  ASSERT_TRUE(WaitFor([&] { return !form.isVisible(); }));
+  EXPECT_EQ(messages_->errors.size(), 1u);
+}
+
+// The time of one conversion from the window, for the file that QUILLPRESS_UI_TIMING_FILE
+// names; skipped without it. The document lands beside the file.
+TEST_F(MainFormTest, TimesAConversionFromTheWindow) {
+  const char* path = std::getenv("QUILLPRESS_UI_TIMING_FILE");
+  if (path == nullptr || *path == '\0') GTEST_SKIP() << "QUILLPRESS_UI_TIMING_FILE not set";
+  TMainForm& form = createForm();
+  const auto start = std::chrono::steady_clock::now();
+  convertFromWindow(path);
+  ASSERT_TRUE(WaitFor([&] { return form.idle(); }, 600));
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(form.StatusBar->currentMessage(), "Finished");
+  std::printf("window conversion of %s: %.3f s\n", path, seconds.count());
+}
+
+}  // namespace
+}  // namespace quillpress::testing

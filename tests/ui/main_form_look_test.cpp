@@ -1,0 +1,189 @@
+// What the window looks like: its frame, every control's place, kind and caption, the focus
+// order, the hints, and captions that fit.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTest>
+
+#include "ui/flat_image_button.h"
+#include "ui/link_label.h"
+#include "ui/progress_bar.h"
+#include "ui/spin_field.h"
+#include "ui_test_support.h"
+
+namespace quillpress::testing {
+namespace {
+
+TEST_F(MainFormTest, IsASmallFixedWindow) {
+  TMainForm& form = createForm();
+  EXPECT_EQ(form.windowTitle(), "quillpress v1.1");
+  EXPECT_EQ(form.size(), QSize(485, 261));
+  EXPECT_EQ(form.minimumSize(), QSize(485, 261));
+  EXPECT_EQ(form.maximumSize(), QSize(485, 261));
+  const Qt::WindowFlags flags = form.windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+  EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(form.windowIcon().isNull());
+  EXPECT_TRUE(form.acceptDrops());
+}
+
+TEST_F(MainFormTest, PlacesEveryControlAsDesigned) {
+  TMainForm& form = createForm();
+  const struct {
+    const char* name;
+    const char* kind;
+    QRect place;
+    const char* text;  // null: not a captioned control
+  } controls[] = {
+      {"GroupBox1", "QGroupBox", {4, 4, 477, 145}, "Options"},
+      {"chEntities", "QCheckBox", {12, 20, 129, 17}, "Create HTML entities"},
+      {"entlabel", "quillpress::LinkLabel", {148, 20, 61, 13}, "Edit entity list"},
+      {"chFixBold", "QCheckBox", {12, 44, 137, 17}, "Fix *bold* and _italic_"},
+      {"chURL", "QCheckBox", {12, 68, 97, 17}, "Detect URL's"},
+      {"chIncludeCSS", "QCheckBox", {12, 92, 81, 17}, "Include CSS"},
+      {"btSelCSS", "quillpress::FlatImageButton", {100, 88, 93, 21}, "&Specify CSS"},
+      {"lbCSS", "QLabel", {196, 88, 277, 21}, "No CSS specified"},
+      {"chJoinPara",
+       "QCheckBox",
+       {12, 116, 249, 17},
+       "Attempt to join paragraphs, minimum line length:"},
+      {"spMinLength", "quillpress::SpinField", {260, 112, 65, 22}, nullptr},
+      {"btOpen", "quillpress::FlatImageButton", {0, 160, 129, 29}, "&Open and convert"},
+      {"ProgressBar", "QProgressBar", {132, 167, 345, 17}, nullptr},
+      {"lbFilename", "quillpress::LinkLabel", {0, 196, 477, 13}, ""},
+      {"btRegistry", "quillpress::FlatImageButton", {4, 216, 145, 21}, "Create shell shortcut"},
+      {"StatusBar", "QStatusBar", {0, 242, 485, 19}, nullptr},
+  };
+  for (const auto& control : controls) {
+    SCOPED_TRACE(control.name);
+    auto* widget = form.findChild<QWidget*>(QString::fromLatin1(control.name));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(widget->inherits(control.kind)) << widget->metaObject()->className();
+    EXPECT_EQ(widget->geometry(), control.place);
+    if (control.text == nullptr) continue;
+    QString text;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
+    if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+    if (auto* box = qobject_cast<QGroupBox*>(widget)) text = box->title();
+    EXPECT_EQ(text.toStdString(), control.text);
+  }
+  // The option controls sit in the group box.
+  for (QWidget* option : std::initializer_list<QWidget*>{
+           form.chEntities, form.entlabel, form.chFixBold, form.chURL, form.chIncludeCSS,
+           form.btSelCSS, form.lbCSS, form.chJoinPara, form.spMinLength}) {
+    EXPECT_EQ(option->parentWidget(), form.GroupBox1) << option->objectName().toStdString();
+  }
+  EXPECT_EQ(form.spMinLength->minimum(), 1);
+  EXPECT_EQ(form.spMinLength->maximum(), 3000);
+  EXPECT_EQ(form.spMinLength->value(), 50);
+  EXPECT_EQ(form.lbCSS->frameShadow(), QFrame::Sunken);
+  EXPECT_TRUE(form.lbFilename->alignment() & Qt::AlignHCenter);
+  // The home link ends where designed; a longer address grows to the left.
+  EXPECT_EQ(form.homeurl->geometry().right(), 476);
+  EXPECT_EQ(form.homeurl->geometry().top(), 220);
+  EXPECT_GE(form.homeurl->width(), 109);
+}
+
+TEST_F(MainFormTest, EveryCaptionFitsItsControl) {
+  TMainForm& form = createForm();
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           form.chEntities, form.chFixBold, form.chURL, form.chIncludeCSS, form.chJoinPara,
+           form.btSelCSS, form.btOpen, form.btRegistry, form.entlabel, form.lbCSS}) {
+    EXPECT_LE(control->sizeHint().width(), control->width())
+        << control->objectName().toStdString() << " in " << form.font().family().toStdString()
+        << " " << form.font().pixelSize() << "px";
+  }
+  form.btRegistry->setText("Remove shell shortcut");
+  EXPECT_LE(form.btRegistry->sizeHint().width(), form.btRegistry->width());
+  EXPECT_LE(form.homeurl->fontMetrics().horizontalAdvance(form.homeurl->text()),
+            form.homeurl->width());
+}
+
+TEST_F(MainFormTest, OnlyTheOptionsTakeTheFocusInTheirOwnOrder) {
+  TMainForm& form = createForm();
+  QWidget* const order[] = {form.chEntities, form.chFixBold,  form.chIncludeCSS,
+                            form.chURL,      form.chJoinPara, form.spMinLength};
+  for (QWidget* control : order) {
+    EXPECT_TRUE(control->focusPolicy() & Qt::TabFocus) << control->objectName().toStdString();
+  }
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           form.btOpen, form.btSelCSS, form.btRegistry, form.entlabel, form.homeurl,
+           form.lbFilename, form.lbCSS, form.ProgressBar, form.StatusBar, form.GroupBox1}) {
+    EXPECT_EQ(control->focusPolicy(), Qt::NoFocus) << control->objectName().toStdString();
+  }
+  // The controls that Tab stops at, in the order of the focus chain (the spin field's own
+  // line edit belongs to it).
+  std::vector<QWidget*> stops;
+  QWidget* current = &form;
+  do {
+    current = current->nextInFocusChain();
+    if (current != &form && (current->focusPolicy() & Qt::TabFocus) &&
+        current->parentWidget() != form.spMinLength && current->isVisibleTo(&form)) {
+      stops.push_back(current);
+    }
+  } while (current != &form);
+  EXPECT_EQ(stops, std::vector<QWidget*>(std::begin(order), std::end(order)));
+}
+
+TEST_F(MainFormTest, HintsShowForTheOptionsAndTheShortcutButtonOnly) {
+  TMainForm& form = createForm();
+  EXPECT_EQ(form.chEntities->toolTip().toStdString(),
+            "Replaces certain characters with their HTML entities.\n"
+            "Note that critical entities (<,>,\",&) are always replaced!\n"
+            "\n"
+            "Generally it is useless as modern browsers support those characters\n"
+            "in their native mode. Also, using entities increases file size considerably,\n"
+            "up to 30...40%.\n"
+            "Do not enable that if you plan to convert the HTML to Rocket E-Book (REB)\n"
+            "format (.rb), as conversion tools do not support all entities.\n"
+            "\n"
+            "Also, replacing entities is really really slow....");
+  EXPECT_EQ(form.chFixBold->toolTip().toStdString(),
+            "Some text files have italics marked with underscores and bold text with \n"
+            "asterisks. If enabled, then quillpress will replace those with appropriate HTML\n"
+            "tags.");
+  EXPECT_EQ(form.chURL->toolTip().toStdString(),
+            "Attempts to detect URL's (using HTTP and WWW) and create hyperlinks.");
+  EXPECT_EQ(form.chIncludeCSS->toolTip().toStdString(),
+            "Includes your own stylesheet to the HTML. ");
+  EXPECT_EQ(form.chJoinPara->toolTip().toStdString(),
+            "Attempts to re-join paragraphs.\n"
+            "Surprisingly accurate, if correct minimum line length is used.");
+  EXPECT_EQ(form.btRegistry->toolTip().toStdString(),
+            "Create or remove quillpress shortcut to the right-click menu of .txt files in\n"
+            "Windows Explorer. Note that current conversion settings will be used and\n"
+            "this window won't be available.");
+  for (QWidget* quiet : std::initializer_list<QWidget*>{
+           form.entlabel, form.lbFilename, form.homeurl, form.btOpen, form.btSelCSS, form.lbCSS,
+           form.spMinLength, form.ProgressBar}) {
+    EXPECT_TRUE(quiet->toolTip().isEmpty()) << quiet->objectName().toStdString();
+  }
+}
+
+TEST_F(MainFormTest, LinksLookLikeLinks) {
+  TMainForm& form = createForm();
+  for (LinkLabel* link : {form.entlabel, form.homeurl, form.lbFilename}) {
+    SCOPED_TRACE(link->objectName().toStdString());
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(link->font().underline());
+    EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    // The family and size are the window's.
+    EXPECT_EQ(link->font().family(), form.font().family());
+  }
+}
+
+TEST_F(MainFormTest, TheAmpersandMarksTheAccelerator) {
+  TMainForm& form = createForm();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  // An accelerator presses the button and releases it a moment later, as a click.
+  QTest::keyClick(&form, Qt::Key_O, Qt::AltModifier);
+  EXPECT_TRUE(WaitFor([&] { return openDialog_->runs == 1; }, 5));
+  QTest::keyClick(&form, Qt::Key_S, Qt::AltModifier);
+  EXPECT_TRUE(WaitFor([&] { return cssDialog_->runs == 1; }, 5));
+}
+
+}  // namespace
+}  // namespace quillpress::testing

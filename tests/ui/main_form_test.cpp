@@ -1,0 +1,248 @@
+// The window's handlers: start-up from the settings file, options written as they change, the
+// stylesheet choice, the links and the context-menu button.
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTest>
+#include <filesystem>
+
+#include "engine/convert.h"
+#include "engine/entity_list.h"
+#include "settings/keys.h"
+#include "ui/flat_image_button.h"
+#include "ui/link_label.h"
+#include "ui/spin_field.h"
+#include "ui_test_support.h"
+
+namespace quillpress::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- FormCreate ---------------------------------------------------------------------------
+
+TEST_F(MainFormTest, StartsFromTheDefaultsWithoutASettingsFile) {
+  TMainForm& form = createForm();
+  EXPECT_FALSE(form.chEntities->isChecked());
+  EXPECT_TRUE(form.chFixBold->isChecked());
+  EXPECT_TRUE(form.chURL->isChecked());
+  EXPECT_FALSE(form.chIncludeCSS->isChecked());
+  EXPECT_EQ(form.lbCSS->text(), "No CSS specified");
+  EXPECT_FALSE(form.chJoinPara->isChecked());
+  EXPECT_EQ(form.spMinLength->value(), 50);
+  EXPECT_EQ(form.btRegistry->text(), "Create shell shortcut");
+  EXPECT_EQ(form.StatusBar->currentMessage(), "");
+  EXPECT_EQ(form.lbFilename->text(), "");
+  EXPECT_TRUE(form.idle());
+  // Showing the options writes nothing.
+  EXPECT_FALSE(fs::exists(settingsPath()));
+  EXPECT_TRUE(messages_->errors.empty());
+}
+
+TEST_F(MainFormTest, ShowsTheStoredOptions) {
+  const std::string css = dir_.write("style.css", "p { margin: 0 }\r\n");
+  writeSettings("Entities=1\r\nBoldItalic=0\r\nURL=0\r\nIncludeCSS=1\r\nCSSFile=" + css +
+                "\r\nJoinParagraphs=1\r\nMinLineLength=120\r\n");
+  shellEntryPresent_ = true;
+  TMainForm& form = createForm();
+  EXPECT_TRUE(form.chEntities->isChecked());
+  EXPECT_FALSE(form.chFixBold->isChecked());
+  EXPECT_FALSE(form.chURL->isChecked());
+  EXPECT_TRUE(form.chIncludeCSS->isChecked());
+  EXPECT_EQ(form.lbCSS->text().toStdString(), css);
+  EXPECT_TRUE(form.chJoinPara->isChecked());
+  EXPECT_EQ(form.spMinLength->value(), 120);
+  EXPECT_EQ(form.btRegistry->text(), "Remove shell shortcut");
+}
+
+TEST_F(MainFormTest, AStoredStylesheetThatIsGoneIsNotOffered) {
+  const std::string css = dir_.file("deleted.css");
+  writeSettings("IncludeCSS=1\r\nCSSFile=" + css + "\r\n");
+  TMainForm& form = createForm();
+  EXPECT_FALSE(form.chIncludeCSS->isChecked());
+  EXPECT_EQ(form.lbCSS->text(), "No CSS specified");
+  // The file still holds the old choice.
+  EXPECT_TRUE(storedBool(keys::kIncludeCSS, false));
+  EXPECT_EQ(storedString(keys::kCSSFile), css);
+}
+
+TEST_F(MainFormTest, AStoredMinimumLengthIsLimitedToTheFieldsRange) {
+  const std::pair<const char*, int> cases[] = {
+      {"5000", 3000}, {"0", 1}, {"-7", 1}, {"0x20", 32}, {"words", 50}};
+  for (const auto& [stored, shown] : cases) {
+    writeSettings(std::string("MinLineLength=") + stored + "\r\n");
+    TMainForm& form = createForm();
+    EXPECT_EQ(form.spMinLength->text().toStdString(), std::to_string(shown)) << stored;
+    form_.reset();
+  }
+}
+
+// ---- Options ------------------------------------------------------------------------------
+
+TEST_F(MainFormTest, EachCheckBoxWritesItsKeyAtOnce) {
+  TMainForm& form = createForm();
+  const struct {
+    QCheckBox* box;
+    const char* key;
+  } boxes[] = {{form.chEntities, keys::kEntities},
+               {form.chFixBold, keys::kBoldItalic},
+               {form.chURL, keys::kURL},
+               {form.chIncludeCSS, keys::kIncludeCSS},
+               {form.chJoinPara, keys::kJoinParagraphs}};
+  for (const auto& [box, key] : boxes) {
+    const bool before = box->isChecked();
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(storedBool(key, before), !before) << key;
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(storedBool(key, !before), before) << key;
+  }
+  EXPECT_TRUE(messages_->errors.empty());
+}
+
+// Leaving the field, as a click elsewhere or Tab would.
+void LeaveField(QWidget* field) {
+  QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+  QCoreApplication::sendEvent(field, &leave);
+}
+
+void TypeInto(SpinField* field, const QString& text) {
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(field, Qt::Key_Backspace);
+  QTest::keyClicks(field, text);
+}
+
+TEST_F(MainFormTest, TheSpinFieldWritesWhatIsTypedAndClampsOnLeaving) {
+  TMainForm& form = createForm();
+  TypeInto(form.spMinLength, "75");
+  EXPECT_EQ(storedInteger(keys::kMinLineLength, 0), 75);
+
+  TypeInto(form.spMinLength, "5000");
+  EXPECT_EQ(storedInteger(keys::kMinLineLength, 0), 5000);
+  LeaveField(form.spMinLength);
+  EXPECT_EQ(form.spMinLength->text(), "3000");
+  EXPECT_EQ(storedInteger(keys::kMinLineLength, 0), 3000);
+}
+
+TEST_F(MainFormTest, AFieldWithoutANumberCountsAsOne) {
+  TMainForm& form = createForm();
+  TypeInto(form.spMinLength, "");
+  EXPECT_EQ(form.spMinLength->text(), "");
+  EXPECT_EQ(storedInteger(keys::kMinLineLength, 0), 1);
+  LeaveField(form.spMinLength);
+  EXPECT_EQ(form.spMinLength->text(), "1");
+  EXPECT_EQ(storedInteger(keys::kMinLineLength, 0), 1);
+}
+
+TEST_F(MainFormTest, ClosingStoresAnOutOfRangeValueAsItsLimit) {
+  TMainForm& form = createForm();
+  TypeInto(form.spMinLength, "0");
+  EXPECT_EQ(storedInteger(keys::kMinLineLength, 50), 0);
+  form.close();
+  EXPECT_EQ(storedInteger(keys::kMinLineLength, 50), 1);
+}
+
+TEST_F(MainFormTest, ChoosingAStylesheetChecksIncludeCssAndStoresBoth) {
+  const std::string css = dir_.write("my style.css", "body { color: navy }\r\n");
+  TMainForm& form = createForm();
+  ASSERT_FALSE(form.chIncludeCSS->isChecked());
+  cssDialog_->choices.push_back(css);
+  QTest::mouseClick(form.btSelCSS, Qt::LeftButton);
+  EXPECT_EQ(cssDialog_->runs, 1);
+  EXPECT_EQ(form.lbCSS->text().toStdString(), css);
+  EXPECT_TRUE(form.chIncludeCSS->isChecked());
+  EXPECT_TRUE(storedBool(keys::kIncludeCSS, false));
+  EXPECT_EQ(storedString(keys::kCSSFile), css);
+}
+
+TEST_F(MainFormTest, CancellingTheStylesheetDialogChangesNothing) {
+  TMainForm& form = createForm();
+  QTest::mouseClick(form.btSelCSS, Qt::LeftButton);
+  EXPECT_EQ(cssDialog_->runs, 1);
+  EXPECT_EQ(form.lbCSS->text(), "No CSS specified");
+  EXPECT_FALSE(form.chIncludeCSS->isChecked());
+  EXPECT_FALSE(fs::exists(settingsPath()));
+}
+
+TEST_F(MainFormTest, ARefusedWriteIsShownAndTheControlKeepsItsState) {
+  // A folder where the settings file should be: the store refuses every write.
+  fs::create_directory(settingsPath());
+  TMainForm& form = createForm();
+  QTest::mouseClick(form.chEntities, Qt::LeftButton);
+  EXPECT_TRUE(form.chEntities->isChecked());
+  ASSERT_EQ(messages_->errors.size(), 1u);
+  EXPECT_EQ(messages_->errors[0], "Unable to write to " + settingsPath());
+
+  // The window goes on: the next handler runs, and fails the same way.
+  TypeInto(form.spMinLength, "9");
+  EXPECT_EQ(form.spMinLength->text(), "9");
+  EXPECT_GE(messages_->errors.size(), 2u);
+}
+
+// ---- Links --------------------------------------------------------------------------------
+
+TEST_F(MainFormTest, TheResultLabelOpensTheResultOrWithShiftItsFolder) {
+  TMainForm& form = createForm();
+  // Before any job there is nothing to open.
+  QTest::mousePress(form.lbFilename, Qt::LeftButton);
+  EXPECT_TRUE(shell_->requests.empty());
+
+  TargetFile = dir_.file("report.html");
+  const std::string folder = dir_.path().string() + "/";
+  QTest::mousePress(form.lbFilename, Qt::LeftButton);
+  QTest::mousePress(form.lbFilename, Qt::RightButton, Qt::ShiftModifier);
+  QTest::mousePress(form.lbFilename, Qt::MiddleButton);
+  QTest::mousePress(form.lbFilename, Qt::LeftButton, Qt::ShiftModifier);
+  EXPECT_EQ(shell_->requests,
+            (std::vector<std::string>{"open " + TargetFile, "explore " + folder,
+                                      "open " + TargetFile, "explore " + folder}));
+}
+
+TEST_F(MainFormTest, TheHomeLinkOpensTheHomePage) {
+  TMainForm& form = createForm();
+  EXPECT_EQ(form.homeurl->text().toStdString(), HomePageAddress());
+  QTest::mouseClick(form.homeurl, Qt::LeftButton);
+  EXPECT_EQ(shell_->requests,
+            (std::vector<std::string>{"open " + std::string(HomePageAddress()) + "/"}));
+}
+
+TEST_F(MainFormTest, TheEntityLinkEditsTheListTheJobReads) {
+  const std::string list = EntityListFilePath();
+  const bool existed = fs::exists(list);
+  TMainForm& form = createForm();
+  QTest::mouseClick(form.entlabel, Qt::LeftButton);
+  EXPECT_EQ(shell_->requests, (std::vector<std::string>{"edit " + list}));
+  // There is always a file to edit: an empty one when there was none.
+  EXPECT_TRUE(fs::is_regular_file(list));
+  if (!existed) {
+    EXPECT_EQ(fs::file_size(list), 0u);
+    fs::remove(list);
+  }
+}
+
+// ---- Context-menu entry -------------------------------------------------------------------
+
+TEST_F(MainFormTest, TheShortcutButtonCreatesThenRemovesTheEntry) {
+  TMainForm& form = createForm();
+  ASSERT_EQ(form.btRegistry->text(), "Create shell shortcut");
+  QTest::mouseClick(form.btRegistry, Qt::LeftButton);
+  EXPECT_EQ(shellEntry_->creates, 1);
+  EXPECT_TRUE(shellEntry_->present);
+  EXPECT_EQ(form.btRegistry->text(), "Remove shell shortcut");
+  QTest::mouseClick(form.btRegistry, Qt::LeftButton);
+  EXPECT_EQ(shellEntry_->removes, 1);
+  EXPECT_FALSE(shellEntry_->present);
+  EXPECT_EQ(form.btRegistry->text(), "Create shell shortcut");
+  EXPECT_TRUE(messages_->errors.empty());
+}
+
+TEST_F(MainFormTest, AFailedCreationIsShownAndKeepsTheCaption) {
+  TMainForm& form = createForm();
+  shellEntry_->createError = "Failed to set data for ''";
+  QTest::mouseClick(form.btRegistry, Qt::LeftButton);
+  EXPECT_EQ(messages_->errors, (std::vector<std::string>{"Failed to set data for ''"}));
+  EXPECT_EQ(form.btRegistry->text(), "Create shell shortcut");
+}
+
+}  // namespace
+}  // namespace quillpress::testing

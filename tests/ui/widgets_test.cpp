@@ -1,0 +1,131 @@
+// The window's own widgets: the spin field, the flat image button, the link label, and the
+// choice of the window's font.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ui/flat_image_button.h"
+#include "ui/icons.h"
+#include "ui/link_label.h"
+#include "ui/spin_field.h"
+#include "ui/window_font.h"
+
+namespace quillpress {
+namespace {
+
+TEST(SpinFieldTest, ArrowsStayInsideTheRange) {
+  SpinField field(1, 3000);
+  field.setValue(2999);
+  field.stepBy(1);
+  EXPECT_EQ(field.value(), 3000);
+  field.stepBy(5);
+  EXPECT_EQ(field.value(), 3000);
+  field.setValue(2);
+  field.stepBy(-10);
+  EXPECT_EQ(field.value(), 1);
+  // From a value typed out of range, a step lands inside it.
+  field.setValue(5000);
+  field.stepBy(-1);
+  EXPECT_EQ(field.value(), 3000);
+}
+
+TEST(SpinFieldTest, AcceptsOnlyASignAndDigitsFromTheKeyboard) {
+  SpinField field(1, 3000);
+  QSignalSpy changes(&field, &SpinField::changed);
+  QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(&field, "4x2.5");
+  EXPECT_EQ(field.text(), "425");
+  EXPECT_EQ(changes.count(), 3);
+  QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(&field, "-12345678901");
+  EXPECT_EQ(field.text(), "-123456789");
+}
+
+TEST(SpinFieldTest, ClampsToTheNearerLimit) {
+  const std::pair<QString, QString> cases[] = {{"5000", "3000"}, {"0", "1"}, {"-4", "1"},
+                                               {"", "1"},        {"-", "1"}, {"007", "7"},
+                                               {"3000", "3000"}};
+  for (const auto& [typed, kept] : cases) {
+    SpinField field(1, 3000);
+    QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    QTest::keyClicks(&field, typed);
+    field.clampToRange();
+    EXPECT_EQ(field.text(), kept) << typed.toStdString();
+  }
+}
+
+TEST(FlatImageButtonTest, PutsTheImageEightPixelsLeftOfTheCaption) {
+  QPixmap red(16, 16);
+  red.fill(Qt::red);
+  FlatImageButton button(QIcon(red), 16, "&Specify CSS");
+  button.resize(button.sizeHint() + QSize(20, 0));
+  EXPECT_EQ(button.focusPolicy(), Qt::NoFocus);
+  const QImage image = button.grab().toImage();
+  // Columns holding the image (red) and the caption (dark), in the middle band.
+  int imageRight = -1;
+  int captionLeft = -1;
+  for (int x = 0; x < image.width(); ++x) {
+    for (int y = image.height() / 2 - 4; y <= image.height() / 2 + 4; ++y) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (pixel.red() > 200 && pixel.green() < 60 && pixel.blue() < 60) imageRight = x;
+      if (captionLeft < 0 && imageRight >= 0 && x > imageRight && pixel.lightness() < 128) {
+        captionLeft = x;
+      }
+    }
+  }
+  ASSERT_GE(imageRight, 0);
+  ASSERT_GT(captionLeft, imageRight);
+  // The caption starts 8 pixels after the image; its first glyph may keep one pixel of its own.
+  const int gap = captionLeft - imageRight - 1;
+  EXPECT_GE(gap, 8);
+  EXPECT_LE(gap, 9);
+}
+
+TEST(FlatImageButtonTest, IsClickedByItsAccelerator) {
+  QWidget window;
+  auto* button = new FlatImageButton(OpenImage(), 20, "&Open and convert", &window);
+  QSignalSpy clicks(button, &FlatImageButton::clicked);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  // Pressed at once, released (clicked) a moment later.
+  QTest::keyClick(&window, Qt::Key_O, Qt::AltModifier);
+  EXPECT_TRUE(clicks.wait(5000));
+  button->setEnabled(false);
+  QTest::keyClick(&window, Qt::Key_O, Qt::AltModifier);
+  EXPECT_FALSE(clicks.wait(300));
+  EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST(LinkLabelTest, ReportsPressesOfAnyButtonAndLeftClicks) {
+  LinkLabel label("link");
+  label.resize(60, 13);
+  QSignalSpy presses(&label, &LinkLabel::pressed);
+  QSignalSpy clicks(&label, &LinkLabel::clicked);
+  QTest::mouseClick(&label, Qt::RightButton, Qt::ShiftModifier);
+  ASSERT_EQ(presses.count(), 1);
+  EXPECT_EQ(presses[0][0].value<Qt::MouseButton>(), Qt::RightButton);
+  EXPECT_EQ(presses[0][1].value<Qt::KeyboardModifiers>(), Qt::ShiftModifier);
+  EXPECT_EQ(clicks.count(), 0);
+  QTest::mouseClick(&label, Qt::LeftButton);
+  EXPECT_EQ(presses.count(), 2);
+  EXPECT_EQ(clicks.count(), 1);
+  // Released outside the label: no click.
+  QTest::mousePress(&label, Qt::LeftButton);
+  QTest::mouseRelease(&label, Qt::LeftButton, {}, QPoint(200, 5));
+  EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST(WindowFontTest, TakesTheLargestSizeAtWhichTheCaptionsFit) {
+  const QFont fitting = ChooseWindowFont([](const QFont& font) { return font.pixelSize() <= 9; });
+  EXPECT_EQ(fitting.pixelSize(), 9);
+  const QFont first = ChooseWindowFont([](const QFont&) { return true; });
+  EXPECT_TRUE(first.pixelSize() == 11 || first.pointSize() == 8);
+  const QFont none = ChooseWindowFont([](const QFont&) { return false; });
+  EXPECT_EQ(none.pixelSize(), 8);
+}
+
+}  // namespace
+}  // namespace quillpress
