@@ -173,6 +173,28 @@ void BM_ConvertFile(benchmark::State& state) {
   BoldOpen = false;
   if (ownEntityList) std::filesystem::remove(entityList);
 
+  // The document must show that every option was at work.
+  const FileBytes document = ReadWholeFile(TargetFile);
+  state.counters["output/input"] =
+      static_cast<double>(document.size) / static_cast<double>(Corpus().size());
+  if (storeKeepsOptions) {
+    std::size_t inputLines = 0;
+    for (std::string_view line : CorpusLines())
+      inputLines += line.empty() ? 0 : 1;
+    std::size_t paragraphs = 0;
+    for (std::size_t at = document.view().find("<p>"); at != std::string_view::npos;
+         at = document.view().find("<p>", at + 3)) {
+      ++paragraphs;
+    }
+    if (paragraphs * 2 > inputLines) state.SkipWithError("the paragraphs were not joined");
+    for (const char* sign :
+         {"<style type=\"text/css\">", "&eacute;", "&#060;", "<strong>", "<i>", "<a href=\""}) {
+      if (document.view().find(sign) == std::string_view::npos) {
+        state.SkipWithError((std::string("the document lacks ") + sign).c_str());
+      }
+    }
+  }
+
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Corpus().size()));
   if (!storeKeepsOptions) {
     state.SetLabel("settings store returns defaults: entities, joining and stylesheet are off");

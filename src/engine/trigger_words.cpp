@@ -26,9 +26,30 @@ constexpr std::size_t kStep = scan::kWordBytes - 1;
 constexpr std::size_t kBefore = 6;
 constexpr std::size_t kAfter = 2;
 
+// Whether `text` holds one of the words, in one pass over its few bytes.
 bool ExactSearch(std::string_view text, bool markupWords) {
-  return ContainsNoCase(text, "http") || ContainsNoCase(text, "www") ||
-         (markupWords && (ContainsNoCase(text, "i>") || ContainsNoCase(text, "strong>")));
+  const auto wordAt = [text](std::size_t at, std::string_view word) {
+    return text.size() - at >= word.size() && EqualsNoCase(text.substr(at, word.size()), word);
+  };
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    switch (FoldAscii(text[at])) {
+      case 'h':
+        if (wordAt(at, "http")) return true;
+        break;
+      case 'w':
+        if (wordAt(at, "www")) return true;
+        break;
+      case 'i':
+        if (markupWords && wordAt(at, "i>")) return true;
+        break;
+      case 's':
+        if (markupWords && wordAt(at, "strong>")) return true;
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
 }
 
 // Whether the eight bytes at `p` may hold "tt", "ww" (either case) or, with `markupWords`, ">".
