@@ -7,8 +7,8 @@ namespace quillpress {
 namespace {
 
 // Where the link starts: the first exact-case "http" when the line holds "http" in any case,
-// else the first exact-case "www." when it holds "www." in any case. A line that holds the
-// word only in another case gets no link, even when it has an exact-case "www." elsewhere.
+// else the first exact-case "www." when it holds "www." in any case. A line whose "http" is only
+// in another case gets no link, even when it has an exact-case "www.".
 std::size_t LinkStart(std::string_view line) {
   // Most lines hold neither word; the quick test settles them in one pass.
   if (!HoldsWebWord(line)) return std::string_view::npos;

@@ -16,9 +16,9 @@ namespace {
 // words themselves. "http" holds "tt", "www" holds "ww", and "i>" and "strong>" end in ">": all
 // rare in prose, so the exact search seldom runs.
 //
-// The words overlap by one byte (a step of seven), so that every pair of neighbouring bytes lies
-// whole inside one word; a pair is then two marked bytes next to each other within the word, in
-// either byte order.
+// Successive eight-byte loads overlap by one byte (a step of seven), so that every pair of
+// neighbouring bytes lies whole inside one load; a pair is then two marked bytes next to each
+// other within the 64-bit value, which holds in either byte order.
 
 constexpr std::size_t kStep = scan::kWordBytes - 1;
 // Where a pair or ">" lies at [i, i + 8), the word starts at i - 6 at the earliest ("strong>")

@@ -125,7 +125,9 @@ TEST_F(StagesDocumentTest, EntityListBesideTheExecutable) {
     GTEST_SKIP() << "the settings store does not keep options yet";
   }
   const std::string twin = EntityListFilePath();
-  ASSERT_FALSE(std::filesystem::exists(twin)) << twin << " is in the way";
+  // The test executable's own twin: only this test writes it, so a copy left by an earlier run
+  // that crashed can go.
+  std::filesystem::remove(twin);
   const std::string text = "caf\xe9 & \xe9t\xe9 _x_\r\nwww \xe9 <\r\n";
 
   // Missing list: the job runs without entities and shows nothing.
