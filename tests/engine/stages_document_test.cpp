@@ -39,7 +39,7 @@ class StagesDocumentTest : public ::testing::Test {
     BoldOpen = false;
   }
 
-  // Stores an option; false when the store does not give it back (then the test cannot run).
+  // Stores an option; false when the store does not give it back.
   bool SetOption(const char* key, bool value) {
     store_.WriteBool(keys::kMain, key, value);
     return store_.ReadBool(keys::kMain, key, !value) == value;
@@ -107,9 +107,8 @@ TEST_F(StagesDocumentTest, EmphasisStateRunsIntoTheNextJob) {
 }
 
 TEST_F(StagesDocumentTest, ParagraphsAreJoinedBeforeLinking) {
-  if (!SetOption(keys::kJoinParagraphs, true) || !SetMinLineLength(20)) {
-    GTEST_SKIP() << "the settings store does not keep options yet";
-  }
+  ASSERT_TRUE(SetOption(keys::kJoinParagraphs, true));
+  ASSERT_TRUE(SetMinLineLength(20));
   EXPECT_EQ(ConvertBody("Read the notes at www.a.example\r\n"
                         "today. Then x < y.\r\n"
                         "A paragraph without an address\r\n"
@@ -121,9 +120,7 @@ TEST_F(StagesDocumentTest, ParagraphsAreJoinedBeforeLinking) {
 }
 
 TEST_F(StagesDocumentTest, EntityListBesideTheExecutable) {
-  if (!SetOption(keys::kEntities, true)) {
-    GTEST_SKIP() << "the settings store does not keep options yet";
-  }
+  ASSERT_TRUE(SetOption(keys::kEntities, true));
   const std::string twin = EntityListFilePath();
   // The test executable's own twin: only this test writes it, so a copy left by an earlier run
   // that crashed can go.
