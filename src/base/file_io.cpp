@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <random>
 
 #include "base/file_names.h"
@@ -14,6 +16,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -21,24 +24,30 @@ namespace quillpress {
 
 namespace {
 
-constexpr std::size_t kWriteBufferSize = std::size_t{1} << 20;
-
 [[noreturn]] void ThrowErrno(int error, const std::string& what) {
   throw std::system_error(error, std::generic_category(), what);
 }
 
 #ifdef _WIN32
 using StatBuf = struct _stat64;
-int StatPath(const std::string& path, StatBuf* st) { return _stat64(path.c_str(), st); }
-int OpenRead(const std::string& path) { return _open(path.c_str(), _O_RDONLY | _O_BINARY); }
+int StatPath(const std::string& path, StatBuf* st) {
+  return _stat64(path.c_str(), st);
+}
+int OpenRead(const std::string& path) {
+  return _open(path.c_str(), _O_RDONLY | _O_BINARY);
+}
 long long ReadSome(int fd, char* to, std::size_t n) {
   return _read(fd, to, static_cast<unsigned>(n > 0x40000000 ? 0x40000000 : n));
 }
 long long WriteSome(int fd, const char* from, std::size_t n) {
   return _write(fd, from, static_cast<unsigned>(n > 0x40000000 ? 0x40000000 : n));
 }
-int CloseFd(int fd) { return _close(fd); }
-int SyncFd(int fd) { return _commit(fd); }
+int CloseFd(int fd) {
+  return _close(fd);
+}
+int SyncFd(int fd) {
+  return _commit(fd);
+}
 int CreateExclusive(const std::string& path, int mode) {
   return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, mode);
 }
@@ -49,8 +58,12 @@ int ReplaceFile(const std::string& from, const std::string& to) {
   errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
   return -1;
 }
-bool IsDirectoryMode(unsigned mode) { return (mode & _S_IFDIR) != 0; }
-bool IsRegularMode(unsigned mode) { return (mode & _S_IFREG) != 0; }
+bool IsDirectoryMode(unsigned mode) {
+  return (mode & _S_IFDIR) != 0;
+}
+bool IsRegularMode(unsigned mode) {
+  return (mode & _S_IFREG) != 0;
+}
 bool IsReadOnlyMode(const std::string& path, unsigned mode) {
   (void)mode;
   const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -59,31 +72,75 @@ bool IsReadOnlyMode(const std::string& path, unsigned mode) {
 void KeepMode(int, unsigned) {}
 #else
 using StatBuf = struct stat;
-int StatPath(const std::string& path, StatBuf* st) { return ::stat(path.c_str(), st); }
-int OpenRead(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
-long long ReadSome(int fd, char* to, std::size_t n) { return ::read(fd, to, n); }
-long long WriteSome(int fd, const char* from, std::size_t n) { return ::write(fd, from, n); }
-int CloseFd(int fd) { return ::close(fd); }
-int SyncFd(int fd) { return ::fsync(fd); }
+int StatPath(const std::string& path, StatBuf* st) {
+  return ::stat(path.c_str(), st);
+}
+int OpenRead(const std::string& path) {
+  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+long long ReadSome(int fd, char* to, std::size_t n) {
+  return ::read(fd, to, n);
+}
+long long WriteSome(int fd, const char* from, std::size_t n) {
+  return ::write(fd, from, n);
+}
+int CloseFd(int fd) {
+  return ::close(fd);
+}
+int SyncFd(int fd) {
+  return ::fsync(fd);
+}
 int CreateExclusive(const std::string& path, int mode) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
 }
 int ReplaceFile(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str());
 }
-bool IsDirectoryMode(unsigned mode) { return S_ISDIR(mode); }
-bool IsRegularMode(unsigned mode) { return S_ISREG(mode); }
+bool IsDirectoryMode(unsigned mode) {
+  return S_ISDIR(mode);
+}
+bool IsRegularMode(unsigned mode) {
+  return S_ISREG(mode);
+}
 // A target is read-only when the caller may not write it, or when it carries no write bit at
 // all: the latter also holds for root, who passes every access check.
 bool IsReadOnlyMode(const std::string& path, unsigned mode) {
   return (mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
-void KeepMode(int fd, unsigned mode) { (void)::fchmod(fd, mode & 07777); }
+void KeepMode(int fd, unsigned mode) {
+  (void)::fchmod(fd, mode & 07777);
+}
 #endif
 
 }  // namespace
 
-std::string SystemErrorText(int error) { return std::generic_category().message(error); }
+void FreeBytes::operator()(char* bytes) const noexcept {
+  std::free(bytes);
+}
+
+FileBytes FileBytes::Allocate(std::size_t capacity) {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  const std::size_t wanted = capacity + 1;  // never zero
+  void* memory = nullptr;
+#ifndef _WIN32
+  if (wanted >= 2 * kHugePage) {
+    const std::size_t rounded = (wanted + kHugePage - 1) / kHugePage * kHugePage;
+    memory = std::aligned_alloc(kHugePage, rounded);
+#ifdef MADV_HUGEPAGE
+    if (memory != nullptr) ::madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+  }
+#endif
+  if (memory == nullptr) memory = std::malloc(wanted);
+  if (memory == nullptr) throw std::bad_alloc();
+  FileBytes bytes;
+  bytes.data.reset(static_cast<char*>(memory));
+  return bytes;
+}
+
+std::string SystemErrorText(int error) {
+  return std::generic_category().message(error);
+}
 
 FileBytes ReadWholeFile(const std::string& path) {
   const int fd = OpenRead(path);
@@ -93,15 +150,15 @@ FileBytes ReadWholeFile(const std::string& path) {
   if (StatPath(path, &st) == 0 && IsRegularMode(st.st_mode)) {
     capacity = static_cast<std::size_t>(st.st_size);
   }
-  FileBytes bytes;
-  bytes.data = std::make_unique_for_overwrite<char[]>(capacity + 1);
+  FileBytes bytes = FileBytes::Allocate(capacity);
   while (true) {
     if (bytes.size == capacity) {
       // The file grew, or its size is unknown: keep reading into a larger buffer.
       const std::size_t grown = capacity < 65536 ? 65536 : capacity * 2;
-      auto larger = std::make_unique_for_overwrite<char[]>(grown + 1);
-      if (bytes.size > 0) std::memcpy(larger.get(), bytes.data.get(), bytes.size);
-      bytes.data = std::move(larger);
+      FileBytes larger = FileBytes::Allocate(grown);
+      if (bytes.size > 0) std::memcpy(larger.data.get(), bytes.data.get(), bytes.size);
+      larger.size = bytes.size;
+      bytes = std::move(larger);
       capacity = grown;
     }
     const long long got = ReadSome(fd, bytes.data.get() + bytes.size, capacity - bytes.size);
@@ -149,18 +206,20 @@ AtomicFileWriter::AtomicFileWriter(std::string target, Durability durability)
   }
   if (fd_ < 0) ThrowErrno(EEXIST, target_);
   if (exists) KeepMode(fd_, static_cast<unsigned>(st.st_mode));
-  buffer_.reserve(kWriteBufferSize);
+  buffer_.reserve(kBufferSize);
 }
 
-AtomicFileWriter::~AtomicFileWriter() { discard(); }
+AtomicFileWriter::~AtomicFileWriter() {
+  discard();
+}
 
 void AtomicFileWriter::write(std::string_view bytes) {
-  if (buffer_.size() + bytes.size() <= kWriteBufferSize) {
+  if (buffer_.size() + bytes.size() <= kBufferSize) {
     buffer_.append(bytes);
     return;
   }
   flush();
-  if (bytes.size() >= kWriteBufferSize) {
+  if (bytes.size() >= kBufferSize) {
     const char* from = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {

@@ -11,11 +11,19 @@ namespace quillpress {
 // The system's own description of an error number ("No such file or directory").
 std::string SystemErrorText(int error);
 
+struct FreeBytes {
+  void operator()(char* bytes) const noexcept;
+};
+
 // A file's bytes, read whole. Moving it never moves the bytes, so views into it stay valid.
 struct FileBytes {
-  std::unique_ptr<char[]> data;
+  std::unique_ptr<char[], FreeBytes> data;
   std::size_t size = 0;
   std::string_view view() const { return {data.get(), size}; }
+
+  // Room for `capacity` bytes (contents undefined, size 0). Large buffers are laid out so the
+  // system can back them with huge pages: far fewer page faults when a big file is read.
+  static FileBytes Allocate(std::size_t capacity);
 };
 
 // Reads a whole file. Throws std::system_error with the system's error number when the file
@@ -45,12 +53,19 @@ class AtomicFileWriter {
 
   // Buffered append; large pieces go straight to the file.
   void write(std::string_view bytes);
+  // The hot path appends straight to the pending bytes, then calls flushIfFull().
+  std::string& pending() { return buffer_; }
+  void flushIfFull() {
+    if (buffer_.size() >= kBufferSize) flush();
+  }
   // Flushes, optionally syncs, and renames the temporary file over the target.
   void commit();
 
   const std::string& target() const { return target_; }
 
  private:
+  static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+
   void flush();
   void discard() noexcept;
 
@@ -62,7 +77,8 @@ class AtomicFileWriter {
 };
 
 // Writes `bytes` to `path` whole or not at all (see AtomicFileWriter).
-void WriteWholeFile(const std::string& path, std::string_view bytes,
-                    AtomicFileWriter::Durability durability = AtomicFileWriter::Durability::kNoSync);
+void WriteWholeFile(
+    const std::string& path, std::string_view bytes,
+    AtomicFileWriter::Durability durability = AtomicFileWriter::Durability::kNoSync);
 
 }  // namespace quillpress

@@ -9,9 +9,9 @@ namespace {
 // Copies `lines` into one buffer, one LF after each, so the usual layout holds.
 FileBytes JoinWithBreaks(const std::string_view* first, std::size_t count) {
   std::size_t total = 0;
-  for (std::size_t i = 0; i < count; ++i) total += first[i].size() + 1;
-  FileBytes bytes;
-  bytes.data = std::make_unique_for_overwrite<char[]>(total + 1);
+  for (std::size_t i = 0; i < count; ++i)
+    total += first[i].size() + 1;
+  FileBytes bytes = FileBytes::Allocate(total);
   char* out = bytes.data.get();
   for (std::size_t i = 0; i < count; ++i) {
     if (!first[i].empty()) std::memcpy(out, first[i].data(), first[i].size());
@@ -39,35 +39,41 @@ LineList LineList::FromBytes(FileBytes bytes) {
   const std::size_t size = list.bytes_.size;
   // A rough guess at the line count saves most of the vector's regrowth on large files.
   list.lines_.reserve(size / 48 + 1);
+  // The next CR and the next LF, each searched for again only once the split has passed it:
+  // one pass of memchr over the text, whichever breaks it uses.
+  const auto next = [data, size](char c, std::size_t from) {
+    const void* hit = from < size ? std::memchr(data + from, c, size - from) : nullptr;
+    return hit == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+  };
+  std::size_t nextCr = next('\r', 0);
+  std::size_t nextLf = next('\n', 0);
   std::size_t start = 0;
-  std::size_t i = 0;
-  while (i < size) {
-    const char c = data[i];
-    if (c != '\n' && c != '\r') {
-      ++i;
-      continue;
-    }
-    list.lines_.emplace_back(data + start, i - start);
-    i += (c == '\r' && i + 1 < size && data[i + 1] == '\n') ? 2 : 1;
-    start = i;
+  while (start < size) {
+    const std::size_t end = nextCr < nextLf ? nextCr : nextLf;
+    list.lines_.emplace_back(data + start, end - start);
+    if (end == size) return list;
+    start = (end == nextCr && nextLf == end + 1) ? end + 2 : end + 1;  // CR LF is one break
+    if (nextCr < start) nextCr = next('\r', start);
+    if (nextLf < start) nextLf = next('\n', start);
   }
-  if (start < size) list.lines_.emplace_back(data + start, size - start);
   return list;
 }
 
 LineList LineList::FromText(std::string_view text) {
-  FileBytes bytes;
-  bytes.data = std::make_unique_for_overwrite<char[]>(text.size() + 1);
+  FileBytes bytes = FileBytes::Allocate(text.size());
   if (!text.empty()) std::memcpy(bytes.data.get(), text.data(), text.size());
   bytes.size = text.size();
   return FromBytes(std::move(bytes));
 }
 
-LineList LineList::LoadFromFile(const std::string& path) { return FromBytes(ReadWholeFile(path)); }
+LineList LineList::LoadFromFile(const std::string& path) {
+  return FromBytes(ReadWholeFile(path));
+}
 
 std::string LineList::ToText() const {
   std::size_t total = 0;
-  for (std::string_view line : lines_) total += line.size() + 2;
+  for (std::string_view line : lines_)
+    total += line.size() + 2;
   std::string text;
   text.reserve(total);
   for (std::string_view line : lines_) {

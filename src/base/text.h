@@ -8,7 +8,9 @@ namespace quillpress {
 
 // ASCII case folding: the patterns the program searches for are plain ASCII, and bytes above
 // 0x7F are never folded, so text in any 8-bit code page is compared byte for byte there.
-constexpr char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+constexpr char FoldAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 // Position of the first occurrence of `pattern` in `text`, ASCII letters compared without regard
 // to case; npos when there is none. Linear in the text for the short patterns used here.

@@ -10,6 +10,7 @@
 #include "engine/document.h"
 #include "engine/entity_list.h"
 #include "engine/stages.h"
+#include "engine/trigger_words.h"
 #include "settings/keys.h"
 #include "settings/settings_store.h"
 
@@ -18,7 +19,9 @@ namespace quillpress {
 std::string SourceFile;
 std::string TargetFile;
 
-const char* HomePageAddress() { return QUILLPRESS_HOME_URL; }
+const char* HomePageAddress() {
+  return QUILLPRESS_HOME_URL;
+}
 
 namespace {
 
@@ -63,6 +66,17 @@ class OutputDocument {
     }
   }
 
+  // Appends through `produce(std::string&)` straight into the write buffer.
+  template <typename Produce>
+  void append(Produce&& produce) {
+    produce(writer_.pending());
+    try {
+      writer_.flushIfFull();
+    } catch (const std::system_error& e) {
+      throw CannotCreate(writer_.target(), e);
+    }
+  }
+
   void commit() {
     try {
       writer_.commit();
@@ -82,6 +96,37 @@ class OutputDocument {
 
   AtomicFileWriter writer_;
 };
+
+// The per-line stages switched on for one job.
+struct LineStages {
+  bool links = false;
+  bool emphasis = false;
+  const EntityList* entities = nullptr;  // null: entities off
+};
+
+// One paragraph: the stages of a non-empty line in their order (link detector, escaper,
+// emphasis), appended to `out`. `scratch` is reused from line to line.
+void AppendParagraph(std::string_view line, const LineStages& stages, std::string& scratch,
+                     std::string& out) {
+  out.append("<p>");
+  if (HoldsWebWord(line)) {
+    // The escaper and the emphasis stage copy a line holding "http" or "www" unchanged, and the
+    // link detector keeps that word in the line: only the link detector has work here.
+    if (stages.links) {
+      MakeLink(line, out);
+    } else {
+      out.append(line);
+    }
+  } else if (!stages.emphasis) {
+    // Without "http" or "www" the link detector finds no address.
+    EscapeLine(line, stages.entities, out);
+  } else {
+    scratch.clear();
+    EscapeLine(line, stages.entities, scratch);
+    MarkEmphasis(scratch, out);
+  }
+  out.append("</p>\r\n");
+}
 
 ConversionResult RunJob(TConversionObserver& observer) {
   if (!observer.windowVisible()) observer.showTrayIcon();
@@ -116,28 +161,27 @@ ConversionResult RunJob(TConversionObserver& observer) {
     output.write(DocumentHead(DocumentTitle(TargetFile), withStyle ? &stylesheet : nullptr));
   }
 
-  const bool links = ReadOption(keys::kURL, keys::kURLDefault);
-  const bool emphasis = ReadOption(keys::kBoldItalic, keys::kBoldItalicDefault);
+  LineStages stages;
+  stages.links = ReadOption(keys::kURL, keys::kURLDefault);
+  stages.emphasis = ReadOption(keys::kBoldItalic, keys::kBoldItalicDefault);
   EntityList entityList;
-  bool entities = ReadOption(keys::kEntities, keys::kEntitiesDefault);
-  if (entities) {
+  if (ReadOption(keys::kEntities, keys::kEntitiesDefault)) {
+    // A missing list switches entities off for this job, without a message.
     const std::string path = EntityListFilePath();
-    entities = PathExists(path);
-    if (entities) {
+    if (PathExists(path)) {
       try {
         entityList = EntityList::LoadFromFile(path);
       } catch (const std::system_error& e) {
         throw CannotOpen(path, e);
       }
+      stages.entities = &entityList;
     }
   }
 
   // The tray icon is only ever shown by this job, before the loop, so one look is enough.
   const bool trayHints = observer.trayIconShown();
   std::uint64_t shownPercent = UINT64_MAX;
-  std::string linked;
-  std::string escaped;
-  std::string marked;
+  std::string scratch;
   for (std::size_t i = 0; i < count; ++i) {
     observer.setProgressPosition(i);
     if (trayHints) {
@@ -149,24 +193,9 @@ ConversionResult RunJob(TConversionObserver& observer) {
     }
     if (observer.stopRequested()) return ConversionResult::kStopped;
 
-    std::string_view line = input[i];
+    const std::string_view line = input[i];
     if (line.empty()) continue;
-    if (links) {
-      linked.clear();
-      MakeLink(line, linked);
-      line = linked;
-    }
-    escaped.clear();
-    EscapeLine(line, entities ? &entityList : nullptr, escaped);
-    line = escaped;
-    if (emphasis) {
-      marked.clear();
-      MarkEmphasis(line, marked);
-      line = marked;
-    }
-    output.write("<p>");
-    output.write(line);
-    output.write("</p>\r\n");
+    output.append([&](std::string& out) { AppendParagraph(line, stages, scratch, out); });
   }
   output.write(kDocumentTail);
   output.commit();
