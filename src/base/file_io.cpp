@@ -150,18 +150,21 @@ FileBytes ReadWholeFile(const std::string& path) {
   if (StatPath(path, &st) == 0 && IsRegularMode(st.st_mode)) {
     capacity = static_cast<std::size_t>(st.st_size);
   }
-  FileBytes bytes = FileBytes::Allocate(capacity);
+  // One byte more than the file's size: the read that finds the end needs room too, and must
+  // not make the buffer grow.
+  std::size_t room = capacity + 1;
+  FileBytes bytes = FileBytes::Allocate(room);
   while (true) {
-    if (bytes.size == capacity) {
+    if (bytes.size == room) {
       // The file grew, or its size is unknown: keep reading into a larger buffer.
-      const std::size_t grown = capacity < 65536 ? 65536 : capacity * 2;
+      const std::size_t grown = room < 65536 ? 65536 : room * 2;
       FileBytes larger = FileBytes::Allocate(grown);
       if (bytes.size > 0) std::memcpy(larger.data.get(), bytes.data.get(), bytes.size);
       larger.size = bytes.size;
       bytes = std::move(larger);
-      capacity = grown;
+      room = grown;
     }
-    const long long got = ReadSome(fd, bytes.data.get() + bytes.size, capacity - bytes.size);
+    const long long got = ReadSome(fd, bytes.data.get() + bytes.size, room - bytes.size);
     if (got < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
