@@ -223,27 +223,21 @@ void AtomicFileWriter::write(std::string_view bytes) {
   }
   flush();
   if (bytes.size() >= kBufferSize) {
-    const char* from = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-      const long long put = WriteSome(fd_, from, left);
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        const int error = errno;
-        discard();
-        ThrowErrno(error, target_);
-      }
-      from += put;
-      left -= static_cast<std::size_t>(put);
-    }
+    writeOut(bytes);
   } else {
     buffer_.append(bytes);
   }
 }
 
 void AtomicFileWriter::flush() {
-  const char* from = buffer_.data();
-  std::size_t left = buffer_.size();
+  writeOut(buffer_);
+  buffer_.clear();
+}
+
+void AtomicFileWriter::writeOut(std::string_view bytes) {
+  if (fd_ < 0) ThrowErrno(EBADF, target_);
+  const char* from = bytes.data();
+  std::size_t left = bytes.size();
   while (left > 0) {
     const long long put = WriteSome(fd_, from, left);
     if (put < 0) {
@@ -255,7 +249,6 @@ void AtomicFileWriter::flush() {
     from += put;
     left -= static_cast<std::size_t>(put);
   }
-  buffer_.clear();
 }
 
 void AtomicFileWriter::commit() {

@@ -67,6 +67,8 @@ class AtomicFileWriter {
   static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
   void flush();
+  // Writes all of `bytes` to the temporary file; on failure discards it and throws.
+  void writeOut(std::string_view bytes);
   void discard() noexcept;
 
   std::string target_;
