@@ -18,34 +18,42 @@ QString FromBytes(const std::string& bytes) {
 }
 
 #ifndef _WIN32
-// The desktop file of the default application for plain text, e.g. "org.gnome.TextEditor
-// .desktop"; empty when the desktop does not tell.
-QString DefaultTextEditor() {
-  const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-  if (xdgMime.isEmpty()) return {};
-  QProcess query;
-  query.start(xdgMime,
-              {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/plain")});
-  if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit ||
-      query.exitCode() != 0) {
-    query.kill();
-    return {};
-  }
-  return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+// Runs `program` found on the PATH with `arguments` and waits briefly for it; true when it
+// ended well. Launchers hand the application over and end at once; one still running after a
+// few seconds is stopped, and counts as having started the application unless its output was
+// wanted.
+bool RunLauncher(const QString& program, const QStringList& arguments, QByteArray* output) {
+  const QString executable = QStandardPaths::findExecutable(program);
+  if (executable.isEmpty()) return false;
+  QProcess process;
+  process.start(executable, arguments);
+  if (!process.waitForStarted(3000)) return false;
+  if (!process.waitForFinished(5000)) return output == nullptr;
+  if (output != nullptr) *output = process.readAllStandardOutput();
+  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// Starts the application of `desktopFile` on `path`: by its id through gtk-launch, or by its
-// full path through gio.
-bool LaunchDesktopFile(const QString& desktopFile, const QString& path) {
-  const QString gtkLaunch = QStandardPaths::findExecutable(QStringLiteral("gtk-launch"));
-  if (!gtkLaunch.isEmpty() && QProcess::startDetached(gtkLaunch, {desktopFile, path})) {
-    return true;
+// The desktop file of the default application for plain text ("org.gnome.TextEditor.desktop");
+// empty when the desktop does not tell.
+QString DefaultTextEditor() {
+  QByteArray output;
+  if (!RunLauncher(
+          QStringLiteral("xdg-mime"),
+          {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/plain")},
+          &output)) {
+    return {};
   }
-  const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+  return QString::fromLocal8Bit(output).trimmed();
+}
+
+// Starts the application of `desktopFile` on `path`: by its id through gtk-launch, or by the
+// desktop file's full path through gio.
+bool LaunchDesktopFile(const QString& desktopFile, const QString& path) {
+  if (RunLauncher(QStringLiteral("gtk-launch"), {desktopFile, path}, nullptr)) return true;
   const QString fullPath =
       QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopFile);
-  return !gio.isEmpty() && !fullPath.isEmpty() &&
-         QProcess::startDetached(gio, {QStringLiteral("launch"), fullPath, path});
+  return !fullPath.isEmpty() &&
+         RunLauncher(QStringLiteral("gio"), {QStringLiteral("launch"), fullPath, path}, nullptr);
 }
 #endif
 

@@ -137,6 +137,8 @@ void TMainForm::FormCreate() {
 void TMainForm::FormClose() {
   if (closed_) return;
   closed_ = true;
+  // Gone from the screen at once, also while a job on a large file winds down.
+  hide();
   observer_.setWindowVisible(false);
   // The job must be gone before the store is committed and let go of.
   StopJob();

@@ -15,7 +15,8 @@ bool WaitFor(const std::function<bool()>& done, double seconds) {
   timer.start();
   while (!done()) {
     if (timer.elapsed() > static_cast<qint64>(seconds * 1000)) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Sleeps between rounds, so that waiting leaves the processor to the job.
+    QTest::qWait(5);
   }
   return true;
 }
