@@ -1,9 +1,11 @@
 #pragma once
 
-// Eight bytes at a time: the line stages skip the long stretches of text that hold nothing for
-// them by testing a whole 64-bit word for the few bytes they care about. Plain integer code, so
-// it behaves the same on every processor; only whether a word holds such a byte is used, never
-// where in the word it lies, so byte order does not matter.
+// Block tests for the line stages: most of a line holds nothing that a stage must change, so the
+// stages test sixteen bytes at a time for the few bytes they care about and look at single bytes
+// only in the blocks where such a byte shows up.
+//
+// Each test is a plain loop over one fixed-size block that sets a flag per byte; compilers turn
+// such loops into a few vector instructions, and where one does not the loop is still correct.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,24 +13,23 @@
 
 namespace quillpress::scan {
 
-constexpr std::size_t kWordBytes = 8;
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-// OR-ing this folds ASCII capitals to small letters. It maps a few other bytes too (0x1E to '>'),
-// so a word test after folding may report bytes that an exact test then rejects.
-constexpr std::uint64_t kFold = 0x2020202020202020ull;
+constexpr std::size_t kBlock = 16;
 
-inline std::uint64_t Load(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
+// Whether any of the block's per-byte flags is set.
+inline bool AnySet(const unsigned char (&flags)[kBlock]) {
+  static_assert(kBlock == 2 * sizeof(std::uint64_t));
+  std::uint64_t low;
+  std::uint64_t high;
+  std::memcpy(&low, flags, sizeof low);
+  std::memcpy(&high, flags + sizeof low, sizeof high);
+  return (low | high) != 0;
 }
 
-// The high bit of every byte of `word` that equals `c`, and no other bit.
-inline std::uint64_t BytesEqual(std::uint64_t word, char c) {
-  const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
-  return ~(((x & kLow7) + kLow7) | x | kLow7);
+// ASCII case folding for the block tests: OR-ing 0x20 turns capitals into small letters. It maps
+// a few other bytes onto letters and signs too (0x1E onto '>'), so a test on folded bytes may
+// report a byte that an exact test then rejects, never the other way round.
+constexpr unsigned char Fold(unsigned char c) {
+  return c | 0x20;
 }
 
 }  // namespace quillpress::scan

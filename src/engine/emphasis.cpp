@@ -13,9 +13,13 @@ bool BoldOpen = false;
 
 namespace {
 
-bool MayHoldMarker(const char* p) {
-  const std::uint64_t word = scan::Load(p);
-  return (scan::BytesEqual(word, '_') | scan::BytesEqual(word, '*')) != 0;
+// Whether the block at `p` holds an underscore or an asterisk.
+bool MayHoldMarker(const unsigned char* p) {
+  unsigned char flags[scan::kBlock];
+  for (std::size_t k = 0; k < scan::kBlock; ++k) {
+    flags[k] = static_cast<unsigned char>((p[k] == '_') | (p[k] == '*'));
+  }
+  return scan::AnySet(flags);
 }
 
 }  // namespace
@@ -25,18 +29,18 @@ void MarkEmphasis(std::string_view line, std::string& out) {
     out.append(line);
     return;
   }
-  // Runs without markers are copied in one piece; eight-byte stretches without a marker are
-  // passed over whole.
+  // Runs without markers are copied in one piece; blocks without a marker are passed over whole.
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(line.data());
   const char* const data = line.data();
   const std::size_t size = line.size();
   std::size_t runStart = 0;
   std::size_t i = 0;
   while (i < size) {
-    if (i + scan::kWordBytes <= size && !MayHoldMarker(data + i)) {
-      i += scan::kWordBytes;
+    if (i + scan::kBlock <= size && !MayHoldMarker(bytes + i)) {
+      i += scan::kBlock;
       continue;
     }
-    const std::size_t end = std::min(size, i + scan::kWordBytes);
+    const std::size_t end = std::min(size, i + scan::kBlock);
     for (; i < end; ++i) {
       const char c = data[i];
       if (c != '_' && c != '*') continue;

@@ -24,17 +24,17 @@ std::string_view MarkupReference(char c) {
   }
 }
 
-// Whether the eight bytes at `p` may hold a byte to replace: a markup character, or, when
-// `highBits` is set, any byte above 0x7F (where all entries but the markup characters lie).
-bool MayNeedReplacing(const char* p, std::uint64_t highBits) {
-  using namespace scan;
-  // Two tests for four characters: '"' (0x22) and '&' (0x26) differ only in bit 2, '<' (0x3C)
-  // and '>' (0x3E) only in bit 1.
-  constexpr std::uint64_t kWithoutBit2 = kOnes * 0xFB;
-  constexpr std::uint64_t kWithoutBit1 = kOnes * 0xFD;
-  const std::uint64_t word = Load(p);
-  return (BytesEqual(word & kWithoutBit2, '"') | BytesEqual(word & kWithoutBit1, '<') |
-          (word & highBits)) != 0;
+// Whether the block at `p` may hold a byte to replace: a markup character or, with
+// `highBytes`, any byte above 0x7F (where all entries but the markup characters then lie).
+bool MayNeedReplacing(const unsigned char* p, bool highBytes) {
+  const unsigned char high = highBytes ? 1 : 0;
+  unsigned char flags[scan::kBlock];
+  for (std::size_t k = 0; k < scan::kBlock; ++k) {
+    const unsigned char c = p[k];
+    flags[k] = static_cast<unsigned char>((c == '<') | (c == '>') | (c == '&') | (c == '"') |
+                                          ((c >> 7) & high));
+  }
+  return scan::AnySet(flags);
 }
 
 }  // namespace
@@ -46,24 +46,25 @@ void EscapeLine(std::string_view line, const EntityList* entities, std::string& 
   }
   // Runs of bytes that need no replacement are copied in one piece; only the bytes marked in
   // `stops` (markup characters, and bytes with an entry when the list is in use) are replaced.
-  // Eight-byte stretches that cannot hold such a byte are passed over whole; an entity list with
-  // entries for ASCII bytes other than markup has every byte looked up.
+  // Blocks that cannot hold such a byte are passed over whole; an entity list with entries for
+  // ASCII bytes other than markup has every byte looked up.
   const std::array<bool, 256>& stops =
       entities != nullptr ? entities->stops() : EntityList::MarkupStops();
-  const bool wordSkip = entities == nullptr || !entities->hasAsciiEntries();
-  const std::uint64_t highBits = entities != nullptr ? scan::kHighBits : 0;
+  const bool blockSkip = entities == nullptr || !entities->hasAsciiEntries();
+  const bool highBytes = entities != nullptr;
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(line.data());
   const char* const data = line.data();
   const std::size_t size = line.size();
   std::size_t runStart = 0;
   std::size_t i = 0;
   while (i < size) {
-    if (wordSkip && i + scan::kWordBytes <= size && !MayNeedReplacing(data + i, highBits)) {
-      i += scan::kWordBytes;
+    if (blockSkip && i + scan::kBlock <= size && !MayNeedReplacing(bytes + i, highBytes)) {
+      i += scan::kBlock;
       continue;
     }
-    const std::size_t end = wordSkip ? std::min(size, i + scan::kWordBytes) : size;
+    const std::size_t end = blockSkip ? std::min(size, i + scan::kBlock) : size;
     for (; i < end; ++i) {
-      const auto c = static_cast<unsigned char>(data[i]);
+      const unsigned char c = bytes[i];
       if (!stops[c]) continue;
       out.append(data + runStart, i - runStart);
       const std::string_view reference = MarkupReference(data[i]);

@@ -11,20 +11,16 @@ namespace quillpress {
 namespace {
 
 // The search runs over every line three times per conversion (link detector, escaper, emphasis
-// stage), so it must be cheap: it tests a word of eight bytes at a time for what every trigger
-// word must contain, and only where that shows up does it search the few bytes around for the
-// words themselves. "http" holds "tt", "www" holds "ww", and "i>" and "strong>" end in ">": all
-// rare in prose, so the exact search seldom runs.
-//
-// Successive eight-byte loads overlap by one byte (a step of seven), so that every pair of
-// neighbouring bytes lies whole inside one load; a pair is then two marked bytes next to each
-// other within the 64-bit value, which holds in either byte order.
+// stage), so it must be cheap: it tests a block of bytes at a time for three-letter sequences
+// that the words hold, and only where one shows up does it search the few bytes around for the
+// words themselves. "http" holds "ttp", "www" is one, and "i>" and "strong>" end in ">": all rare
+// in prose, so the exact search seldom runs.
 
-constexpr std::size_t kStep = scan::kWordBytes - 1;
-// Where a pair or ">" lies at [i, i + 8), the word starts at i - 6 at the earliest ("strong>")
-// and ends before i + 8 + 2 ("www" whose first two letters are the last byte and the next).
+// The block test reads two bytes past the block: the rest of a sequence starting in it.
+constexpr std::size_t kAhead = 2;
+// Where a sequence or ">" starts in [i, i + kBlock), the word starts at i - 6 at the earliest
+// ("strong>") and ends before i + kBlock + kAhead ("www" starting at the block's last byte).
 constexpr std::size_t kBefore = 6;
-constexpr std::size_t kAfter = 2;
 
 // Whether `text` holds one of the words, in one pass over its few bytes.
 bool ExactSearch(std::string_view text, bool markupWords) {
@@ -52,35 +48,49 @@ bool ExactSearch(std::string_view text, bool markupWords) {
   return false;
 }
 
-// Whether the eight bytes at `p` may hold "tt", "ww" (either case) or, with `markupWords`, ">".
-bool MayHoldTrigger(const char* p, bool markupWords) {
-  using namespace scan;
-  const std::uint64_t word = Load(p) | kFold;
-  const std::uint64_t t = BytesEqual(word, 't');
-  const std::uint64_t w = BytesEqual(word, 'w');
-  std::uint64_t candidates = (t & (t >> 8)) | (w & (w >> 8));
-  if (markupWords) candidates |= BytesEqual(word, '>');
-  return candidates != 0;
+// Whether the block at `p` (with kAhead more bytes readable after it) may hold the start of
+// "ttp" or "www" (either case) or, with `markupWords`, a ">".
+bool MayHoldTrigger(const unsigned char* p, bool markupWords) {
+  using scan::Fold;
+  const unsigned char markup = markupWords ? 1 : 0;
+  unsigned char flags[scan::kBlock];
+  for (std::size_t k = 0; k < scan::kBlock; ++k) {
+    const unsigned char first = Fold(p[k]);
+    const unsigned char second = Fold(p[k + 1]);
+    const unsigned char third = Fold(p[k + 2]);
+    flags[k] = static_cast<unsigned char>(((first == 't') & (second == 't') & (third == 'p')) |
+                                          ((first == 'w') & (second == 'w') & (third == 'w')) |
+                                          ((p[k] == '>') & markup));
+  }
+  return scan::AnySet(flags);
 }
 
 // Whether the line holds "http" or "www" (and, with `markupWords`, "i>" or "strong>"), ASCII
 // letters compared without regard to case.
 bool HoldsTrigger(std::string_view line, bool markupWords) {
-  const char* const data = line.data();
+  const auto* const data = reinterpret_cast<const unsigned char*>(line.data());
   const std::size_t size = line.size();
-  const auto around = [&](std::size_t i) {
+  constexpr std::size_t kSpan = scan::kBlock + kAhead;  // bytes one block test reads
+  const auto testAt = [&](const unsigned char* block, std::size_t i) {
+    if (!MayHoldTrigger(block, markupWords)) return false;
     const std::size_t from = i < kBefore ? 0 : i - kBefore;
-    const std::size_t to = std::min(size, i + scan::kWordBytes + kAfter);
-    return line.substr(from, to - from);
+    return ExactSearch(line.substr(from, std::min(size, i + kSpan) - from), markupWords);
   };
-  std::size_t i = 0;
-  for (; i + scan::kWordBytes <= size; i += kStep) {
-    if (MayHoldTrigger(data + i, markupWords) && ExactSearch(around(i), markupWords)) return true;
+  if (size < kSpan) {
+    // A short line, padded with NULs (which match nothing) to two blocks.
+    unsigned char padded[2 * scan::kBlock + kAhead] = {};
+    if (size > 0) std::memcpy(padded, data, size);
+    return testAt(padded, 0) || (size > scan::kBlock && testAt(padded + scan::kBlock, 0));
   }
-  // The last few bytes, padded with NULs, which match nothing.
-  char tail[scan::kWordBytes] = {};
-  if (size > i) std::memcpy(tail, data + i, size - i);
-  return MayHoldTrigger(tail, markupWords) && ExactSearch(around(i), markupWords);
+  std::size_t i = 0;
+  for (; i + kSpan <= size; i += scan::kBlock) {
+    if (testAt(data + i, i)) return true;
+  }
+  // A last block, overlapping the one before, reaches the last place a sequence can start; the
+  // two bytes after it can still be a ">".
+  if (i < size && testAt(data + size - kSpan, size - kSpan)) return true;
+  return markupWords && (data[size - 1] == '>' || data[size - 2] == '>') &&
+         ExactSearch(line.substr(size - kBefore - kAhead), markupWords);
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST(EscapeTriggerWords, AgreeWithAPlainSearchOnRandomLines) {
   std::mt19937 random(7);
   const std::string alphabet = "htTpPwWiI>strongSTRONG <&\x1e\x7f\xff";
   for (int round = 0; round < 20000; ++round) {
-    std::string line(random() % 40, ' ');
+    std::string line(random() % 80, ' ');
     for (char& c : line)
       c = alphabet[random() % alphabet.size()];
     const bool web = ContainsNoCase(line, "http") || ContainsNoCase(line, "www");
