@@ -1,10 +1,13 @@
 // Conversions started from the window: the worker thread, the observer on the window, the
 // overwrite question, errors, and closing the window while a job runs.
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -196,12 +199,21 @@ TEST_F(MainFormTest, TimesAConversionFromTheWindow) {
   const char* path = std::getenv("QUILLPRESS_UI_TIMING_FILE");
   if (path == nullptr || *path == '\0') GTEST_SKIP() << "QUILLPRESS_UI_TIMING_FILE not set";
   TMainForm& form = createForm();
+  // How long the event loop goes without turning while the job runs: a timer of 10 ms.
+  QElapsedTimer sinceTick;
+  qint64 longestGap = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout,
+                   [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
   const auto start = std::chrono::steady_clock::now();
   convertFromWindow(path);
+  sinceTick.start();
+  ticker.start(10);
   ASSERT_TRUE(WaitFor([&] { return form.idle(); }, 600));
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(form.StatusBar->currentMessage(), "Finished");
-  std::printf("window conversion of %s: %.3f s\n", path, seconds.count());
+  std::printf("window conversion of %s: %.3f s; longest event-loop gap %lld ms\n", path,
+              seconds.count(), static_cast<long long>(longestGap));
 }
 
 }  // namespace
