@@ -7,6 +7,7 @@
 #include <QStyleOptionButton>
 
 #include "engine/convert.h"
+#include "quillpress/version.h"
 #include "ui/Main.h"
 #include "ui/flat_image_button.h"
 #include "ui/icons.h"
@@ -58,7 +59,7 @@ int LabelWidth(const QLabel* label, const QFont& font) {
 
 void TMainForm::CreateControls() {
   setObjectName(QStringLiteral("MainForm"));
-  setWindowTitle(QStringLiteral("quillpress v1.1"));
+  setWindowTitle(QString::fromLatin1(kVersionText));
   setWindowIcon(ProgramIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -205,7 +206,7 @@ void TMainForm::ChooseFont() {
 }
 
 void TMainForm::PlaceHomeLink() {
-  const int width = std::max(109, homeurl->fontMetrics().horizontalAdvance(homeurl->text()) + 1);
+  const int width = std::max(109, homeurl->fontMetrics().horizontalAdvance(homeurl->text()));
   homeurl->setGeometry(kHomeLinkRight - width, 220, width, 13);
 }
 

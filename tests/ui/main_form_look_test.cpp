@@ -84,6 +84,9 @@ TEST_F(MainFormTest, PlacesEveryControlAsDesigned) {
   EXPECT_EQ(form.homeurl->geometry().right(), 476);
   EXPECT_EQ(form.homeurl->geometry().top(), 220);
   EXPECT_GE(form.homeurl->width(), 109);
+  if (form.homeurl->fontMetrics().horizontalAdvance(form.homeurl->text()) <= 109) {
+    EXPECT_EQ(form.homeurl->geometry(), QRect(368, 220, 109, 13));
+  }
 }
 
 TEST_F(MainFormTest, EveryCaptionFitsItsControl) {
