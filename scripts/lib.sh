@@ -8,7 +8,7 @@ PACKAGES=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev libqt6svg6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core desktop-file-utils
+  xvfb xauth fonts-dejavu-core fonts-liberation desktop-file-utils
 )
 
 install_missing_packages() {
