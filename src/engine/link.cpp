@@ -30,7 +30,9 @@ void MakeLink(std::string_view line, std::string& out) {
   std::size_t end = line.find_first_of(" )]", start);
   if (end == std::string_view::npos) end = line.size();
   const std::string_view address = line.substr(start, end - start);
-  const bool hasScheme = address.starts_with("http://");
+  // An address that already names its scheme is its own target; "https://" counts too, since
+  // prefixing "http://" to it would make a link that leads nowhere.
+  const bool hasScheme = address.starts_with("http://") || address.starts_with("https://");
 
   out.reserve(out.size() + line.size() + address.size() + 32);
   out.append(line.substr(0, start));
