@@ -15,25 +15,25 @@ namespace quillpress {
 
 namespace {
 
-void SetUpApplication(QApplication& app) {
+// After the QApplication exists: the program's name and icon for every window and message box.
+void SetUpApplication() {
   QApplication::setApplicationName(QStringLiteral("quillpress"));
   QApplication::setWindowIcon(ProgramIcon());
   QApplication::setQuitOnLastWindowClosed(false);
-  (void)app;
 }
 
 }  // namespace
 
 ConversionResult RunTrayConversion(int& argc, char** argv) {
   QApplication app(argc, argv);
-  SetUpApplication(app);
+  SetUpApplication();
   TrayObserver observer;
   return ConvertFile(observer);
 }
 
 int RunMainWindow(int& argc, char** argv) {
   QApplication app(argc, argv);
-  SetUpApplication(app);
+  SetUpApplication();
   // Closing the window ends the program.
   QApplication::setQuitOnLastWindowClosed(true);
   MainFormParts parts;

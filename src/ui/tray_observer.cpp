@@ -1,10 +1,10 @@
 #include "ui/tray_observer.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <QCoreApplication>
 
 #include "ui/dialogs.h"
 #include "ui/icons.h"
+#include "ui/text.h"
 
 namespace quillpress {
 
@@ -21,7 +21,7 @@ void TrayObserver::showTrayIcon() {
 
 void TrayObserver::setTrayHint(const std::string& text) {
   if (!tray_) return;
-  tray_->setToolTip(QString::fromLocal8Bit(text.data(), qsizetype(text.size())));
+  tray_->setToolTip(ToQString(text));
   // No event loop runs in this mode: let the icon repaint now and then.
   QCoreApplication::processEvents();
 }
