@@ -47,6 +47,16 @@ TEST_F(CommandLine, ResolvesARelativePathAndIgnoresFurtherArguments) {
   EXPECT_FALSE(fs::exists(dir_.path() / "second.html"));
 }
 
+TEST_F(CommandLine, ConvertsOnADisplayWithTheTrayIcon) {
+  const char* xvfbRun = "/usr/bin/xvfb-run";
+  if (!fs::exists(xvfbRun)) GTEST_SKIP() << "xvfb-run is not installed";
+  const std::string source = dir_.write("shown.txt", "on screen");
+  const auto result =
+      RunProgram(xvfbRun, {"-a", program_, source}, dir_.path().string(), testing::Display::kOwn);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(ReadFile(dir_.file("shown.html")).find("<p>on screen</p>"), std::string::npos);
+}
+
 TEST_F(CommandLine, RejectsWhatIsNotARegularFile) {
   fs::create_directory(dir_.path() / "folder.txt");
   struct Case {

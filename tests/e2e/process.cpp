@@ -23,7 +23,7 @@ std::string Slurp(const std::string& path) {
 }  // namespace
 
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workingDir) {
+                         const std::string& workingDir, Display display) {
   char outPath[] = "/tmp/quillpress-out-XXXXXX";
   char errPath[] = "/tmp/quillpress-err-XXXXXX";
   const int outFd = ::mkstemp(outPath);
@@ -38,7 +38,11 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     if (::chdir(workingDir.c_str()) != 0) ::_exit(126);
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (display == Display::kNone) {
+      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    } else {
+      ::unsetenv("QT_QPA_PLATFORM");
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& arg : args)

@@ -11,10 +11,15 @@ struct ProcessResult {
   std::string err;
 };
 
-// Runs `program` with `args` in `workingDir`, stdin from /dev/null, with no display: DISPLAY and
-// WAYLAND_DISPLAY unset and QT_QPA_PLATFORM=offscreen. Waits for it and collects its output.
+// Whether the program may reach a display. kNone: DISPLAY and WAYLAND_DISPLAY unset and
+// QT_QPA_PLATFORM=offscreen. kOwn: QT_QPA_PLATFORM unset, so that a program that brings its own
+// display (xvfb-run) hands it on.
+enum class Display { kNone, kOwn };
+
+// Runs `program` with `args` in `workingDir`, stdin from /dev/null. Waits for it and collects
+// its output.
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workingDir);
+                         const std::string& workingDir, Display display = Display::kNone);
 
 // Copies the built quillpress into `folder`, so that its settings file and entity list are
 // private to the test. Returns the copy's path.
