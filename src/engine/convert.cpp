@@ -9,8 +9,8 @@
 #include "base/line_list.h"
 #include "engine/document.h"
 #include "engine/entity_list.h"
+#include "engine/paragraph.h"
 #include "engine/stages.h"
-#include "engine/trigger_words.h"
 #include "settings/keys.h"
 #include "settings/settings_store.h"
 
@@ -54,7 +54,7 @@ LineList LoadOrThrow(const std::string& path) {
 
 // The output document, streamed to a temporary file that replaces TargetFile only when the
 // whole document has been written.
-class OutputDocument {
+class OutputDocument : public ParagraphSink {
  public:
   explicit OutputDocument(const std::string& target) : writer_(Open(target)) {}
 
@@ -66,10 +66,9 @@ class OutputDocument {
     }
   }
 
-  // Appends through `produce(std::string&)` straight into the write buffer.
-  template <typename Produce>
-  void append(Produce&& produce) {
-    produce(writer_.pending());
+  // Paragraphs go straight into the write buffer.
+  std::string& buffer() override { return writer_.pending(); }
+  void drain() override {
     try {
       writer_.flushIfFull();
     } catch (const std::system_error& e) {
@@ -96,37 +95,6 @@ class OutputDocument {
 
   AtomicFileWriter writer_;
 };
-
-// The per-line stages switched on for one job.
-struct LineStages {
-  bool links = false;
-  bool emphasis = false;
-  const EntityList* entities = nullptr;  // null: entities off
-};
-
-// One paragraph: the stages of a non-empty line in their order (link detector, escaper,
-// emphasis), appended to `out`. `scratch` is reused from line to line.
-void AppendParagraph(std::string_view line, const LineStages& stages, std::string& scratch,
-                     std::string& out) {
-  out.append("<p>");
-  if (HoldsWebWord(line)) {
-    // The escaper and the emphasis stage copy a line holding "http" or "www" unchanged, and the
-    // link detector keeps that word in the line: only the link detector has work here.
-    if (stages.links) {
-      MakeLink(line, out);
-    } else {
-      out.append(line);
-    }
-  } else if (!stages.emphasis) {
-    // Without "http" or "www" the link detector finds no address.
-    EscapeLine(line, stages.entities, out);
-  } else {
-    scratch.clear();
-    EscapeLine(line, stages.entities, scratch);
-    MarkEmphasis(scratch, out);
-  }
-  out.append("</p>\r\n");
-}
 
 ConversionResult RunJob(TConversionObserver& observer) {
   if (!observer.windowVisible()) observer.showTrayIcon();
@@ -195,7 +163,7 @@ ConversionResult RunJob(TConversionObserver& observer) {
 
     const std::string_view line = input[i];
     if (line.empty()) continue;
-    output.append([&](std::string& out) { AppendParagraph(line, stages, scratch, out); });
+    AppendParagraph(line, stages, scratch, output);
   }
   output.write(kDocumentTail);
   output.commit();
