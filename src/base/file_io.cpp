@@ -14,6 +14,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <share.h>
 #include <windows.h>
 #else
 #include <sys/mman.h>
@@ -33,8 +34,10 @@ using StatBuf = struct _stat64;
 int StatPath(const std::string& path, StatBuf* st) {
   return _stat64(path.c_str(), st);
 }
+// Others may read the file meanwhile, but not write it: the bytes read are one version of it.
 int OpenRead(const std::string& path) {
-  return _open(path.c_str(), _O_RDONLY | _O_BINARY);
+  int fd = -1;
+  return _sopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYWR, 0) == 0 ? fd : -1;
 }
 long long ReadSome(int fd, char* to, std::size_t n) {
   return _read(fd, to, static_cast<unsigned>(n > 0x40000000 ? 0x40000000 : n));
@@ -119,10 +122,10 @@ void FreeBytes::operator()(char* bytes) const noexcept {
 }
 
 FileBytes FileBytes::Allocate(std::size_t capacity) {
-  constexpr std::size_t kHugePage = std::size_t{2} << 20;
   const std::size_t wanted = capacity + 1;  // never zero
   void* memory = nullptr;
 #ifndef _WIN32
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
   if (wanted >= 2 * kHugePage) {
     const std::size_t rounded = (wanted + kHugePage - 1) / kHugePage * kHugePage;
     memory = std::aligned_alloc(kHugePage, rounded);

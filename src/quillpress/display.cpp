@@ -12,12 +12,12 @@ namespace quillpress {
 
 namespace {
 
+#if defined(__unix__) && !defined(__APPLE__)
 bool EnvSet(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0';
 }
 
-#if defined(__unix__) && !defined(__APPLE__)
 bool WaylandReachable() {
   if (!EnvSet("WAYLAND_DISPLAY")) return false;
   std::string socket = std::getenv("WAYLAND_DISPLAY");
