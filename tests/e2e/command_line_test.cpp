@@ -114,6 +114,38 @@ TEST_F(CommandLine, FailedConversionExitsOneAndLeavesNoFile) {
             (std::vector<std::string>{"d.html", "d.txt", "quillpress"}));
 }
 
+TEST_F(CommandLine, PermissionsStopTheConversionWithTheSystemsReason) {
+  // The program and its folder stay readable for the user it runs as; only the cases change.
+  fs::permissions(dir_.path(), fs::perms::all);
+  fs::create_directory(dir_.path() / "locked");
+  const std::string readOnlyInput = dir_.write("locked/in.txt", "text");
+  fs::permissions(readOnlyInput,
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir_.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec |
+                                              fs::perms::group_read | fs::perms::group_exec |
+                                              fs::perms::others_read | fs::perms::others_exec);
+  const std::string unreadable = dir_.write("secret.txt", "text");
+  fs::permissions(unreadable, fs::perms::none);
+
+  struct Case {
+    std::string argument;
+    std::string message;
+  };
+  const Case cases[] = {
+      {readOnlyInput,
+       "Cannot create file \"" + dir_.file("locked/in.html") + "\". Permission denied"},
+      {unreadable, "Cannot open file \"" + unreadable + "\". Permission denied"},
+  };
+  for (const Case& c : cases) {
+    const auto result = RunProgram(program_, {c.argument}, dir_.path().string(),
+                                   testing::Display::kNone, testing::User::kNobody);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.err, "quillpress: " + c.message + "\n");
+  }
+  EXPECT_EQ(testing::ListDir(dir_.path() / "locked"), std::vector<std::string>{"in.txt"});
+  EXPECT_FALSE(fs::exists(dir_.path() / "secret.html"));
+}
+
 TEST_F(CommandLine, UsesTheSettingsFileBesideTheProgram) {
   const std::string css = dir_.write("look.css", "p { color: navy }");
   dir_.write("quillpress.ini", "[main]\r\nincludecss=1\r\nCSSFile=" + css + "\r\n");

@@ -1,6 +1,7 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +24,7 @@ std::string Slurp(const std::string& path) {
 }  // namespace
 
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workingDir, Display display) {
+                         const std::string& workingDir, Display display, User user) {
   char outPath[] = "/tmp/quillpress-out-XXXXXX";
   char errPath[] = "/tmp/quillpress-err-XXXXXX";
   const int outFd = ::mkstemp(outPath);
@@ -35,6 +36,12 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     ::dup2(nullFd, 0);
     ::dup2(outFd, 1);
     ::dup2(errFd, 2);
+    if (user == User::kNobody && ::geteuid() == 0) {
+      constexpr uid_t kNobody = 65534;
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+        ::_exit(125);
+      }
+    }
     if (::chdir(workingDir.c_str()) != 0) ::_exit(126);
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");

@@ -16,10 +16,15 @@ struct ProcessResult {
 // display (xvfb-run) hands it on.
 enum class Display { kNone, kOwn };
 
+// Who the program runs as. kNobody: when the test runs as root, the program runs as the user
+// "nobody", so that permission bits stop it as they would stop anyone else.
+enum class User { kSame, kNobody };
+
 // Runs `program` with `args` in `workingDir`, stdin from /dev/null. Waits for it and collects
 // its output.
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workingDir, Display display = Display::kNone);
+                         const std::string& workingDir, Display display = Display::kNone,
+                         User user = User::kSame);
 
 // Copies the built quillpress into `folder`, so that its settings file and entity list are
 // private to the test. Returns the copy's path.
