@@ -34,6 +34,9 @@ using StatBuf = struct _stat64;
 int StatPath(const std::string& path, StatBuf* st) {
   return _stat64(path.c_str(), st);
 }
+int StatFd(int fd, StatBuf* st) {
+  return _fstat64(fd, st);
+}
 // Others may read the file meanwhile, but not write it: the bytes read are one version of it.
 int OpenRead(const std::string& path) {
   int fd = -1;
@@ -78,8 +81,12 @@ using StatBuf = struct stat;
 int StatPath(const std::string& path, StatBuf* st) {
   return ::stat(path.c_str(), st);
 }
+int StatFd(int fd, StatBuf* st) {
+  return ::fstat(fd, st);
+}
+// Non-blocking, so that opening a FIFO cannot hang; ReadWholeFile refuses it right after.
 int OpenRead(const std::string& path) {
-  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 long long ReadSome(int fd, char* to, std::size_t n) {
   return ::read(fd, to, n);
@@ -148,37 +155,42 @@ std::string SystemErrorText(int error) {
 FileBytes ReadWholeFile(const std::string& path) {
   const int fd = OpenRead(path);
   if (fd < 0) ThrowErrno(errno, path);
+  struct Closer {
+    int fd;
+    ~Closer() { CloseFd(fd); }
+  } closer{fd};
+
   StatBuf st{};
-  std::size_t capacity = 0;
-  if (StatPath(path, &st) == 0 && IsRegularMode(st.st_mode)) {
-    capacity = static_cast<std::size_t>(st.st_size);
-  }
+  if (StatFd(fd, &st) != 0) ThrowErrno(errno, path);
+  if (IsDirectoryMode(st.st_mode)) ThrowErrno(EISDIR, path);
+  // Pipes and devices have no whole to read: they could block or never end.
+  if (!IsRegularMode(st.st_mode)) ThrowErrno(EINVAL, path);
   // One byte more than the file's size: the read that finds the end needs room too, and must
   // not make the buffer grow.
-  std::size_t room = capacity + 1;
-  FileBytes bytes = FileBytes::Allocate(room);
-  while (true) {
-    if (bytes.size == room) {
-      // The file grew, or its size is unknown: keep reading into a larger buffer.
-      const std::size_t grown = room < 65536 ? 65536 : room * 2;
-      FileBytes larger = FileBytes::Allocate(grown);
-      if (bytes.size > 0) std::memcpy(larger.data.get(), bytes.data.get(), bytes.size);
-      larger.size = bytes.size;
-      bytes = std::move(larger);
-      room = grown;
+  std::size_t room = static_cast<std::size_t>(st.st_size) + 1;
+  try {
+    FileBytes bytes = FileBytes::Allocate(room);
+    while (true) {
+      if (bytes.size == room) {
+        // The file grew since: keep reading into a larger buffer.
+        const std::size_t grown = room < 65536 ? 65536 : room * 2;
+        FileBytes larger = FileBytes::Allocate(grown);
+        std::memcpy(larger.data.get(), bytes.data.get(), bytes.size);
+        larger.size = bytes.size;
+        bytes = std::move(larger);
+        room = grown;
+      }
+      const long long got = ReadSome(fd, bytes.data.get() + bytes.size, room - bytes.size);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        ThrowErrno(errno, path);
+      }
+      if (got == 0) return bytes;
+      bytes.size += static_cast<std::size_t>(got);
     }
-    const long long got = ReadSome(fd, bytes.data.get() + bytes.size, room - bytes.size);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      CloseFd(fd);
-      ThrowErrno(error, path);
-    }
-    if (got == 0) break;
-    bytes.size += static_cast<std::size_t>(got);
+  } catch (const std::bad_alloc&) {
+    ThrowErrno(ENOMEM, path);
   }
-  CloseFd(fd);
-  return bytes;
 }
 
 bool IsRegularFile(const std::string& path) {

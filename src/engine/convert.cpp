@@ -134,9 +134,10 @@ ConversionResult RunJob(TConversionObserver& observer) {
   stages.emphasis = ReadOption(keys::kBoldItalic, keys::kBoldItalicDefault);
   EntityList entityList;
   if (ReadOption(keys::kEntities, keys::kEntitiesDefault)) {
-    // A missing list switches entities off for this job, without a message.
+    // A missing list (or something that is no file) switches entities off for this job,
+    // without a message.
     const std::string path = EntityListFilePath();
-    if (PathExists(path)) {
+    if (IsRegularFile(path)) {
       try {
         entityList = EntityList::LoadFromFile(path);
       } catch (const std::system_error& e) {

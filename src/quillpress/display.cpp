@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <string>
 
+#ifdef QUILLPRESS_WITH_GUI
+#include "ui/application.h"
+#endif
+
 #if defined(__unix__) && !defined(__APPLE__)
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -27,6 +31,15 @@ bool WaylandReachable() {
   }
   struct stat st {};
   return ::stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// Whether this Qt has its Wayland platform plugin (a separate package on most systems).
+bool WaylandPlatformAvailable() {
+#ifdef QUILLPRESS_WITH_GUI
+  return QtHasPlatformPlugin("wayland");
+#else
+  return false;
+#endif
 }
 
 // Opens and closes one X connection through libxcb, which Qt's own X backend uses too.
@@ -54,13 +67,19 @@ bool X11Reachable() {
 }  // namespace
 
 bool DisplayReachable() {
+  const char* chosen = std::getenv("QT_QPA_PLATFORM");
+  const std::string platform = chosen != nullptr ? chosen : "";
   // Qt's headless platforms show nothing to anyone.
-  if (const char* platform = std::getenv("QT_QPA_PLATFORM")) {
-    const std::string name(platform);
-    if (name.rfind("offscreen", 0) == 0 || name.rfind("minimal", 0) == 0) return false;
-  }
+  if (platform.rfind("offscreen", 0) == 0 || platform.rfind("minimal", 0) == 0) return false;
 #if defined(__unix__) && !defined(__APPLE__)
-  return WaylandReachable() || X11Reachable();
+  // Qt aborts when the platform it starts with cannot connect: say yes only for one that will.
+  if (platform.rfind("xcb", 0) == 0) return X11Reachable();
+  const bool wayland = WaylandReachable() && WaylandPlatformAvailable();
+  if (platform.rfind("wayland", 0) == 0) return wayland;
+  if (X11Reachable()) return true;
+  // Without X, Qt has to be told to use Wayland.
+  if (wayland) ::setenv("QT_QPA_PLATFORM", "wayland", 1);
+  return wayland;
 #else
   return true;
 #endif

@@ -201,7 +201,7 @@ void TMainForm::entlabelClick() {
   // The list the conversion reads, beside the executable; an empty one to start from when
   // there is none yet.
   const std::string path = EntityListFilePath();
-  if (!PathExists(path)) {
+  if (!IsRegularFile(path)) {
     try {
       WriteWholeFile(path, {});
     } catch (const std::system_error& e) {

@@ -1,6 +1,7 @@
 #include "ui/application.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include "base/executable_path.h"
 #include "platform/shell_desktop.h"
@@ -23,6 +24,15 @@ void SetUpApplication() {
 }
 
 }  // namespace
+
+bool QtHasPlatformPlugin(const char* name) {
+  const QString prefix = QStringLiteral("libq") + QLatin1String(name);
+  for (const QString& folder : QCoreApplication::libraryPaths()) {
+    const QDir platforms(folder + QStringLiteral("/platforms"));
+    if (!platforms.entryList({prefix + QStringLiteral("*")}, QDir::Files).isEmpty()) return true;
+  }
+  return false;
+}
 
 ConversionResult RunTrayConversion(int& argc, char** argv) {
   QApplication app(argc, argv);

@@ -4,6 +4,10 @@
 
 namespace quillpress {
 
+// Whether Qt can load the platform plugin `name` ("wayland", "xcb"); callable before any
+// application object exists.
+bool QtHasPlatformPlugin(const char* name);
+
 // The window mode: creates the application and the main window and runs the event loop until
 // the window closes. Returns the exit code.
 int RunMainWindow(int& argc, char** argv);

@@ -67,6 +67,18 @@ TEST(AtomicFileWriter, MissingFolderFails) {
   }
 }
 
+TEST(ReadWholeFile, RefusesAPipeWithoutWaitingForAWriter) {
+  testing::TempDir dir;
+  const std::string fifo = dir.file("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  try {
+    ReadWholeFile(fifo);
+    FAIL() << "expected an error";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code().value(), EINVAL);
+  }
+}
+
 TEST(ReadWholeFile, ReadsBytesAndFailsOnDirectory) {
   testing::TempDir dir;
   const std::string bytes("a\0\xff\r\n", 5);

@@ -51,10 +51,24 @@ TEST_F(CommandLine, ConvertsOnADisplayWithTheTrayIcon) {
   const char* xvfbRun = "/usr/bin/xvfb-run";
   if (!fs::exists(xvfbRun)) GTEST_SKIP() << "xvfb-run is not installed";
   const std::string source = dir_.write("shown.txt", "on screen");
+  testing::RunOptions onDisplay;
+  onDisplay.display = testing::Display::kOwn;
   const auto result =
-      RunProgram(xvfbRun, {"-a", program_, source}, dir_.path().string(), testing::Display::kOwn);
+      RunProgram(xvfbRun, {"-a", program_, source}, dir_.path().string(), onDisplay);
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(ReadFile(dir_.file("shown.html")).find("<p>on screen</p>"), std::string::npos);
+}
+
+TEST_F(CommandLine, AWaylandSocketQtCannotUseFallsBackToTheConsole) {
+  if (!testing::QtWaylandPluginMissing()) GTEST_SKIP() << "Qt's Wayland plugin is installed";
+  const std::string socket = dir_.file("wayland-test");
+  const testing::ListeningSocket listening(socket);
+  const std::string source = dir_.write("w.txt", "wayland");
+  const auto result =
+      RunProgram(program_, {source}, dir_.path().string(),
+                 {.display = testing::Display::kOwn, .environment = {{"WAYLAND_DISPLAY", socket}}});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(fs::exists(dir_.file("w.html")));
 }
 
 TEST_F(CommandLine, RejectsWhatIsNotARegularFile) {
@@ -136,9 +150,10 @@ TEST_F(CommandLine, PermissionsStopTheConversionWithTheSystemsReason) {
        "Cannot create file \"" + dir_.file("locked/in.html") + "\". Permission denied"},
       {unreadable, "Cannot open file \"" + unreadable + "\". Permission denied"},
   };
+  testing::RunOptions asNobody;
+  asNobody.user = testing::User::kNobody;
   for (const Case& c : cases) {
-    const auto result = RunProgram(program_, {c.argument}, dir_.path().string(),
-                                   testing::Display::kNone, testing::User::kNobody);
+    const auto result = RunProgram(program_, {c.argument}, dir_.path().string(), asNobody);
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_EQ(result.err, "quillpress: " + c.message + "\n");
   }

@@ -2,13 +2,17 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace quillpress::testing {
 
@@ -24,7 +28,7 @@ std::string Slurp(const std::string& path) {
 }  // namespace
 
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workingDir, Display display, User user) {
+                         const std::string& workingDir, const RunOptions& options) {
   char outPath[] = "/tmp/quillpress-out-XXXXXX";
   char errPath[] = "/tmp/quillpress-err-XXXXXX";
   const int outFd = ::mkstemp(outPath);
@@ -36,7 +40,7 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     ::dup2(nullFd, 0);
     ::dup2(outFd, 1);
     ::dup2(errFd, 2);
-    if (user == User::kNobody && ::geteuid() == 0) {
+    if (options.user == User::kNobody && ::geteuid() == 0) {
       constexpr uid_t kNobody = 65534;
       if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
         ::_exit(125);
@@ -45,11 +49,13 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     if (::chdir(workingDir.c_str()) != 0) ::_exit(126);
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
-    if (display == Display::kNone) {
+    if (options.display == Display::kNone) {
       ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     } else {
       ::unsetenv("QT_QPA_PLATFORM");
     }
+    for (const auto& [name, value] : options.environment)
+      ::setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& arg : args)
@@ -68,6 +74,30 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   ::unlink(outPath);
   ::unlink(errPath);
   return result;
+}
+
+ListeningSocket::ListeningSocket(const std::string& path) {
+  fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  if (fd_ < 0 || ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd_, 1) != 0) {
+    throw std::runtime_error("cannot listen at " + path);
+  }
+}
+
+ListeningSocket::~ListeningSocket() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool QtWaylandPluginMissing() {
+  std::error_code ignored;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(QUILLPRESS_QT_PLUGINS "/platforms", ignored)) {
+    if (entry.path().filename().string().rfind("libqwayland", 0) == 0) return false;
+  }
+  return true;
 }
 
 std::string CopyProgramInto(const std::string& folder) {

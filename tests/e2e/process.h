@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillpress::testing {
@@ -20,11 +21,33 @@ enum class Display { kNone, kOwn };
 // "nobody", so that permission bits stop it as they would stop anyone else.
 enum class User { kSame, kNobody };
 
+struct RunOptions {
+  Display display = Display::kNone;
+  User user = User::kSame;
+  // Set in the program's environment after the display variables.
+  std::vector<std::pair<std::string, std::string>> environment;
+};
+
 // Runs `program` with `args` in `workingDir`, stdin from /dev/null. Waits for it and collects
 // its output.
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workingDir, Display display = Display::kNone,
-                         User user = User::kSame);
+                         const std::string& workingDir, const RunOptions& options = {});
+
+// A Unix socket bound and listening at `path` while the object lives: a display server's
+// address that nobody serves.
+class ListeningSocket {
+ public:
+  explicit ListeningSocket(const std::string& path);
+  ~ListeningSocket();
+  ListeningSocket(const ListeningSocket&) = delete;
+  ListeningSocket& operator=(const ListeningSocket&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// Whether the Qt this program was built with lacks its Wayland platform plugin.
+bool QtWaylandPluginMissing();
 
 // Copies the built quillpress into `folder`, so that its settings file and entity list are
 // private to the test. Returns the copy's path.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/document.h"
+#include "engine/entity_list.h"
 #include "recording_observer.h"
 #include "settings/settings_store.h"
 #include "test_support.h"
@@ -145,6 +146,18 @@ TEST_F(ConvertFileTest, SkipsAStylesheetThatIsGoneOrNotChosen) {
     EXPECT_EQ(ReadFile(TargetFile), Head("s") + "<p>x</p>\r\n" + kTail) << settings;
     EXPECT_TRUE(observer_.callsStartingWith("showError").empty());
   }
+}
+
+TEST_F(ConvertFileTest, EntityListThatIsNoFileSwitchesEntitiesOff) {
+  // The job looks for the list beside the running executable: this test program.
+  const std::filesystem::path list = EntityListFilePath();
+  ASSERT_FALSE(std::filesystem::exists(list)) << list;
+  std::filesystem::create_directory(list);
+  writeSettings("Entities=1\r\n");
+  const ConversionResult result = convert(dir_.write("e.txt", "caf\xe9 <"));
+  std::filesystem::remove(list);
+  EXPECT_EQ(result, ConversionResult::kFinished);
+  EXPECT_EQ(ReadFile(TargetFile), Head("e") + "<p>caf\xe9 &#060;</p>\r\n" + kTail);
 }
 
 TEST_F(ConvertFileTest, AsksBeforeReplacingAndKeepsTheFileOnNo) {
