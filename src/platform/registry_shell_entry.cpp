@@ -12,6 +12,14 @@ constexpr const char* kTextExtensionKey = ".txt";
 constexpr const char* kVerbPath = "\\shell\\quillpress";
 constexpr const char* kCommandPath = "\\shell\\quillpress\\command";
 
+// Deletes `key` and every key below it. The registry refuses to delete a key that still has
+// subkeys, so the deepest go first. Failures are not reported.
+void DeleteTree(ClassesRoot& registry, const std::string& key) {
+  for (const std::string& name : registry.subkeys(key))
+    DeleteTree(registry, key + "\\" + name);
+  registry.deleteKey(key);
+}
+
 }  // namespace
 
 RegistryShellEntry::RegistryShellEntry(std::unique_ptr<ClassesRoot> registry,
@@ -58,9 +66,7 @@ void RegistryShellEntry::create() {
 void RegistryShellEntry::remove() {
   const std::string fileType = registry_->readDefaultValue(kTextExtensionKey);
   if (fileType.empty()) return;
-  // A key with subkeys cannot be deleted: the deepest goes first. Failures are not reported.
-  registry_->deleteKey(fileType + kCommandPath);
-  registry_->deleteKey(fileType + kVerbPath);
+  DeleteTree(*registry_, fileType + kVerbPath);
 }
 
 }  // namespace quillpress

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/shell_entry.h"
 
@@ -20,6 +21,8 @@ struct ClassesRoot {
   // Opens the key, creating it and any missing keys above it, and writes `value` as its default
   // value (a string). False when the key cannot be created or the value cannot be written.
   virtual bool writeDefaultValue(const std::string& key, const std::string& value) = 0;
+  // The names of the key's direct subkeys; empty when it has none or cannot be opened.
+  virtual std::vector<std::string> subkeys(const std::string& key) = 0;
   // Deletes one key that has no subkeys. False when it fails.
   virtual bool deleteKey(const std::string& key) = 0;
 };

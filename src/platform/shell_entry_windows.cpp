@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/registry_shell_entry.h"
 #include "platform/shell_entry.h"
@@ -73,6 +74,27 @@ struct Win32ClassesRoot final : ClassesRoot {
                        static_cast<DWORD>(value.size() + 1));
     RegCloseKey(handle);
     return status == ERROR_SUCCESS;
+  }
+
+  std::vector<std::string> subkeys(const std::string& key) override {
+    std::vector<std::string> names;
+    HKEY handle = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &handle) !=
+        ERROR_SUCCESS) {
+      return names;
+    }
+    // Key names are at most 255 characters.
+    char name[256];
+    for (DWORD index = 0;; ++index) {
+      DWORD length = sizeof name;
+      if (RegEnumKeyExA(handle, index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+          ERROR_SUCCESS) {
+        break;
+      }
+      names.emplace_back(name, length);
+    }
+    RegCloseKey(handle);
+    return names;
   }
 
   bool deleteKey(const std::string& key) override {

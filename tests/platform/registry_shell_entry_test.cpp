@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 
@@ -45,6 +46,16 @@ class FakeClassesRoot : public ClassesRoot {
     if (state_.refuseWrites) return false;
     state_.keys[key] = value;
     return true;
+  }
+  std::vector<std::string> subkeys(const std::string& key) override {
+    std::vector<std::string> names;
+    const std::string prefix = key + "\\";
+    for (auto it = state_.keys.upper_bound(key); it != state_.keys.end(); ++it) {
+      if (it->first.rfind(prefix, 0) != 0) break;
+      const std::string rest = it->first.substr(prefix.size());
+      if (rest.find('\\') == std::string::npos) names.push_back(rest);
+    }
+    return names;
   }
   bool deleteKey(const std::string& key) override {
     if (state_.refuseDeletes || state_.hasSubkeys(key)) return false;
@@ -92,6 +103,19 @@ TEST_F(RegistryShellEntryTest, CreateThenRemoveRoundTripsAndIsSeenByALaterStart)
   // Creating again works on the keys left above the verb.
   entry()->create();
   EXPECT_TRUE(entry()->exists());
+}
+
+TEST_F(RegistryShellEntryTest, RemoveTakesEveryKeyBelowTheVerb) {
+  entry()->create();
+  state_.keys["txtfile\\shell\\quillpress\\extra"];
+  state_.keys["txtfile\\shell\\quillpress\\extra\\deeper"] = "x";
+  state_.keys["txtfile\\shell\\quillpressed"] = "a neighbour stays";
+  entry()->remove();
+  EXPECT_FALSE(entry()->exists());
+  for (const auto& [key, value] : state_.keys) {
+    EXPECT_NE(key.rfind(std::string(kVerbKey) + "\\", 0), 0u) << key;
+  }
+  EXPECT_TRUE(state_.keys.count("txtfile\\shell\\quillpressed"));
 }
 
 TEST_F(RegistryShellEntryTest, AnEntryUnderAnOldFileTypeIsNotFound) {
