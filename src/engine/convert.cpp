@@ -59,29 +59,17 @@ class OutputDocument : public ParagraphSink {
   explicit OutputDocument(const std::string& target) : writer_(Open(target)) {}
 
   void write(std::string_view bytes) {
-    try {
-      writer_.write(bytes);
-    } catch (const std::system_error& e) {
-      throw CannotCreate(writer_.target(), e);
-    }
+    Guarded([&] { writer_.write(bytes); });
   }
 
   // Paragraphs go straight into the write buffer.
   std::string& buffer() override { return writer_.pending(); }
   void drain() override {
-    try {
-      writer_.flushIfFull();
-    } catch (const std::system_error& e) {
-      throw CannotCreate(writer_.target(), e);
-    }
+    Guarded([&] { writer_.flushIfFull(); });
   }
 
   void commit() {
-    try {
-      writer_.commit();
-    } catch (const std::system_error& e) {
-      throw CannotCreate(writer_.target(), e);
-    }
+    Guarded([&] { writer_.commit(); });
   }
 
  private:
@@ -90,6 +78,16 @@ class OutputDocument : public ParagraphSink {
       return AtomicFileWriter(target);
     } catch (const std::system_error& e) {
       throw CannotCreate(target, e);
+    }
+  }
+
+  // Every failure to write the document is the same error for the user.
+  template <typename Step>
+  void Guarded(Step&& step) {
+    try {
+      step();
+    } catch (const std::system_error& e) {
+      throw CannotCreate(writer_.target(), e);
     }
   }
 

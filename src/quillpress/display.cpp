@@ -73,13 +73,14 @@ bool DisplayReachable() {
   if (platform.rfind("offscreen", 0) == 0 || platform.rfind("minimal", 0) == 0) return false;
 #if defined(__unix__) && !defined(__APPLE__)
   // Qt aborts when the platform it starts with cannot connect: say yes only for one that will.
+  const auto wayland = [] { return WaylandReachable() && WaylandPlatformAvailable(); };
   if (platform.rfind("xcb", 0) == 0) return X11Reachable();
-  const bool wayland = WaylandReachable() && WaylandPlatformAvailable();
-  if (platform.rfind("wayland", 0) == 0) return wayland;
+  if (platform.rfind("wayland", 0) == 0) return wayland();
   if (X11Reachable()) return true;
+  if (!wayland()) return false;
   // Without X, Qt has to be told to use Wayland.
-  if (wayland) ::setenv("QT_QPA_PLATFORM", "wayland", 1);
-  return wayland;
+  ::setenv("QT_QPA_PLATFORM", "wayland", 1);
+  return true;
 #else
   return true;
 #endif

@@ -1,6 +1,5 @@
 #include "settings/settings_store.h"
 
-#include <cerrno>
 #include <system_error>
 #include <utility>
 
@@ -23,13 +22,12 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {}
 std::optional<std::string> SettingsStore::ReadValue(std::string_view section,
                                                     std::string_view key) const {
   std::lock_guard guard(mutex_);
-  // Anything but a regular file (a directory, a pipe that would block) holds no settings.
-  if (!IsRegularFile(path_)) return std::nullopt;
   FileBytes bytes;
   try {
     bytes = ReadWholeFile(path_);
   } catch (const std::exception&) {
-    // Gone since the check, unreadable, too large: every option has its default.
+    // Missing, unreadable, too large, or no regular file at all (a directory, a pipe): every
+    // option has its default.
     return std::nullopt;
   }
   const IniDocument document(std::move(bytes));
@@ -44,10 +42,8 @@ void SettingsStore::WriteValue(std::string_view section, std::string_view key,
   try {
     // Read, change and replace under the lock, so a concurrent writer's keys are never lost.
     const FileLock lock(path_ + ".lock");
-    // Only a missing file starts empty: replacing a file that exists but cannot be read would
-    // throw away every other setting in it.
-    if (PathExists(path_) && !IsRegularFile(path_))
-      throw std::system_error(EISDIR, std::generic_category(), path_);
+    // Only a missing file starts empty: replacing a file that exists but cannot be read (or is
+    // no regular file) would throw away every other setting in it.
     IniDocument document;
     try {
       document = IniDocument(ReadWholeFile(path_));
