@@ -17,8 +17,6 @@
 #include "engine/entity_list.h"
 #include "engine/observer.h"
 #include "engine/stages.h"
-#include "settings/keys.h"
-#include "settings/settings_store.h"
 
 namespace quillpress::bench {
 namespace {
@@ -64,7 +62,7 @@ void BM_JoinLines(benchmark::State& state) {
     state.PauseTiming();
     LineList lines = LineList::FromText(Corpus());
     state.ResumeTiming();
-    LineList joined = JoinLines(std::move(lines), keys::kMinLineLengthDefault);
+    LineList joined = JoinLines(std::move(lines), FixedJobOptions().minLength);
     benchmark::DoNotOptimize(joined.size());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Corpus().size()));
@@ -136,8 +134,7 @@ class ScratchDir {
 };
 
 // The whole job: load, join, link, escape with the shipped entity list, emphasis, stylesheet,
-// write. The options go through a settings store on a scratch INI file, and the entity list is
-// put beside this executable (where the job looks for it) for the run.
+// write, with every option on.
 void BM_ConvertFile(benchmark::State& state) {
   ScratchDir dir;
   const std::string source = dir.file("book.txt");
@@ -145,21 +142,11 @@ void BM_ConvertFile(benchmark::State& state) {
   const std::string stylesheet = dir.file("book.css");
   WriteWholeFile(stylesheet, "p { text-indent: 1em }\r\n");
 
-  SettingsStore store(dir.file("quillpress_bench.ini"));
-  for (const char* key :
-       {keys::kEntities, keys::kBoldItalic, keys::kURL, keys::kIncludeCSS, keys::kJoinParagraphs}) {
-    store.WriteBool(keys::kMain, key, true);
-  }
-  store.WriteString(keys::kMain, keys::kCSSFile, stylesheet);
-  store.WriteInteger(keys::kMain, keys::kMinLineLength, keys::kMinLineLengthDefault);
-  const bool storeKeepsOptions = store.ReadBool(keys::kMain, keys::kEntities, false) &&
-                                 store.ReadBool(keys::kMain, keys::kJoinParagraphs, false);
-
-  const std::string entityList = EntityListFilePath();
-  const bool ownEntityList = !PathExists(entityList);
-  if (ownEntityList) WriteWholeFile(entityList, ReadWholeFile(ShippedEntityListPath()).view());
-
-  Settings = &store;
+  FixedJobOptions options;
+  options.entity = options.emphasize = options.link = options.includeCss = options.join = true;
+  options.cssFile = stylesheet;
+  options.entityListPath = ShippedEntityListPath();
+  Options = &options;
   SourceFile = source;
   QuietObserver observer;
   for (auto _ : state) {
@@ -168,16 +155,15 @@ void BM_ConvertFile(benchmark::State& state) {
       break;
     }
   }
-  Settings = nullptr;
+  Options = nullptr;
   ItalicOpen = false;
   BoldOpen = false;
-  if (ownEntityList) std::filesystem::remove(entityList);
 
   // The document must show that every option was at work.
   const FileBytes document = ReadWholeFile(TargetFile);
   state.counters["output/input"] =
       static_cast<double>(document.size) / static_cast<double>(Corpus().size());
-  if (storeKeepsOptions) {
+  {
     std::size_t inputLines = 0;
     for (std::string_view line : CorpusLines())
       inputLines += line.empty() ? 0 : 1;
@@ -196,9 +182,6 @@ void BM_ConvertFile(benchmark::State& state) {
   }
 
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Corpus().size()));
-  if (!storeKeepsOptions) {
-    state.SetLabel("settings store returns defaults: entities, joining and stylesheet are off");
-  }
 }
 BENCHMARK(BM_ConvertFile)->Unit(benchmark::kMillisecond);
 

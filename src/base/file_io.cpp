@@ -1,8 +1,5 @@
 #include "base/file_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,118 +8,11 @@
 #include <random>
 
 #include "base/file_names.h"
-
-#ifdef _WIN32
-#include <io.h>
-#include <share.h>
-#include <windows.h>
-#else
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
+#include "base/platform_io.h"
 
 namespace quillpress {
 
-namespace {
-
-[[noreturn]] void ThrowErrno(int error, const std::string& what) {
-  throw std::system_error(error, std::generic_category(), what);
-}
-
-#ifdef _WIN32
-using StatBuf = struct _stat64;
-int StatPath(const std::string& path, StatBuf* st) {
-  return _stat64(path.c_str(), st);
-}
-int StatFd(int fd, StatBuf* st) {
-  return _fstat64(fd, st);
-}
-// Others may read the file meanwhile, but not write it: the bytes read are one version of it.
-int OpenRead(const std::string& path) {
-  int fd = -1;
-  return _sopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYWR, 0) == 0 ? fd : -1;
-}
-long long ReadSome(int fd, char* to, std::size_t n) {
-  return _read(fd, to, static_cast<unsigned>(n > 0x40000000 ? 0x40000000 : n));
-}
-long long WriteSome(int fd, const char* from, std::size_t n) {
-  return _write(fd, from, static_cast<unsigned>(n > 0x40000000 ? 0x40000000 : n));
-}
-int CloseFd(int fd) {
-  return _close(fd);
-}
-int SyncFd(int fd) {
-  return _commit(fd);
-}
-int CreateExclusive(const std::string& path, int mode) {
-  return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, mode);
-}
-int ReplaceFile(const std::string& from, const std::string& to) {
-  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return 0;
-  }
-  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
-  return -1;
-}
-bool IsDirectoryMode(unsigned mode) {
-  return (mode & _S_IFDIR) != 0;
-}
-bool IsRegularMode(unsigned mode) {
-  return (mode & _S_IFREG) != 0;
-}
-bool IsReadOnlyMode(const std::string& path, unsigned mode) {
-  (void)mode;
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-}
-void KeepMode(int, unsigned) {}
-#else
-using StatBuf = struct stat;
-int StatPath(const std::string& path, StatBuf* st) {
-  return ::stat(path.c_str(), st);
-}
-int StatFd(int fd, StatBuf* st) {
-  return ::fstat(fd, st);
-}
-// Non-blocking, so that opening a FIFO cannot hang; ReadWholeFile refuses it right after.
-int OpenRead(const std::string& path) {
-  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-}
-long long ReadSome(int fd, char* to, std::size_t n) {
-  return ::read(fd, to, n);
-}
-long long WriteSome(int fd, const char* from, std::size_t n) {
-  return ::write(fd, from, n);
-}
-int CloseFd(int fd) {
-  return ::close(fd);
-}
-int SyncFd(int fd) {
-  return ::fsync(fd);
-}
-int CreateExclusive(const std::string& path, int mode) {
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-}
-int ReplaceFile(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str());
-}
-bool IsDirectoryMode(unsigned mode) {
-  return S_ISDIR(mode);
-}
-bool IsRegularMode(unsigned mode) {
-  return S_ISREG(mode);
-}
-// A target is read-only when the caller may not write it, or when it carries no write bit at
-// all: the latter also holds for root, who passes every access check.
-bool IsReadOnlyMode(const std::string& path, unsigned mode) {
-  return (mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
-}
-void KeepMode(int fd, unsigned mode) {
-  (void)::fchmod(fd, mode & 07777);
-}
-#endif
-
-}  // namespace
+using namespace sys;
 
 void FreeBytes::operator()(char* bytes) const noexcept {
   std::free(bytes);
@@ -146,10 +36,6 @@ FileBytes FileBytes::Allocate(std::size_t capacity) {
   FileBytes bytes;
   bytes.data.reset(static_cast<char*>(memory));
   return bytes;
-}
-
-std::string SystemErrorText(int error) {
-  return std::generic_category().message(error);
 }
 
 FileBytes ReadWholeFile(const std::string& path) {

@@ -8,9 +8,6 @@
 
 namespace quillpress {
 
-// The system's own description of an error number ("No such file or directory").
-std::string SystemErrorText(int error);
-
 struct FreeBytes {
   void operator()(char* bytes) const noexcept;
 };

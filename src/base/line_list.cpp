@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/line_breaks.h"
+
 namespace quillpress {
 
 namespace {
@@ -39,22 +41,14 @@ LineList LineList::FromBytes(FileBytes bytes) {
   const std::size_t size = list.bytes_.size;
   // A rough guess at the line count saves most of the vector's regrowth on large files.
   list.lines_.reserve(size / 48 + 1);
-  // The next CR and the next LF, each searched for again only once the split has passed it:
-  // one pass of memchr over the text, whichever breaks it uses.
-  const auto next = [data, size](char c, std::size_t from) {
-    const void* hit = from < size ? std::memchr(data + from, c, size - from) : nullptr;
-    return hit == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-  };
-  std::size_t nextCr = next('\r', 0);
-  std::size_t nextLf = next('\n', 0);
+  BreakFinder breaks(data, size);
   std::size_t start = 0;
   while (start < size) {
-    const std::size_t end = nextCr < nextLf ? nextCr : nextLf;
+    const std::size_t end = breaks.find(start);
     list.lines_.emplace_back(data + start, end - start);
     if (end == size) return list;
-    start = (end == nextCr && nextLf == end + 1) ? end + 2 : end + 1;  // CR LF is one break
-    if (nextCr < start) nextCr = next('\r', start);
-    if (nextLf < start) nextLf = next('\n', start);
+    start = end + 1;
+    if (data[end] == '\r' && start < size && data[start] == '\n') ++start;  // CR LF is one break
   }
   return list;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/job.h"
 #include "engine/observer.h"
 
 namespace quillpress {
@@ -10,21 +11,16 @@ namespace quillpress {
 extern std::string SourceFile;
 // Full path of the last document: set by the job, kept after it ends.
 extern std::string TargetFile;
+// Where ConvertFile and JoinLines take their options from; the start-up points it at the
+// settings. Null: the program's defaults (FixedJobOptions).
+extern JobOptions* Options;
 
-// How a job ended.
-enum class ConversionResult {
-  kFinished,  // the document was written
-  kDeclined,  // the user kept the existing document
-  kFailed,    // an error was shown
-  kStopped,   // the observer asked the job to stop; nothing was written
-};
+// Options, or the defaults when it is null.
+JobOptions& CurrentOptions();
 
-// Converts SourceFile into an HTML 4.01 Strict document beside it, taking every option from
-// Settings when it needs it and reporting through `observer`. No error escapes: failures are
-// shown through observer.showError. However it ends, the job ends with setHandCursor and setIdle.
+// Converts SourceFile into the document of the same name with the extension ".html" beside it
+// (which becomes TargetFile), with Options and the emphasis state in ItalicOpen and BoldOpen.
+// See RunConversion.
 ConversionResult ConvertFile(TConversionObserver& observer);
-
-// The maker's home page, a value of the build.
-const char* HomePageAddress();
 
 }  // namespace quillpress

@@ -1,8 +1,8 @@
 #include "engine/document.h"
 
+#include "base/build_info.h"
 #include "base/file_names.h"
 #include "base/text.h"
-#include "engine/convert.h"
 
 namespace quillpress {
 
@@ -23,7 +23,7 @@ std::string DocumentHead(std::string_view title, const LineList* stylesheet) {
   line("<head>");
   line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">");
   line(std::string("<meta name=\"author\" content=\"quillpress by Orrinvale (") +
-       HomePageAddress() + ")\">");
+       kHomePageAddress + ")\">");
   line(std::string("<title>").append(title).append("</title>"));
   if (stylesheet != nullptr) {
     line("<style type=\"text/css\">");

@@ -1,8 +1,9 @@
 #include "engine/entity_list.h"
 
-#include "base/executable_path.h"
 #include "base/file_io.h"
 #include "base/line_list.h"
+#include "base/text.h"
+#include "engine/trigger_words.h"
 
 namespace quillpress {
 
@@ -12,17 +13,16 @@ constexpr bool IsMarkup(unsigned char c) {
   return c == '>' || c == '<' || c == '&' || c == '"';
 }
 
-}  // namespace
-
-const std::array<bool, 256>& EntityList::MarkupStops() {
-  static const std::array<bool, 256> stops = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0; c < 256; ++c)
-      table[c] = IsMarkup(static_cast<unsigned char>(c));
-    return table;
-  }();
-  return stops;
+bool MayFormWebWord(std::string_view replacement) {
+  if (replacement.empty()) return true;
+  const char first = FoldAscii(replacement.front());
+  const char last = FoldAscii(replacement.back());
+  // "http" and "www" continue with t, p or w, and go on after h, t or w.
+  return first == 't' || first == 'p' || first == 'w' || last == 'h' || last == 't' ||
+         last == 'w' || HoldsWebWord(replacement);
 }
+
+}  // namespace
 
 EntityList EntityList::FromLines(const LineList& lines) {
   EntityList list;
@@ -33,10 +33,12 @@ EntityList EntityList::FromLines(const LineList& lines) {
     const auto c = static_cast<unsigned char>(line[0]);
     // The markup characters always become numeric references; the first line for a byte wins.
     if (IsMarkup(c) || list.has_[c]) continue;
+    const std::string_view replacement = line.substr(tab + 1);
     list.has_[c] = true;
-    list.stops_[c] = true;
-    list.replacements_[c].assign(line.substr(tab + 1));
-    if (c < 0x80) list.hasAsciiEntries_ = true;
+    list.replacements_[c].assign(replacement);
+    list.mayFormWebWord_[c] = MayFormWebWord(replacement);
+    list.anyMayFormWebWord_ = list.anyMayFormWebWord_ || list.mayFormWebWord_[c];
+    list.holdsMarker_[c] = replacement.find_first_of("_*") != std::string_view::npos;
   }
   return list;
 }
@@ -47,10 +49,6 @@ EntityList EntityList::FromText(std::string_view text) {
 
 EntityList EntityList::LoadFromFile(const std::string& path) {
   return FromLines(LineList::FromBytes(ReadWholeFile(path)));
-}
-
-std::string EntityListFilePath() {
-  return ExecutableTwin(".ent");
 }
 
 }  // namespace quillpress

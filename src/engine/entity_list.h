@@ -23,26 +23,23 @@ class EntityList {
   bool has(unsigned char c) const { return has_[c]; }
   std::string_view replacement(unsigned char c) const { return replacements_[c]; }
 
-  // The bytes the escaper must stop at: the four markup characters and every byte with an entry.
-  const std::array<bool, 256>& stops() const { return stops_; }
-
-  // Whether any byte below 0x80 has an entry. Without such entries the escaper can pass over
-  // every ASCII byte but the markup characters without looking it up.
-  bool hasAsciiEntries() const { return hasAsciiEntries_; }
-
-  // The bytes the escaper stops at when no entity list is in use: the four markup characters.
-  static const std::array<bool, 256>& MarkupStops();
+  // Whether the replacement of `c` could spell "http" or "www" (any case) with the bytes around
+  // it: it is empty (and so joins its neighbours), begins with a letter that such a word has
+  // after its first, ends with one that it has before its last, or holds a whole word. A line
+  // whose escaped text may hold such a word needs a second look before its emphasis is marked.
+  bool mayFormWebWord(unsigned char c) const { return mayFormWebWord_[c]; }
+  bool anyMayFormWebWord() const { return anyMayFormWebWord_; }
+  // Whether the replacement of `c` holds an underscore or an asterisk.
+  bool holdsMarker(unsigned char c) const { return holdsMarker_[c]; }
 
  private:
   static EntityList FromLines(const LineList& lines);
 
   std::array<bool, 256> has_{};
-  std::array<bool, 256> stops_ = MarkupStops();
+  std::array<bool, 256> mayFormWebWord_{};
+  std::array<bool, 256> holdsMarker_{};
+  bool anyMayFormWebWord_ = false;
   std::array<std::string, 256> replacements_{};
-  bool hasAsciiEntries_ = false;
 };
-
-// The entity-list file of this program: the executable's path with the extension ".ent".
-std::string EntityListFilePath();
 
 }  // namespace quillpress

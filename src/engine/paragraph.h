@@ -4,14 +4,29 @@
 #include <string_view>
 
 #include "engine/entity_list.h"
+#include "engine/rewrite.h"
 
 namespace quillpress {
 
-// The per-line stages switched on for one job.
-struct LineStages {
-  bool links = false;
-  bool emphasis = false;
-  const EntityList* entities = nullptr;  // null: entities off
+// The per-line stages switched on for one job, with the tables they share.
+class LineStages {
+ public:
+  // `entities` null: entities off; `emphasis` null: emphasis off, else the open elements.
+  LineStages(bool links, const EntityList* entities, EmphasisState* emphasis);
+
+  bool links() const { return links_; }
+  const EntityList* entities() const { return entities_; }
+  EmphasisState* emphasis() const { return emphasis_; }
+  // The escaper and, when on, the emphasis stage, as one table; the escaper alone.
+  const RewriteTable& escapeAndEmphasis() const { return escapeAndEmphasis_; }
+  const RewriteTable& escapeOnly() const { return escapeOnly_; }
+
+ private:
+  bool links_;
+  const EntityList* entities_;
+  EmphasisState* emphasis_;
+  RewriteTable escapeAndEmphasis_;
+  RewriteTable escapeOnly_;
 };
 
 // Where paragraphs go: a buffer to append to, drained by the owner whenever it likes.
@@ -19,14 +34,16 @@ class ParagraphSink {
  public:
   virtual ~ParagraphSink() = default;
   virtual std::string& buffer() = 0;
-  // Called after each paragraph, and between the segments of a very long one.
+  // Called after each paragraph, and between the pieces of a long one.
   virtual void drain() = 0;
 };
 
 // Appends "<p>", the line after the link detector, the escaper and the emphasis stage (as far as
-// `stages` switches them on), and "</p>" CR LF to `sink`. `scratch` is reused from line to line.
-// A line of several megabytes is worked through in segments, so memory does not grow with it.
-void AppendParagraph(std::string_view line, const LineStages& stages, std::string& scratch,
-                     ParagraphSink& sink);
+// `stages` switches them on), and "</p>" CR LF to `sink`, then drains it.
+//
+// The stages run as one pass over the line: it escapes and marks emphasis while it looks for the
+// trigger words, and in the rare line that holds one, throws its work away and does what the
+// trigger word asks.
+void AppendParagraph(std::string_view line, const LineStages& stages, ParagraphSink& sink);
 
 }  // namespace quillpress

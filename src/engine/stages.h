@@ -5,14 +5,19 @@
 
 #include "base/line_list.h"
 #include "engine/entity_list.h"
+#include "engine/rewrite.h"
 
 namespace quillpress {
 
 // The four stages of the conversion. Each has an appending form for the job's hot loop (no
 // allocation once `out` has grown) and a returning form.
 
-// Paragraph joiner: glues hard-wrapped lines back into one line per paragraph.
-// `minLineLength` is applied as given; the one-argument form reads MinLineLength from Settings.
+// Paragraph joiner: glues hard-wrapped lines back into one line per paragraph. A line continues
+// its paragraph into the next line when it is long (at least `minLineLength` bytes) and does not
+// end a sentence (its last byte is none of . ! ? " '); `lastByte` is -1 for an empty line. This
+// one rule serves the line lists below and the streaming job alike.
+bool ContinuesParagraph(std::size_t length, int lastByte, int minLineLength);
+// `minLineLength` is applied as given; the one-argument form reads MinLineLength from Options.
 LineList JoinLines(LineList lines, int minLineLength);
 LineList JoinLines(LineList lines);
 
@@ -25,10 +30,12 @@ std::string MakeLink(std::string_view line);
 void EscapeLine(std::string_view line, const EntityList* entities, std::string& out);
 std::string EscapeLine(std::string_view line, const EntityList* entities = nullptr);
 
-// Emphasis markers: underscores and asterisks toggle italic and strong elements, with the open
-// state carried in ItalicOpen and BoldOpen for the life of the process.
+// Emphasis markers: underscores and asterisks toggle italic and strong elements; lines holding a
+// web word are copied unchanged. The open elements run on in `state`; the forms without a state
+// use ItalicOpen and BoldOpen, which last for the life of the process.
 extern bool ItalicOpen;
 extern bool BoldOpen;
+void MarkEmphasis(std::string_view line, EmphasisState& state, std::string& out);
 void MarkEmphasis(std::string_view line, std::string& out);
 std::string MarkEmphasis(std::string_view line);
 

@@ -17,7 +17,7 @@ namespace {
 // in prose, so the exact search seldom runs.
 
 // The block test reads two bytes past the block: the rest of a sequence starting in it.
-constexpr std::size_t kAhead = 2;
+constexpr std::size_t kAhead = kTriggerLookAhead;
 // Where a sequence or ">" starts in [i, i + kBlock), the word starts at i - 6 at the earliest
 // ("strong>") and ends before i + kBlock + kAhead ("www" starting at the block's last byte).
 constexpr std::size_t kBefore = 6;
@@ -71,29 +71,41 @@ bool HoldsTrigger(std::string_view line, bool markupWords) {
   const auto* const data = reinterpret_cast<const unsigned char*>(line.data());
   const std::size_t size = line.size();
   constexpr std::size_t kSpan = scan::kBlock + kAhead;  // bytes one block test reads
-  const auto testAt = [&](const unsigned char* block, std::size_t i) {
-    if (!MayHoldTrigger(block, markupWords)) return false;
-    const std::size_t from = i < kBefore ? 0 : i - kBefore;
-    return ExactSearch(line.substr(from, std::min(size, i + kSpan) - from), markupWords);
-  };
   if (size < kSpan) {
     // A short line, padded with NULs (which match nothing) to two blocks.
     unsigned char padded[2 * scan::kBlock + kAhead] = {};
     if (size > 0) std::memcpy(padded, data, size);
-    return testAt(padded, 0) || (size > scan::kBlock && testAt(padded + scan::kBlock, 0));
+    const auto testAt = [&](const unsigned char* block) {
+      return MayHoldTrigger(block, markupWords) && ExactSearch(line, markupWords);
+    };
+    return testAt(padded) || (size > scan::kBlock && testAt(padded + scan::kBlock));
   }
   std::size_t i = 0;
   for (; i + kSpan <= size; i += scan::kBlock) {
-    if (testAt(data + i, i)) return true;
+    if (TriggerNearBlock(line, i, markupWords)) return true;
   }
   // A last block, overlapping the one before, reaches the last place a sequence can start; the
   // two bytes after it can still be a ">".
-  if (i < size && testAt(data + size - kSpan, size - kSpan)) return true;
+  if (i < size && TriggerNearBlock(line, size - kSpan, markupWords)) return true;
   return markupWords && (data[size - 1] == '>' || data[size - 2] == '>') &&
          ExactSearch(line.substr(size - kBefore - kAhead), markupWords);
 }
 
 }  // namespace
+
+bool TriggerNearBlock(std::string_view line, std::size_t at, bool markupWords) {
+  constexpr std::size_t kSpan = scan::kBlock + kAhead;
+  if (!MayHoldTrigger(reinterpret_cast<const unsigned char*>(line.data()) + at, markupWords)) {
+    return false;
+  }
+  const std::size_t from = at < kBefore ? 0 : at - kBefore;
+  return ExactSearch(line.substr(from, std::min(line.size(), at + kSpan) - from), markupWords);
+}
+
+bool HoldsTriggerFrom(std::string_view line, std::size_t from, bool markupWords) {
+  from = std::min(from, line.size());
+  return HoldsTrigger(line.substr(from < kBefore ? 0 : from - kBefore), markupWords);
+}
 
 bool HoldsWebWord(std::string_view line) {
   return HoldsTrigger(line, false);

@@ -4,11 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "base/build_info.h"
 #include "base/file_io.h"
 #include "engine/convert.h"
 #include "quillpress/console_observer.h"
 #include "quillpress/display.h"
-#include "quillpress/version.h"
+#include "quillpress/settings_options.h"
 #include "settings/settings_store.h"
 
 #ifdef _WIN32
@@ -98,6 +99,8 @@ int OpenWindow(int& argc, char** argv) {
 int Run(int argc, char** argv) {
   SettingsStore store(SettingsFilePath());
   Settings = &store;
+  SettingsJobOptions options(store);
+  Options = &options;
   int result = kExitOk;
   if (argc >= 2) {
     const std::string argument = argv[1];
@@ -113,6 +116,7 @@ int Run(int argc, char** argv) {
   } else {
     result = OpenWindow(argc, argv);
   }
+  Options = nullptr;
   Settings = nullptr;
   return result;
 }

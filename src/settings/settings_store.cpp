@@ -17,6 +17,10 @@ std::string SettingsFilePath() {
   return ExecutableTwin(".ini");
 }
 
+std::string EntityListFilePath() {
+  return ExecutableTwin(".ent");
+}
+
 SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {}
 
 std::optional<std::string> SettingsStore::ReadValue(std::string_view section,

@@ -58,4 +58,8 @@ extern SettingsStore* Settings;
 // The settings file of this program: the executable's path with the extension ".ini".
 std::string SettingsFilePath();
 
+// The entity-list file of this program, the settings file's twin: the executable's path with the
+// extension ".ent".
+std::string EntityListFilePath();
+
 }  // namespace quillpress

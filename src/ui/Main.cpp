@@ -15,11 +15,11 @@
 #include <optional>
 #include <system_error>
 
+#include "base/build_info.h"
 #include "base/error.h"
 #include "base/file_io.h"
 #include "base/file_names.h"
 #include "engine/convert.h"
-#include "engine/entity_list.h"
 #include "settings/keys.h"
 #include "settings/settings_store.h"
 #include "ui/flat_image_button.h"
@@ -205,14 +205,14 @@ void TMainForm::entlabelClick() {
     try {
       WriteWholeFile(path, {});
     } catch (const std::system_error& e) {
-      throw Error("Cannot create file \"" + path + "\". " + SystemErrorText(e.code().value()));
+      throw CannotCreateFile(path, e);
     }
   }
   shell_->edit(path);
 }
 
 void TMainForm::homeurlClick() {
-  shell_->open(std::string(HomePageAddress()) + "/");
+  shell_->open(std::string(kHomePageAddress) + "/");
 }
 
 void TMainForm::btRegistryClick() {

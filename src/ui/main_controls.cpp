@@ -7,7 +7,7 @@
 #include <QStyleOptionButton>
 
 #include "engine/convert.h"
-#include "quillpress/version.h"
+#include "base/build_info.h"
 #include "ui/Main.h"
 #include "ui/flat_image_button.h"
 #include "ui/icons.h"
@@ -145,7 +145,7 @@ void TMainForm::CreateControls() {
       "this window won't be available.",
   }));
 
-  homeurl = new LinkLabel(ToQString(HomePageAddress()), this);
+  homeurl = new LinkLabel(ToQString(kHomePageAddress), this);
   homeurl->setGeometry(368, 220, 109, 13);
 
   StatusBar = new QStatusBar(this);

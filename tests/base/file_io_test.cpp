@@ -63,7 +63,7 @@ TEST(AtomicFileWriter, MissingFolderFails) {
     WriteWholeFile(dir.file("no/such/out.html"), "x");
     FAIL() << "expected an error";
   } catch (const std::system_error& e) {
-    EXPECT_EQ(SystemErrorText(e.code().value()), "No such file or directory");
+    EXPECT_EQ(e.code().message(), "No such file or directory");
   }
 }
 

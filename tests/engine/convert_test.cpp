@@ -8,7 +8,6 @@
 #include "engine/document.h"
 #include "engine/entity_list.h"
 #include "recording_observer.h"
-#include "settings/settings_store.h"
 #include "test_support.h"
 
 namespace quillpress {
@@ -35,18 +34,14 @@ std::string Head(const std::string& title) {
 
 const std::string kTail = "</body>\r\n</html>\r\n";
 
-// A job in a temporary folder with its own settings file.
+// A job in a temporary folder with options of its own.
 class ConvertFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    store_ = std::make_unique<SettingsStore>(dir_.file("quillpress.ini"));
-    Settings = store_.get();
+    options_ = FixedJobOptions();
+    Options = &options_;
   }
-  void TearDown() override { Settings = nullptr; }
-
-  void writeSettings(const std::string& mainSection) {
-    dir_.write("quillpress.ini", "[Main]\r\n" + mainSection);
-  }
+  void TearDown() override { Options = nullptr; }
 
   ConversionResult convert(const std::string& source) {
     SourceFile = source;
@@ -54,7 +49,7 @@ class ConvertFileTest : public ::testing::Test {
   }
 
   testing::TempDir dir_;
-  std::unique_ptr<SettingsStore> store_;
+  FixedJobOptions options_;
   RecordingObserver observer_;
 };
 
@@ -125,7 +120,8 @@ TEST_F(ConvertFileTest, NamesTargetAndTitleFromTheFileName) {
 TEST_F(ConvertFileTest, EmbedsTheStylesheetWithoutWholeCommentLines) {
   const std::string css = dir_.write(
       "style.css", "p { margin: 0 }\r\n<!-- whole comment -->\n<!-- opens only\r--> closes only");
-  writeSettings("IncludeCSS=1\r\nCSSFile=" + css + "\r\n");
+  options_.includeCss = true;
+  options_.cssFile = css;
   convert(dir_.write("s.txt", "x"));
   const std::string head = Head("s");
   const std::string withStyle =
@@ -136,27 +132,29 @@ TEST_F(ConvertFileTest, EmbedsTheStylesheetWithoutWholeCommentLines) {
 }
 
 TEST_F(ConvertFileTest, SkipsAStylesheetThatIsGoneOrNotChosen) {
-  for (const std::string& settings :
-       {"IncludeCSS=1\r\nCSSFile=" + dir_.file("deleted.css") + "\r\n",
-        "IncludeCSS=0\r\nCSSFile=" + dir_.write("here.css", "p {}") + "\r\n",
-        std::string("IncludeCSS=1\r\n")}) {
-    writeSettings(settings);
+  struct Case {
+    const char* name;
+    bool include;
+    std::string file;
+  };
+  for (const Case& c : {Case{"Deleted", true, dir_.file("deleted.css")},
+                        Case{"NotIncluded", false, dir_.write("here.css", "p {}")},
+                        Case{"NoneChosen", true, ""}}) {
+    options_.includeCss = c.include;
+    options_.cssFile = c.file;
     observer_.calls.clear();
-    EXPECT_EQ(convert(dir_.write("s.txt", "x")), ConversionResult::kFinished) << settings;
-    EXPECT_EQ(ReadFile(TargetFile), Head("s") + "<p>x</p>\r\n" + kTail) << settings;
+    EXPECT_EQ(convert(dir_.write("s.txt", "x")), ConversionResult::kFinished) << c.name;
+    EXPECT_EQ(ReadFile(TargetFile), Head("s") + "<p>x</p>\r\n" + kTail) << c.name;
     EXPECT_TRUE(observer_.callsStartingWith("showError").empty());
   }
 }
 
 TEST_F(ConvertFileTest, EntityListThatIsNoFileSwitchesEntitiesOff) {
-  // The job looks for the list beside the running executable: this test program.
-  const std::filesystem::path list = EntityListFilePath();
-  ASSERT_FALSE(std::filesystem::exists(list)) << list;
+  const std::filesystem::path list = dir_.path() / "folder.ent";
   std::filesystem::create_directory(list);
-  writeSettings("Entities=1\r\n");
-  const ConversionResult result = convert(dir_.write("e.txt", "caf\xe9 <"));
-  std::filesystem::remove(list);
-  EXPECT_EQ(result, ConversionResult::kFinished);
+  options_.entity = true;
+  options_.entityListPath = list.string();
+  EXPECT_EQ(convert(dir_.write("e.txt", "caf\xe9 <")), ConversionResult::kFinished);
   EXPECT_EQ(ReadFile(TargetFile), Head("e") + "<p>caf\xe9 &#060;</p>\r\n" + kTail);
 }
 

@@ -70,13 +70,24 @@ TEST(EntityListParse, MegabyteLines) {
   EXPECT_EQ(Entries(list), "r=" + big + ";");
 }
 
-TEST(EntityListParse, StopsAreTheMarkupCharactersAndTheListedBytes) {
-  const EntityList list = EntityList::FromText("a\t1\r\n&\tamp\r\nzz\t2\r\n");
-  for (int c = 0; c < 256; ++c) {
-    const bool expected = c == 'a' || c == '<' || c == '>' || c == '&' || c == '"';
-    EXPECT_EQ(list.stops()[c], expected) << c;
-    EXPECT_EQ(EntityList::MarkupStops()[c], expected && c != 'a') << c;
+TEST(EntityListParse, MarksReplacementsThatMaySpellAWebWord) {
+  // Each name's replacement, and whether it could make "http" or "www" with the bytes around it.
+  const EntityList list = EntityList::FromText(
+      "a\t&eacute;\r\n"  // neither end is inside such a word
+      "b\t\r\n"          // empty: joins its neighbours ("ht" + "tp")
+      "c\tTP\r\n"        // "ht" before it
+      "d\th\r\n"         // "ttp" after it
+      "e\tW\r\n"         // inside "www"
+      "f\tXhttpX\r\n"    // a whole word inside
+      "g\t_x*\r\n");     // no web word; markers
+  const std::string mayForm = "bcdef";
+  for (char name : std::string("abcdefg")) {
+    const auto c = static_cast<unsigned char>(name);
+    EXPECT_EQ(list.mayFormWebWord(c), mayForm.find(name) != std::string::npos) << name;
+    EXPECT_EQ(list.holdsMarker(c), name == 'g') << name;
   }
+  EXPECT_TRUE(list.anyMayFormWebWord());
+  EXPECT_FALSE(EntityList::FromText("a\t&eacute;\r\n").anyMayFormWebWord());
 }
 
 TEST(EntityListFile, LoadsAFile) {
@@ -90,11 +101,6 @@ TEST(EntityListFile, UnreadableFileThrows) {
   EXPECT_THROW(EntityList::LoadFromFile(dir.file("missing.ent")), std::system_error);
   // A directory in the place of the file cannot be read, not even by root.
   EXPECT_THROW(EntityList::LoadFromFile(dir.path().string()), std::system_error);
-}
-
-TEST(EntityListFile, PathIsTheExecutablesTwin) {
-  EXPECT_EQ(EntityListFilePath(), ChangeExtension(ExecutablePath(), ".ent"));
-  EXPECT_EQ(FileNamePart(EntityListFilePath()), "engine_stage_tests.ent");
 }
 
 // The build puts the shipped list beside its executables.

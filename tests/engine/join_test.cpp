@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/line_list.h"
+#include "engine/convert.h"
 #include "engine/stages.h"
-#include "settings/settings_store.h"
 
 namespace quillpress {
 namespace {
@@ -136,8 +136,8 @@ TEST(JoinLinesInPlace, MatchesTheRulesOnRandomText) {
   }
 }
 
-TEST(JoinLinesDefault, WithoutASettingsStoreTheMinimumIs50) {
-  ASSERT_EQ(Settings, nullptr);
+TEST(JoinLinesDefault, WithoutOptionsTheMinimumIs50) {
+  ASSERT_EQ(Options, nullptr);
   const std::string fifty(50, 'x');
   const std::string fortyNine(49, 'x');
   EXPECT_EQ(JoinLines(LineList({fifty, "y"})).ToStrings(), (Lines{fifty + " y"}));

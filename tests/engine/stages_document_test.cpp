@@ -1,6 +1,6 @@
 // Whole documents through the conversion job: the order in which the stages run and how they
 // meet (joining before linking, a linked line left unescaped, emphasis state across jobs, the
-// entity list beside the executable).
+// entity list).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,8 +14,6 @@
 #include "engine/entity_list.h"
 #include "engine/stages.h"
 #include "recording_observer.h"
-#include "settings/keys.h"
-#include "settings/settings_store.h"
 #include "test_support.h"
 
 namespace quillpress {
@@ -30,24 +28,15 @@ class StagesDocumentTest : public ::testing::Test {
   void SetUp() override {
     ItalicOpen = false;
     BoldOpen = false;
-    Settings = &store_;
+    Options = &options_;
   }
 
   void TearDown() override {
-    Settings = nullptr;
+    Options = nullptr;
     ItalicOpen = false;
     BoldOpen = false;
   }
 
-  // Stores an option; false when the store does not give it back.
-  bool SetOption(const char* key, bool value) {
-    store_.WriteBool(keys::kMain, key, value);
-    return store_.ReadBool(keys::kMain, key, !value) == value;
-  }
-  bool SetMinLineLength(int value) {
-    store_.WriteInteger(keys::kMain, keys::kMinLineLength, value);
-    return store_.ReadInteger(keys::kMain, keys::kMinLineLength, value + 1) == value;
-  }
 
   // Converts `text` as the file `name` and returns the paragraphs of the document's body.
   std::string ConvertBody(std::string_view text, std::string_view name = "book.txt") {
@@ -67,7 +56,7 @@ class StagesDocumentTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  SettingsStore store_{dir_.file("quillpress.ini")};
+  FixedJobOptions options_;
 };
 
 TEST_F(StagesDocumentTest, LinkedLineIsNotEscapedNorMarked) {
@@ -107,8 +96,8 @@ TEST_F(StagesDocumentTest, EmphasisStateRunsIntoTheNextJob) {
 }
 
 TEST_F(StagesDocumentTest, ParagraphsAreJoinedBeforeLinking) {
-  ASSERT_TRUE(SetOption(keys::kJoinParagraphs, true));
-  ASSERT_TRUE(SetMinLineLength(20));
+  options_.join = true;
+  options_.minLength = 20;
   EXPECT_EQ(ConvertBody("Read the notes at www.a.example\r\n"
                         "today. Then x < y.\r\n"
                         "A paragraph without an address\r\n"
@@ -119,12 +108,10 @@ TEST_F(StagesDocumentTest, ParagraphsAreJoinedBeforeLinking) {
             "<p>A paragraph without an address has x &#060; y and <i>it</i></p>\r\n");
 }
 
-TEST_F(StagesDocumentTest, EntityListBesideTheExecutable) {
-  ASSERT_TRUE(SetOption(keys::kEntities, true));
-  const std::string twin = EntityListFilePath();
-  // The test executable's own twin: only this test writes it, so a copy left by an earlier run
-  // that crashed can go.
-  std::filesystem::remove(twin);
+TEST_F(StagesDocumentTest, EntityListOfTheRequest) {
+  options_.entity = true;
+  const std::string twin = dir_.file("quillpress.ent");
+  options_.entityListPath = twin;
   const std::string text = "caf\xe9 & \xe9t\xe9 _x_\r\nwww \xe9 <\r\n";
 
   // Missing list: the job runs without entities and shows nothing.
@@ -139,7 +126,7 @@ TEST_F(StagesDocumentTest, EntityListBesideTheExecutable) {
             "<p>caf&eacute; &#038; &eacute;t&eacute; <i>X</i></p>\r\n<p>www \xe9 <</p>\r\n");
 
   // Entities off again: the list is not used.
-  ASSERT_TRUE(SetOption(keys::kEntities, false));
+  options_.entity = false;
   EXPECT_EQ(ConvertBody(text), "<p>caf\xe9 &#038; \xe9t\xe9 <i>x</i></p>\r\n<p>www \xe9 <</p>\r\n");
 }
 

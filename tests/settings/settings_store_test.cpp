@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/executable_path.h"
+#include "base/file_names.h"
 #include "settings/keys.h"
 #include "settings/settings_store.h"
 #include "test_support.h"
@@ -233,6 +235,13 @@ TEST(SettingsStore, TwoProcessesWritingKeepEveryKey) {
           << "process " << process << " key " << k;
     }
   }
+}
+
+TEST(SettingsFiles, AreTheExecutablesTwins) {
+  EXPECT_EQ(SettingsFilePath(), ChangeExtension(ExecutablePath(), ".ini"));
+  EXPECT_EQ(FileNamePart(SettingsFilePath()), "settings_tests.ini");
+  EXPECT_EQ(FileNamePart(EntityListFilePath()), "settings_tests.ent");
+  EXPECT_EQ(DirectoryPart(EntityListFilePath()), DirectoryPart(ExecutablePath()));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "base/build_info.h"
 #include "engine/convert.h"
 #include "engine/entity_list.h"
 #include "settings/keys.h"
@@ -200,10 +201,10 @@ TEST_F(MainFormTest, TheResultLabelOpensTheResultOrWithShiftItsFolder) {
 
 TEST_F(MainFormTest, TheHomeLinkOpensTheHomePage) {
   TMainForm& form = createForm();
-  EXPECT_EQ(form.homeurl->text().toStdString(), HomePageAddress());
+  EXPECT_EQ(form.homeurl->text().toStdString(), kHomePageAddress);
   QTest::mouseClick(form.homeurl, Qt::LeftButton);
   EXPECT_EQ(shell_->requests,
-            (std::vector<std::string>{"open " + std::string(HomePageAddress()) + "/"}));
+            (std::vector<std::string>{"open " + std::string(kHomePageAddress) + "/"}));
 }
 
 TEST_F(MainFormTest, TheEntityLinkEditsTheListTheJobReads) {

@@ -24,12 +24,16 @@ bool WaitFor(const std::function<bool()>& done, double seconds) {
 void MainFormTest::SetUp() {
   store_ = std::make_unique<SettingsStore>(settingsPath());
   Settings = store_.get();
+  // The window's jobs read their options from the store, as in the program.
+  jobOptions_ = std::make_unique<SettingsJobOptions>(*store_);
+  Options = jobOptions_.get();
   SourceFile.clear();
   TargetFile.clear();
 }
 
 void MainFormTest::TearDown() {
   form_.reset();
+  Options = nullptr;
   Settings = nullptr;
   TargetFile.clear();
 }

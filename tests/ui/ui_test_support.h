@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fakes.h"
+#include "quillpress/settings_options.h"
 #include "settings/settings_store.h"
 #include "test_support.h"
 #include "ui/Main.h"
@@ -40,6 +41,7 @@ class MainFormTest : public ::testing::Test {
 
   TempDir dir_;
   std::unique_ptr<SettingsStore> store_;
+  std::unique_ptr<SettingsJobOptions> jobOptions_;
   std::unique_ptr<TMainForm> form_;
   FakeFileDialog* openDialog_ = nullptr;
   FakeFileDialog* cssDialog_ = nullptr;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "base/input_file.h"
+#include "base/line_breaks.h"
+
+namespace quillpress {
+
+// A piece of a line: the whole line, or one segment of a line longer than the reader's buffer.
+struct LinePiece {
+  std::string_view bytes;    // valid until the reader's next call
+  std::uint64_t offset = 0;  // where the bytes start in the source
+  bool lineEnds = false;     // the last piece of its line
+};
+
+// Splits a source into lines with the line-list rules (a break is CR LF, a lone CR or a lone LF;
+// a break at the very end adds no empty line; LF followed by CR is two breaks), reading it through
+// one buffer of fixed capacity that it reuses.
+//
+// A line that fits in the buffer comes as one piece. A longer one comes as several: each but the
+// last fills the buffer, and the last holds the rest (perhaps nothing). Memory never grows with the
+// source or with its lines.
+class LineReader {
+ public:
+  LineReader(ByteSource& source, std::size_t capacity);
+
+  // The next piece; false after the last line. Throws what the source throws.
+  bool next(LinePiece& piece);
+
+  // Starts over at `offset`, which must be the start of a line.
+  void restart(std::uint64_t offset);
+
+  std::size_t capacity() const { return capacity_; }
+
+ private:
+  // Moves the unread bytes to the front and reads more behind them. False at the source's end.
+  bool refill();
+
+  ByteSource& source_;
+  std::size_t capacity_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t position_ = 0;     // the first unread byte
+  std::size_t filled_ = 0;       // the end of the bytes read
+  std::uint64_t bufferAt_ = 0;   // the source offset of buffer_[0]
+  bool sourceEnded_ = false;
+  bool lfMayFollowCr_ = false;   // the last break was a CR at the end of the bytes read
+  bool insideLine_ = false;      // pieces of an unfinished line were given out
+  BreakFinder breaks_;
+};
+
+}  // namespace quillpress

@@ -1,0 +1,205 @@
+#include "engine/job.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <new>
+#include <system_error>
+
+#include "base/error.h"
+#include "base/file_io.h"
+#include "base/file_names.h"
+#include "base/input_file.h"
+#include "base/line_list.h"
+#include "base/line_reader.h"
+#include "engine/body.h"
+#include "engine/document.h"
+#include "engine/entity_list.h"
+
+namespace quillpress {
+
+namespace {
+
+// Runs `step`, which reads `path`; a system error in it is the file's open error.
+template <typename Step>
+auto Reading(const std::string& path, Step&& step) {
+  try {
+    return step();
+  } catch (const std::system_error& e) {
+    throw CannotOpenFile(path, e);
+  }
+}
+
+// Output expands a line's bytes: a markup character becomes six, a marker up to nine, an entity
+// its replacement. Lines are taken whole only while their output stays within a few megabytes;
+// longer ones are worked through in pieces of that size.
+std::size_t WholeLineLimit(std::size_t bufferSize, const EntityList* entities) {
+  constexpr std::size_t kOutputBudget = std::size_t{8} << 20;
+  std::size_t expansion = 9;
+  if (entities != nullptr) {
+    for (int c = 0; c < 256; ++c) {
+      expansion = std::max(expansion, entities->replacement(static_cast<unsigned char>(c)).size());
+    }
+  }
+  return std::max<std::size_t>(1, std::min(bufferSize, kOutputBudget / expansion));
+}
+
+// The output document, streamed to a temporary file that replaces the target only when the
+// whole document has been written.
+class OutputDocument : public ParagraphSink {
+ public:
+  explicit OutputDocument(const std::string& target) : writer_(Open(target)) {}
+
+  void write(std::string_view bytes) {
+    Guarded([&] { writer_.write(bytes); });
+  }
+
+  // Paragraphs go straight into the write buffer.
+  std::string& buffer() override { return writer_.pending(); }
+  void drain() override {
+    Guarded([&] { writer_.flushIfFull(); });
+  }
+
+  void commit() {
+    Guarded([&] { writer_.commit(); });
+  }
+
+ private:
+  static AtomicFileWriter Open(const std::string& target) {
+    try {
+      return AtomicFileWriter(target);
+    } catch (const std::system_error& e) {
+      throw CannotCreateFile(target, e);
+    }
+  }
+
+  // Every failure to write the document is the same error for the user.
+  template <typename Step>
+  void Guarded(Step&& step) {
+    try {
+      step();
+    } catch (const std::system_error& e) {
+      throw CannotCreateFile(writer_.target(), e);
+    }
+  }
+
+  AtomicFileWriter writer_;
+};
+
+// The progress bar and the tray hint follow the line number. The hint is sent only when its
+// percentage changes, found by comparing with the next line that changes it (no division per line).
+class Progress {
+ public:
+  Progress(TConversionObserver& observer, std::uint64_t lines)
+      : observer_(observer), lines_(lines), trayHints_(observer.trayIconShown()) {}
+
+  // Line `i` is next. False when the observer asks the job to stop.
+  bool at(std::uint64_t i) {
+    // A file that grew between the two readings must not push the bar past its range.
+    if (i > lines_) i = lines_;
+    observer_.setProgressPosition(static_cast<std::size_t>(i));
+    if (trayHints_ && i >= nextHintAt_ && lines_ > 0) {
+      const std::uint64_t percent = i * 100 / lines_;
+      observer_.setTrayHint(std::to_string(percent) + "%");
+      // The first line whose percentage is one more: ceil((percent + 1) * lines / 100).
+      nextHintAt_ = ((percent + 1) * lines_ + 99) / 100;
+    }
+    return !observer_.stopRequested();
+  }
+
+ private:
+  TConversionObserver& observer_;
+  std::uint64_t lines_;
+  bool trayHints_;  // the tray icon is only ever shown by the job, before the lines
+  std::uint64_t nextHintAt_ = 0;
+};
+
+// The head, with the stylesheet when it is chosen and exists.
+std::string Head(const ConversionRequest& request, JobOptions& options) {
+  std::string stylesheetPath;
+  const bool withStyle = options.includeStylesheet() &&
+                         !(stylesheetPath = options.stylesheetFile()).empty() &&
+                         IsRegularFile(stylesheetPath);
+  if (!withStyle) return DocumentHead(request.title, nullptr);
+  const LineList stylesheet =
+      Reading(stylesheetPath, [&] { return LineList::LoadFromFile(stylesheetPath); });
+  return DocumentHead(request.title, &stylesheet);
+}
+
+ConversionResult Run(const ConversionRequest& request, JobOptions& options,
+                     EmphasisState& emphasis, TConversionObserver& observer) {
+  if (!observer.windowVisible()) observer.showTrayIcon();
+  observer.setBusyCursor();
+  if (IsRegularFile(request.target) &&
+      !observer.confirmOverwrite("\"" + request.target + "\" already exists.\r\nOwerwrite?")) {
+    return ConversionResult::kDeclined;
+  }
+  observer.setProgressPosition(0);
+  observer.setStatus("Loading file...");
+  observer.setResultName(FileNamePart(request.target));
+  const std::string& source = request.source;
+  InputFile input = Reading(source, [&] { return InputFile(source); });
+  LineReader reader(input, request.bufferSize);
+
+  const bool join = options.joinParagraphs();
+  const int minLineLength = join ? options.minLineLength() : 0;
+  if (join) observer.setStatus("Joining paragraphs...");
+  // The first reading only counts the lines: their number is the progress range. Lines are taken
+  // whole up to the buffer's size here; the second reading may take them in smaller pieces.
+  LogicalLines counting(reader, join, minLineLength, request.bufferSize);
+  const std::uint64_t count = Reading(source, [&] { return counting.count(); });
+  observer.setProgressMax(static_cast<std::size_t>(count));
+  observer.setStatus("Converting...");
+
+  OutputDocument output(request.target);
+  output.write(Head(request, options));
+
+  const bool links = options.links();
+  const bool emphasize = options.emphasis();
+  EntityList entityList;
+  bool entities = false;
+  // A missing list (or something that is no file) switches entities off for this job, without a
+  // message.
+  if (options.entities() && !request.entityList.empty() && IsRegularFile(request.entityList)) {
+    entityList =
+        Reading(request.entityList, [&] { return EntityList::LoadFromFile(request.entityList); });
+    entities = true;
+  }
+  const LineStages stages(links, entities ? &entityList : nullptr,
+                          emphasize ? &emphasis : nullptr);
+
+  LogicalLines lines(reader, join, minLineLength,
+                     WholeLineLimit(request.bufferSize, stages.entities()));
+  Reading(source, [&] { lines.rewind(); });
+  Progress progress(observer, count);
+  // Write errors come out of the sink as the document's error; what is left is the input's.
+  const bool whole = Reading(source, [&] {
+    return WriteBody(lines, stages, input, output, [&](std::uint64_t i) { return progress.at(i); });
+  });
+  if (!whole) return ConversionResult::kStopped;
+  // The document is what the second reading saw; if the file changed meanwhile, it is no
+  // document of any one version of it.
+  Reading(source, [&] { input.throwIfChanged(); });
+  output.write(kDocumentTail);
+  output.commit();
+  observer.setStatus("Finished");
+  return ConversionResult::kFinished;
+}
+
+}  // namespace
+
+ConversionResult RunConversion(const ConversionRequest& request, JobOptions& options,
+                               EmphasisState& emphasis, TConversionObserver& observer) {
+  ConversionResult result = ConversionResult::kFailed;
+  try {
+    result = Run(request, options, emphasis, observer);
+  } catch (const std::bad_alloc&) {
+    observer.showError(std::generic_category().message(ENOMEM));
+  } catch (const std::exception& e) {
+    observer.showError(e.what());
+  }
+  observer.setHandCursor();
+  observer.setIdle();
+  return result;
+}
+
+}  // namespace quillpress

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "engine/observer.h"
+#include "engine/rewrite.h"
+
+namespace quillpress {
+
+// How a job ended.
+enum class ConversionResult {
+  kFinished,  // the document was written
+  kDeclined,  // the user kept the existing document
+  kFailed,    // an error was shown
+  kStopped,   // the observer asked the job to stop; nothing was written
+};
+
+// What to convert and where to: everything a job needs that is no option.
+struct ConversionRequest {
+  std::string source;      // the text file
+  std::string target;      // the document to write
+  std::string title;       // the document's title, written as it is
+  std::string entityList;  // the entity-list file, used when entities are on and it exists
+  // The input is read through one buffer of this size; lines longer than it are worked through
+  // in pieces.
+  std::size_t bufferSize = std::size_t{1} << 20;
+};
+
+// Where a job takes its options from. It asks for each at the moment it needs it, so an option
+// changed while a job runs counts from the next step that reads it.
+class JobOptions {
+ public:
+  virtual ~JobOptions() = default;
+  virtual bool joinParagraphs() = 0;
+  virtual int minLineLength() = 0;
+  virtual bool includeStylesheet() = 0;
+  virtual std::string stylesheetFile() = 0;
+  virtual bool links() = 0;
+  virtual bool emphasis() = 0;
+  virtual bool entities() = 0;
+  // The entity-list file the program uses.
+  virtual std::string entityListFile() = 0;
+};
+
+// Options fixed in advance: for tests, benchmarks and library use. They start at the program's
+// defaults.
+class FixedJobOptions : public JobOptions {
+ public:
+  bool join = false;
+  int minLength = 50;
+  bool includeCss = false;
+  std::string cssFile;
+  bool link = true;
+  bool emphasize = true;
+  bool entity = false;
+  std::string entityListPath;
+
+  bool joinParagraphs() override { return join; }
+  int minLineLength() override { return minLength; }
+  bool includeStylesheet() override { return includeCss; }
+  std::string stylesheetFile() override { return cssFile; }
+  bool links() override { return link; }
+  bool emphasis() override { return emphasize; }
+  bool entities() override { return entity; }
+  std::string entityListFile() override { return entityListPath; }
+};
+
+// Converts request.source into an HTML 4.01 Strict document at request.target, asking `options`
+// for each option when it needs it, carrying the open emphasis elements in `emphasis`, and
+// reporting through `observer`.
+//
+// The input is read twice through one buffer: once to count the lines (after joining), which is
+// the progress range, and once to convert them; the document streams into a temporary file that
+// replaces the target only when it is complete. Memory stays the same whatever the input's size.
+//
+// No error escapes: failures are shown through observer.showError and leave no file behind.
+// However it ends, the job ends with setHandCursor and setIdle.
+ConversionResult RunConversion(const ConversionRequest& request, JobOptions& options,
+                               EmphasisState& emphasis, TConversionObserver& observer);
+
+}  // namespace quillpress
