@@ -30,9 +30,12 @@ class BreakFinder {
   // none. Calls go forward: `from` never falls before an earlier call's `from`.
   std::size_t find(std::size_t from) {
     if (from >= size_) return size_;
-    if (from - base_ >= kWindow) {
-      base_ = from;
-      mask_ = MaskAt(from);
+    // Windows sit at multiples of 64 from the span's start, so that neighbouring short lines
+    // share one.
+    const std::size_t window = from & ~(kWindow - 1);
+    if (window != base_) {
+      base_ = window;
+      mask_ = MaskAt(window);
     }
     for (;;) {
       const std::uint64_t ahead = mask_ >> (from - base_);

@@ -42,7 +42,7 @@ bool LineReader::refill() {
   return grew;
 }
 
-bool LineReader::next(LinePiece& piece) {
+bool LineReader::nextSlowly(LinePiece& piece) {
   const char* const data = buffer_.get();
   for (;;) {
     if (position_ == filled_ && !refill()) {

@@ -29,7 +29,43 @@ class LineReader {
   LineReader(ByteSource& source, std::size_t capacity);
 
   // The next piece; false after the last line. Throws what the source throws.
-  bool next(LinePiece& piece);
+  bool next(LinePiece& piece) {
+    // Most lines end in the bytes already read, and their break is settled there too.
+    if (position_ < filled_ && !lfMayFollowCr_) {
+      const char* const data = buffer_.get();
+      const std::size_t end = breaks_.find(position_);
+      if (end + 1 < filled_ || (end < filled_ && data[end] == '\n')) {
+        piece.bytes = std::string_view(data + position_, end - position_);
+        piece.offset = bufferAt_ + position_;
+        piece.lineEnds = true;
+        position_ = end + 1;
+        if (data[end] == '\r' && data[position_] == '\n') ++position_;
+        insideLine_ = false;
+        return true;
+      }
+    }
+    return nextSlowly(piece);
+  }
+
+  // Reads past the empty lines that follow in the bytes already read, and returns how many there
+  // were (perhaps none, also when more follow beyond them): a file of many empty lines costs a
+  // byte test per line.
+  std::size_t skipEmptyLines() {
+    if (insideLine_ || lfMayFollowCr_) return 0;
+    const char* const data = buffer_.get();
+    std::size_t lines = 0;
+    while (position_ < filled_) {
+      if (data[position_] == '\n') {
+        ++position_;
+      } else if (data[position_] == '\r' && position_ + 1 < filled_) {
+        position_ += data[position_ + 1] == '\n' ? 2 : 1;
+      } else {
+        break;
+      }
+      ++lines;
+    }
+    return lines;
+  }
 
   // Starts over at `offset`, which must be the start of a line.
   void restart(std::uint64_t offset);
@@ -37,6 +73,8 @@ class LineReader {
   std::size_t capacity() const { return capacity_; }
 
  private:
+  // next() for everything but a line that ends well inside the bytes read.
+  bool nextSlowly(LinePiece& piece);
   // Moves the unread bytes to the front and reads more behind them. False at the source's end.
   bool refill();
 

@@ -17,6 +17,10 @@ template <typename BeforeLine>
 bool WriteBody(LogicalLines& lines, const LineStages& stages, ByteSource& source,
                ParagraphSink& sink, BeforeLine&& beforeLine) {
   for (std::uint64_t i = 0;; ++i) {
+    // Runs of empty lines are the one shape of text where the cost per line matters most.
+    for (std::uint64_t empty = lines.skipEmptyLines(); empty > 0; --empty) {
+      if (!beforeLine(i++)) return false;
+    }
     std::string_view line;
     const LogicalLines::Kind kind = lines.next(line);
     if (kind == LogicalLines::Kind::kEnd) return true;

@@ -5,22 +5,6 @@
 
 namespace quillpress {
 
-bool ContinuesParagraph(std::size_t length, int lastByte, int minLineLength) {
-  // Lengths are never negative, so every line is long under a minimum of zero or less.
-  const bool isLong = minLineLength <= 0 || length >= static_cast<std::size_t>(minLineLength);
-  if (!isLong) return false;
-  switch (lastByte) {
-    case '"':
-    case '\'':
-    case '.':
-    case '!':
-    case '?':
-      return false;
-    default:
-      return true;
-  }
-}
-
 // The list is rewritten in place. A paragraph grows at the place of its first line: each joined
 // line is moved down behind one space written over (at least) one byte of the gap that separated
 // it from the line before, so the text never grows, the write position never passes the bytes

@@ -1,6 +1,5 @@
 #include "engine/logical_lines.h"
 
-#include "engine/stages.h"
 
 namespace quillpress {
 
@@ -14,62 +13,41 @@ int LastByte(std::string_view bytes, int before) {
 
 LogicalLines::LogicalLines(LineReader& reader, bool join, int minLineLength,
                            std::size_t wholeLimit)
-    : reader_(reader), join_(join), minLineLength_(minLineLength), wholeLimit_(wholeLimit) {}
-
-bool LogicalLines::lineEndsHere(std::size_t length, int lastByte) const {
-  return !join_ || !ContinuesParagraph(length, lastByte, minLineLength_);
-}
-
-std::uint64_t LogicalLines::count() {
-  std::uint64_t lines = 0;
-  std::string_view line;
-  while (advance(false, line) != Kind::kEnd) ++lines;
-  return lines;
-}
+    : reader_(reader),
+      join_(join),
+      minLineLength_(minLineLength),
+      wholeLimit_(wholeLimit),
+      emptyLineEnds_(lineEndsHere(0, -1)) {}
 
 void LogicalLines::rewind() {
   reader_.restart(0);
 }
 
-LogicalLines::Kind LogicalLines::next(std::string_view& line) {
-  return advance(true, line);
-}
-
-LogicalLines::Kind LogicalLines::advance(bool keep, std::string_view& line) {
-  bool open = false;     // a joined line has begun
-  bool started = false;  // its first source line has begun
-  std::size_t length = 0;  // of the current source line
+LogicalLines::Kind LogicalLines::walk(LinePiece piece, bool keep, std::string_view& line) {
+  bool open = false;        // a source line of it has ended
+  std::size_t length = 0;   // of the current source line
   int lastByte = -1;
-  LinePiece piece;
-  while (reader_.next(piece)) {
-    if (!started) {
-      longStart_ = piece.offset;
-      started = true;
-    }
+  for (;;) {
     length += piece.bytes.size();
     lastByte = LastByte(piece.bytes, lastByte);
     if (!piece.lineEnds) {
-      // A source line longer than the buffer: read on to its end to find where it ends.
+      // A source line longer than the buffer.
       if (keep) return Kind::kLong;
-      continue;
-    }
-    const bool ends = lineEndsHere(length, lastByte);
-    if (keep) {
-      if (!open && ends && piece.bytes.size() <= wholeLimit_) {
-        line = piece.bytes;  // the common case: a line of its own, read in place
-        return Kind::kWhole;
+    } else {
+      const bool ends = lineEndsHere(length, lastByte);
+      if (keep) {
+        if (!open) joined_.clear();
+        if (joined_.size() + (open ? 1 : 0) + piece.bytes.size() > wholeLimit_) return Kind::kLong;
+        if (open) joined_.push_back(' ');
+        joined_.append(piece.bytes);
       }
-      if (!open) joined_.clear();
-      if (joined_.size() + (open ? 1 : 0) + piece.bytes.size() > wholeLimit_) return Kind::kLong;
-      if (open) joined_.push_back(' ');
-      joined_.append(piece.bytes);
+      open = true;
+      length = 0;
+      lastByte = -1;
+      if (ends) break;
     }
-    open = true;
-    length = 0;
-    lastByte = -1;
-    if (ends) break;
+    if (!reader_.next(piece)) break;
   }
-  if (!open) return Kind::kEnd;
   if (keep) line = joined_;
   return Kind::kWhole;
 }

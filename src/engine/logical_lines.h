@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/line_reader.h"
+#include "engine/stages.h"
 
 namespace quillpress {
 
@@ -23,13 +24,38 @@ class LogicalLines {
   enum class Kind { kEnd, kWhole, kLong };
 
   // Reads every line to the end and counts them.
-  std::uint64_t count();
+  std::uint64_t count() {
+    std::uint64_t lines = 0;
+    LinePiece piece;
+    std::string_view unused;
+    for (;;) {
+      lines += skipEmptyLines();
+      if (!reader_.next(piece)) break;
+      ++lines;
+      if (!piece.lineEnds || !endsLine(piece.bytes)) walk(piece, false, unused);
+    }
+    return lines;
+  }
   // Starts over at the first line.
   void rewind();
 
   // The next line: kWhole with the line in `line` (valid until the next call), or kLong, after
   // which beginLong() and nextLongPiece() read it.
-  Kind next(std::string_view& line);
+  Kind next(std::string_view& line) {
+    LinePiece piece;
+    if (!reader_.next(piece)) return Kind::kEnd;
+    longStart_ = piece.offset;
+    // The common case: a line of its own, read in place.
+    if (piece.lineEnds && piece.bytes.size() <= wholeLimit_ && endsLine(piece.bytes)) {
+      line = piece.bytes;
+      return Kind::kWhole;
+    }
+    return walk(piece, true, line);
+  }
+
+  // Reads past the empty lines that come next, as far as that is quick, and returns how many there
+  // were; each of them is a line of its own, with or without joining.
+  std::uint64_t skipEmptyLines() { return emptyLineEnds_ ? reader_.skipEmptyLines() : 0; }
 
   // Reads the long line that next() announced from its start: its pieces in order, with one
   // space between two joined lines. After the last piece the lines go on behind it.
@@ -40,16 +66,23 @@ class LogicalLines {
   static constexpr std::uint64_t kNoOffset = UINT64_MAX;
 
  private:
-  // One step of the joining walk over one source line that has just ended; returns whether the
-  // joined line ends with it.
-  bool lineEndsHere(std::size_t length, int lastByte) const;
-  // The walk shared by count() and next(): with `keep`, gathers whole lines and stops at long ones.
-  Kind advance(bool keep, std::string_view& line);
+  // Whether a joined line ends with the source line of `length` bytes whose last is `lastByte`.
+  bool lineEndsHere(std::size_t length, int lastByte) const {
+    return !join_ || !ContinuesParagraph(length, lastByte, minLineLength_);
+  }
+  bool endsLine(std::string_view whole) const {
+    return lineEndsHere(whole.size(), whole.empty() ? -1 : static_cast<unsigned char>(whole.back()));
+  }
+  // Reads on from `piece`, the first of a joined or a long line, to the line's end. With `keep`,
+  // gathers the line into `line`, or stops with kLong as soon as it proves long.
+  Kind walk(LinePiece piece, bool keep, std::string_view& line);
 
   LineReader& reader_;
   bool join_;
   int minLineLength_;
   std::size_t wholeLimit_;
+  // An empty line ends its line: always without joining, and when it is short with it.
+  bool emptyLineEnds_;
   std::string joined_;  // a joined line being gathered
 
   // The long line being read in pieces.

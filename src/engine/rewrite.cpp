@@ -1,5 +1,7 @@
 #include "engine/rewrite.h"
 
+#include <bit>
+
 #include "engine/byte_scan.h"
 #include "engine/entity_list.h"
 #include "engine/trigger_words.h"
@@ -64,21 +66,6 @@ const RewriteTable& RewriteTable::EmphasisOnly() {
 
 // The loop itself, with the table's private parts at hand.
 struct RewriteLoop {
-  // Whether the block at `p` may hold a byte that the table changes.
-  static bool MayNeedWork(const unsigned char* p, const RewriteTable& table) {
-    const unsigned char escape = table.escape_ ? 1 : 0;
-    const unsigned char high = table.highBytes_ ? 1 : 0;
-    const unsigned char markers = table.emphasis_ ? 1 : 0;
-    unsigned char flags[scan::kBlock];
-    for (std::size_t k = 0; k < scan::kBlock; ++k) {
-      const unsigned char c = p[k];
-      flags[k] = static_cast<unsigned char>(
-          (((c == '<') | (c == '>') | (c == '&') | (c == '"')) & escape) | ((c >> 7) & high) |
-          (((c == '_') | (c == '*')) & markers));
-    }
-    return scan::AnySet(flags);
-  }
-
   static void Toggle(bool& open, std::string_view opening, std::string_view closing,
                      std::string& out) {
     out.append(open ? closing : opening);
@@ -127,15 +114,19 @@ struct RewriteLoop {
       Apply(c, table, state, out, outcome);
       runStart = i + 1;
     };
-    const std::size_t span = scan::kBlock + (findTriggers ? kTriggerLookAhead : 0);
+    const std::size_t span = scan::kBlock + (findTriggers ? scan::kTriggerAhead : 0);
+    const scan::WorkBytes work{table.escape_, table.highBytes_, table.emphasis_};
     std::size_t i = 0;
     for (; i + span <= size; i += scan::kBlock) {
-      if (findTriggers && TriggerNearBlock(text, i, true)) {
+      if (findTriggers && scan::TriggerMask(bytes + i, true) != 0 &&
+          TriggerInWindow(text, i, true)) {
         outcome.trigger = true;
         return outcome;
       }
-      if (table.blockSkip_ && !MayNeedWork(bytes + i, table)) continue;
-      for (std::size_t k = i; k < i + scan::kBlock; ++k) changeAt(k);
+      std::uint32_t mask = table.blockSkip_ ? scan::WorkMask(bytes + i, work) : 0xFFFF;
+      for (; mask != 0; mask &= mask - 1) {
+        changeAt(i + static_cast<std::size_t>(std::countr_zero(mask)));
+      }
     }
     if (findTriggers && HoldsTriggerFrom(text, i, true)) {
       outcome.trigger = true;

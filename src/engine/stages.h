@@ -16,7 +16,20 @@ namespace quillpress {
 // its paragraph into the next line when it is long (at least `minLineLength` bytes) and does not
 // end a sentence (its last byte is none of . ! ? " '); `lastByte` is -1 for an empty line. This
 // one rule serves the line lists below and the streaming job alike.
-bool ContinuesParagraph(std::size_t length, int lastByte, int minLineLength);
+inline bool ContinuesParagraph(std::size_t length, int lastByte, int minLineLength) {
+  // Lengths are never negative, so every line is long under a minimum of zero or less.
+  if (minLineLength > 0 && length < static_cast<std::size_t>(minLineLength)) return false;
+  switch (lastByte) {
+    case '"':
+    case '\'':
+    case '.':
+    case '!':
+    case '?':
+      return false;
+    default:
+      return true;
+  }
+}
 // `minLineLength` is applied as given; the one-argument form reads MinLineLength from Options.
 LineList JoinLines(LineList lines, int minLineLength);
 LineList JoinLines(LineList lines);

@@ -17,7 +17,7 @@ namespace {
 // in prose, so the exact search seldom runs.
 
 // The block test reads two bytes past the block: the rest of a sequence starting in it.
-constexpr std::size_t kAhead = kTriggerLookAhead;
+constexpr std::size_t kAhead = scan::kTriggerAhead;
 // Where a sequence or ">" starts in [i, i + kBlock), the word starts at i - 6 at the earliest
 // ("strong>") and ends before i + kBlock + kAhead ("www" starting at the block's last byte).
 constexpr std::size_t kBefore = 6;
@@ -48,21 +48,8 @@ bool ExactSearch(std::string_view text, bool markupWords) {
   return false;
 }
 
-// Whether the block at `p` (with kAhead more bytes readable after it) may hold the start of
-// "ttp" or "www" (either case) or, with `markupWords`, a ">".
 bool MayHoldTrigger(const unsigned char* p, bool markupWords) {
-  using scan::Fold;
-  const unsigned char markup = markupWords ? 1 : 0;
-  unsigned char flags[scan::kBlock];
-  for (std::size_t k = 0; k < scan::kBlock; ++k) {
-    const unsigned char first = Fold(p[k]);
-    const unsigned char second = Fold(p[k + 1]);
-    const unsigned char third = Fold(p[k + 2]);
-    flags[k] = static_cast<unsigned char>(((first == 't') & (second == 't') & (third == 'p')) |
-                                          ((first == 'w') & (second == 'w') & (third == 'w')) |
-                                          ((p[k] == '>') & markup));
-  }
-  return scan::AnySet(flags);
+  return scan::TriggerMask(p, markupWords) != 0;
 }
 
 // Whether the line holds "http" or "www" (and, with `markupWords`, "i>" or "strong>"), ASCII
@@ -94,10 +81,12 @@ bool HoldsTrigger(std::string_view line, bool markupWords) {
 }  // namespace
 
 bool TriggerNearBlock(std::string_view line, std::size_t at, bool markupWords) {
+  return MayHoldTrigger(reinterpret_cast<const unsigned char*>(line.data()) + at, markupWords) &&
+         TriggerInWindow(line, at, markupWords);
+}
+
+bool TriggerInWindow(std::string_view line, std::size_t at, bool markupWords) {
   constexpr std::size_t kSpan = scan::kBlock + kAhead;
-  if (!MayHoldTrigger(reinterpret_cast<const unsigned char*>(line.data()) + at, markupWords)) {
-    return false;
-  }
   const std::size_t from = at < kBefore ? 0 : at - kBefore;
   return ExactSearch(line.substr(from, std::min(line.size(), at + kSpan) - from), markupWords);
 }
