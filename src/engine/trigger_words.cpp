@@ -24,8 +24,13 @@ constexpr std::size_t kBefore = 6;
 
 // Whether `text` holds one of the words, in one pass over its few bytes.
 bool ExactSearch(std::string_view text, bool markupWords) {
+  // `word` is in small letters and signs.
   const auto wordAt = [text](std::size_t at, std::string_view word) {
-    return text.size() - at >= word.size() && EqualsNoCase(text.substr(at, word.size()), word);
+    if (text.size() - at < word.size()) return false;
+    for (std::size_t k = 1; k < word.size(); ++k) {
+      if (FoldAscii(text[at + k]) != word[k]) return false;
+    }
+    return true;
   };
   for (std::size_t at = 0; at < text.size(); ++at) {
     switch (FoldAscii(text[at])) {
@@ -59,13 +64,12 @@ bool HoldsTrigger(std::string_view line, bool markupWords) {
   const std::size_t size = line.size();
   constexpr std::size_t kSpan = scan::kBlock + kAhead;  // bytes one block test reads
   if (size < kSpan) {
-    // A short line, padded with NULs (which match nothing) to two blocks.
+    // A short line (or the end of one), padded with NULs, which match nothing, to two blocks.
     unsigned char padded[2 * scan::kBlock + kAhead] = {};
     if (size > 0) std::memcpy(padded, data, size);
-    const auto testAt = [&](const unsigned char* block) {
-      return MayHoldTrigger(block, markupWords) && ExactSearch(line, markupWords);
-    };
-    return testAt(padded) || (size > scan::kBlock && testAt(padded + scan::kBlock));
+    const bool candidate = MayHoldTrigger(padded, markupWords) ||
+                           (size > scan::kBlock && MayHoldTrigger(padded + scan::kBlock, markupWords));
+    return candidate && ExactSearch(line, markupWords);
   }
   std::size_t i = 0;
   for (; i + kSpan <= size; i += scan::kBlock) {

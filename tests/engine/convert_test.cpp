@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "engine/document.h"
@@ -231,6 +233,52 @@ TEST_F(ConvertFileTest, StopRequestWritesNothing) {
   EXPECT_TRUE(observer_.callsStartingWith("showError").empty());
   EXPECT_EQ(observer_.calls.back(), "setIdle");
   EXPECT_EQ(testing::ListDir(dir_.path()), (Calls{"st.html", "st.txt"}));
+}
+
+// The job through a buffer of a few bytes: every line is long and read in pieces, twice, and the
+// document is the one a large buffer gives.
+TEST_F(ConvertFileTest, ABufferOfAFewBytesGivesTheSameDocument) {
+  options_.join = true;
+  options_.minLength = 10;
+  options_.entity = true;
+  options_.entityListPath = dir_.write("list.ent", "\xe9\t&eacute;\r\n");
+  const std::string text =
+      "A first line of a paragraph\r\nthat goes on at www.example.org/a_b\r\n"
+      "and ends here.\r\n\r\n_Caf\xe9_ x < y *and* \"more\"\r\nshort\rpi>3\n";
+  const std::string source = dir_.write("b.txt", text);
+  const auto convertWith = [&](std::size_t bufferSize) {
+    ConversionRequest request;
+    request.source = source;
+    request.target = dir_.file("b.html");
+    request.title = "b";
+    request.entityList = options_.entityListPath;
+    request.bufferSize = bufferSize;
+    std::filesystem::remove(request.target);
+    EmphasisState emphasis;
+    observer_.calls.clear();
+    EXPECT_EQ(RunConversion(request, options_, emphasis, observer_), ConversionResult::kFinished);
+    return ReadFile(request.target);
+  };
+  const std::string expected = convertWith(std::size_t{1} << 20);
+  const std::vector<std::string> expectedCalls = observer_.calls;
+  EXPECT_NE(expected.find("<a href=\"http://www.example.org/a_b\">"), std::string::npos);
+  for (std::size_t size : {1, 3, 7, 16}) {
+    EXPECT_EQ(convertWith(size), expected) << size;
+    EXPECT_EQ(observer_.calls, expectedCalls) << size;
+  }
+}
+
+TEST_F(ConvertFileTest, AnInputThatChangesWhileReadGivesNoDocument) {
+  const std::string source = dir_.write("c.txt", "one\ntwo\n");
+  const std::string target = dir_.write("c.html", "old");
+  // Between counting the lines and converting them, another program writes to the input.
+  observer_.onProgressMax = [&] { std::ofstream(source, std::ios::app) << "three\n"; };
+  EXPECT_EQ(convert(source), ConversionResult::kFailed);
+  EXPECT_EQ(observer_.callsStartingWith("showError"),
+            Calls{"showError Cannot open file \"" + source +
+                  "\". The file changed while it was being read"});
+  EXPECT_EQ(ReadFile(target), "old");
+  EXPECT_EQ(testing::ListDir(dir_.path()), (Calls{"c.html", "c.txt"}));
 }
 
 TEST(DocumentTitle, RemovesEveryHtmlExactly) {

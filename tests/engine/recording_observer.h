@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ class RecordingObserver : public TConversionObserver {
   bool answerYes = true;       // the answer to confirmOverwrite
   long stopAfterPolls = -1;    // stopRequested turns true after this many polls; -1: never
   bool recordProgress = true;  // whether setProgressPosition calls are recorded
+  std::function<void()> onProgressMax;  // runs when the job sets the progress range
   std::vector<std::string> calls;
 
   bool windowVisible() override { return window; }
@@ -33,6 +35,7 @@ class RecordingObserver : public TConversionObserver {
   void setStatus(const std::string& text) override { calls.push_back("setStatus " + text); }
   void setProgressMax(std::size_t max) override {
     calls.push_back("setProgressMax " + std::to_string(max));
+    if (onProgressMax) onProgressMax();
   }
   void setProgressPosition(std::size_t position) override {
     if (recordProgress) calls.push_back("setProgressPosition " + std::to_string(position));

@@ -1,0 +1,166 @@
+#include "base/line_reader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "base/input_file.h"
+#include "base/line_list.h"
+#include "test_support.h"
+
+namespace quillpress {
+namespace {
+
+using namespace std::string_literals;
+using Lines = std::vector<std::string>;
+
+// Every line the reader gives, put together from its pieces; checks each piece on the way.
+Lines ReadAll(LineReader& reader, std::string_view text) {
+  Lines lines;
+  std::string line;
+  LinePiece piece;
+  while (reader.next(piece)) {
+    EXPECT_EQ(text.substr(piece.offset, piece.bytes.size()), piece.bytes) << "offset";
+    if (!piece.lineEnds) {
+      EXPECT_EQ(piece.bytes.size(), reader.capacity()) << "a segment fills";
+    }
+    line.append(piece.bytes);
+    if (piece.lineEnds) {
+      lines.push_back(line);
+      line.clear();
+    }
+  }
+  EXPECT_TRUE(line.empty()) << "the last line ended";
+  return lines;
+}
+
+// The line-list rules, through buffers of every size from one byte to past the whole text.
+TEST(LineReader, AnyBufferSizeSplitsAsALineList) {
+  const std::string texts[] = {
+      "",           "abc",          "a\r\nb\r\n",  "a\nb",         "a\rb\r",
+      "a\n\rb",     "\r\n\r\n\n",   "ab\r",        "\n",           "a\r\r\nb\n\n\rc",
+      "x\0y\r\nz"s, "long line of several words\r\nshort\rlast line without a break",
+  };
+  for (const std::string& text : texts) {
+    const Lines expected = LineList::FromText(text).ToStrings();
+    for (std::size_t capacity = 1; capacity <= text.size() + 2; ++capacity) {
+      MemorySource source(text);
+      LineReader reader(source, capacity);
+      EXPECT_EQ(ReadAll(reader, text), expected) << "capacity " << capacity << ": " << text;
+    }
+  }
+}
+
+TEST(LineReader, RestartsAtALineStart) {
+  const std::string text = "one\r\ntwo\rthree\nfour";
+  for (std::size_t capacity : {2, 4, 64}) {
+    MemorySource source(text);
+    LineReader reader(source, capacity);
+    EXPECT_EQ(ReadAll(reader, text), (Lines{"one", "two", "three", "four"}));
+    reader.restart(text.find("three"));
+    EXPECT_EQ(ReadAll(reader, text), (Lines{"three", "four"})) << capacity;
+    reader.restart(0);
+    EXPECT_EQ(ReadAll(reader, text), (Lines{"one", "two", "three", "four"})) << capacity;
+  }
+}
+
+TEST(LineReader, SkipsRunsOfEmptyLinesInOneStep) {
+  const std::string text = "a\n\n\r\n\r\rb\n";
+  MemorySource source(text);
+  LineReader reader(source, 64);
+  LinePiece piece;
+  ASSERT_TRUE(reader.next(piece));
+  EXPECT_EQ(piece.bytes, "a");
+  EXPECT_EQ(reader.skipEmptyLines(), 4u);  // "\n", "\r\n", "\r" and "\r" each end an empty line
+  ASSERT_TRUE(reader.next(piece));
+  EXPECT_EQ(piece.bytes, "b");
+  EXPECT_EQ(reader.skipEmptyLines(), 0u);
+  EXPECT_FALSE(reader.next(piece));
+}
+
+TEST(LineReader, SkipsNoBreakThatEndsTheLineBeingRead) {
+  // Capacity 2: "ab" comes as a segment, and the "\n" after it ends that line, not an empty one.
+  const std::string text = "ab\n\ncd";
+  MemorySource source(text);
+  LineReader reader(source, 2);
+  LinePiece piece;
+  ASSERT_TRUE(reader.next(piece));
+  EXPECT_FALSE(piece.lineEnds);
+  EXPECT_EQ(reader.skipEmptyLines(), 0u);
+  EXPECT_EQ(ReadAll(reader, text), (Lines{"", "", "cd"}));
+}
+
+class InputFileTest : public ::testing::Test {
+ protected:
+  std::string read(InputFile& file) {
+    std::string bytes;
+    char buffer[4];
+    while (const std::size_t got = file.read(buffer, sizeof buffer)) bytes.append(buffer, got);
+    return bytes;
+  }
+  testing::TempDir dir_;
+};
+
+TEST_F(InputFileTest, ReadsNoFurtherThanTheSizeItHadWhenOpened) {
+  const std::string path = dir_.write("grow.txt", "first\n");
+  InputFile file(path);
+  { std::ofstream(path, std::ios::app) << "appended\n"; }
+  EXPECT_EQ(read(file), "first\n");
+  try {
+    file.throwIfChanged();
+    FAIL() << "a file that grew counts as changed";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code(), FileChangedError());
+    EXPECT_EQ(e.code().message(), "The file changed while it was being read");
+  }
+}
+
+TEST_F(InputFileTest, AFileCutShortWhileReadIsAChange) {
+  const std::string path = dir_.write("cut.txt", "0123456789");
+  InputFile file(path);
+  ASSERT_EQ(::truncate(path.c_str(), 3), 0);
+  EXPECT_THROW(read(file), std::system_error);
+  char byte;
+  EXPECT_THROW(file.readAt(5, &byte, 1), std::system_error);
+}
+
+TEST_F(InputFileTest, AnUnchangedFileReadsWholeAndAgainAfterASeek) {
+  const std::string path = dir_.write("same.txt", "0123456789");
+  InputFile file(path);
+  EXPECT_EQ(file.size(), 10u);
+  EXPECT_EQ(read(file), "0123456789");
+  file.seek(4);
+  EXPECT_EQ(read(file), "456789");
+  char two[2];
+  file.readAt(1, two, 2);
+  EXPECT_EQ(std::string(two, 2), "12");
+  EXPECT_NO_THROW(file.throwIfChanged());
+}
+
+TEST_F(InputFileTest, RefusesWhatIsNoRegularFile) {
+  struct Case {
+    const char* name;
+    std::string path;
+    int error;
+  };
+  const std::string fifo = dir_.file("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const Case& c : {Case{"Missing", dir_.file("missing.txt"), ENOENT},
+                        Case{"Folder", dir_.path().string(), EISDIR}, Case{"Pipe", fifo, EINVAL}}) {
+    try {
+      InputFile file(c.path);
+      ADD_FAILURE() << c.name << " opened";
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code().value(), c.error) << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillpress
