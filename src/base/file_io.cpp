@@ -9,6 +9,7 @@
 
 #include "base/file_names.h"
 #include "base/platform_io.h"
+#include "base/temporary_files.h"
 
 namespace quillpress {
 
@@ -96,19 +97,24 @@ AtomicFileWriter::AtomicFileWriter(std::string target, Durability durability)
   if (exists && IsDirectoryMode(st.st_mode)) ThrowErrno(EISDIR, target_);
   if (exists && IsReadOnlyMode(target_, st.st_mode)) ThrowErrno(EACCES, target_);
 
-  // A hidden, randomly named sibling: same folder, so the final rename stays on one file system.
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  const std::string prefix = DirectoryPart(target_) + "." + FileNamePart(target_) + ".";
-  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, "%08llx.tmp",
-                  static_cast<unsigned long long>(random() & 0xffffffffULL));
-    temporary_ = prefix + suffix;
-    fd_ = CreateExclusive(temporary_, 0666);
-    if (fd_ < 0 && errno != EEXIST) ThrowErrno(errno, target_);
+  // The temporary file sits in the target's folder, so that the final rename stays on one file
+  // system. Where the system allows, it has no name until it is complete, so a process killed
+  // meanwhile leaves nothing behind; a named one is removed on SIGINT, SIGTERM and SIGHUP, and
+  // one that a killed process left is swept away by a later write.
+  folder_ = DirectoryPart(target_);
+  SweepStaleTemporaries(folder_, FileNamePart(target_));
+  fd_ = CreateUnnamed(folder_);
+  if (fd_ >= 0) {
+    unnamed_ = true;
+  } else {
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+      temporary_ = TemporaryName(folder_);
+      fd_ = CreateExclusive(temporary_, 0666);
+      if (fd_ < 0 && errno != EEXIST) ThrowErrno(errno, target_);
+    }
+    if (fd_ < 0) ThrowErrno(EEXIST, target_);
+    RegisterTemporary(temporary_);
   }
-  if (fd_ < 0) ThrowErrno(EEXIST, target_);
   if (exists) KeepMode(fd_, static_cast<unsigned>(st.st_mode));
   buffer_.reserve(kBufferSize);
 }
@@ -160,18 +166,37 @@ void AtomicFileWriter::commit() {
     discard();
     ThrowErrno(error, target_);
   }
+  if (unnamed_) {
+    // Named at last, under a temporary name: a link cannot replace an existing target.
+    for (int attempt = 0; attempt < 100 && temporary_.empty(); ++attempt) {
+      std::string name = TemporaryName(folder_);
+      if (NameUnnamed(fd_, name) == 0) {
+        temporary_ = std::move(name);
+        RegisterTemporary(temporary_);
+      } else if (errno != EEXIST) {
+        const int error = errno;
+        discard();
+        ThrowErrno(error, target_);
+      }
+    }
+    if (temporary_.empty()) {
+      discard();
+      ThrowErrno(EEXIST, target_);
+    }
+  }
   const int fd = fd_;
   fd_ = -1;
   if (CloseFd(fd) != 0) {
     const int error = errno;
-    std::remove(temporary_.c_str());
+    discard();
     ThrowErrno(error, target_);
   }
   if (ReplaceFile(temporary_, target_) != 0) {
     const int error = errno;
-    std::remove(temporary_.c_str());
+    discard();
     ThrowErrno(error, target_);
   }
+  UnregisterTemporary(temporary_);
   temporary_.clear();
 }
 
@@ -182,6 +207,7 @@ void AtomicFileWriter::discard() noexcept {
   }
   if (!temporary_.empty()) {
     std::remove(temporary_.c_str());
+    UnregisterTemporary(temporary_);
     temporary_.clear();
   }
 }

@@ -35,7 +35,8 @@ bool PathExists(const std::string& path);
 
 // Writes a file whole or not at all: the bytes go to a temporary file beside the target, which
 // replaces the target only on commit(). Dropping the writer before commit(), or any failure,
-// removes the temporary file and leaves an existing target untouched.
+// removes the temporary file and leaves an existing target untouched. On Linux the temporary file
+// has no name until commit(), so a killed process leaves nothing; elsewhere see temporary_files.h.
 //
 // An existing target keeps its permission bits; an existing target that nobody may write to is
 // not replaced (EACCES). Every failure throws std::system_error with the system's error number.
@@ -69,7 +70,9 @@ class AtomicFileWriter {
   void discard() noexcept;
 
   std::string target_;
-  std::string temporary_;
+  std::string folder_;     // the target's folder, "" for the current one
+  std::string temporary_;  // the temporary file's name, while it has one
+  bool unnamed_ = false;   // the temporary file was created without a name
   Durability durability_;
   int fd_ = -1;
   std::string buffer_;

@@ -72,6 +72,14 @@ inline bool IsReadOnlyMode(const std::string& path, unsigned mode) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 inline void KeepMode(int, unsigned) {}
+// Windows has no files without names: the caller makes a named one.
+inline int CreateUnnamed(const std::string&) {
+  return -1;
+}
+inline int NameUnnamed(int, const std::string&) {
+  errno = ENOSYS;
+  return -1;
+}
 inline long long SeekFd(int fd, long long offset) {
   return _lseeki64(fd, offset, SEEK_SET);
 }
@@ -131,6 +139,28 @@ inline bool IsReadOnlyMode(const std::string& path, unsigned mode) {
 }
 inline void KeepMode(int fd, unsigned mode) {
   (void)::fchmod(fd, mode & 07777);
+}
+// A file in `folder` that has no name yet (Linux's O_TMPFILE), or -1 where the system or the file
+// system has none; NameUnnamed gives it one. Naming goes through /proc, so that must be there.
+inline int CreateUnnamed(const std::string& folder) {
+#if defined(O_TMPFILE)
+  if (::access("/proc/self/fd", X_OK) != 0) return -1;
+  return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#else
+  (void)folder;
+  return -1;
+#endif
+}
+inline int NameUnnamed(int fd, const std::string& name) {
+#if defined(O_TMPFILE)
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+#else
+  (void)fd;
+  (void)name;
+  errno = ENOSYS;
+  return -1;
+#endif
 }
 inline long long SeekFd(int fd, long long offset) {
   return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET);

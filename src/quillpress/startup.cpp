@@ -32,12 +32,13 @@ namespace {
 
 void PrintUsage(std::FILE* to) {
   std::fprintf(to,
-               "Usage: quillpress [FILE]\n"
+               "Usage: quillpress [--] [FILE]\n"
                "       quillpress --help | --version\n"
                "\n"
                "Converts the text file FILE into an HTML 4.01 Strict document of the same name\n"
                "with the extension .html beside it, using the options saved in %s.\n"
-               "Without FILE, opens the window in which the options are set.\n"
+               "Without FILE, opens the window in which the options are set. After \"--\",\n"
+               "FILE is a file name even when it begins with \"-\".\n"
                "\n"
                "Exit codes: 0 written (or the existing document kept on request),\n"
                "1 conversion failed or nobody could be asked about an existing document,\n"
@@ -102,11 +103,14 @@ int Run(int argc, char** argv) {
   SettingsJobOptions options(store);
   Options = &options;
   int result = kExitOk;
-  if (argc >= 2) {
-    const std::string argument = argv[1];
+  // "--" ends the options: what follows is a file name, whatever it looks like.
+  const bool endOfOptions = argc >= 2 && std::strcmp(argv[1], "--") == 0;
+  const int first = endOfOptions ? 2 : 1;
+  if (argc > first) {
+    const std::string argument = argv[first];
     if (IsRegularFile(argument)) {
       result = ConvertFromCommandLine(argument, argc, argv);
-    } else if (!argument.empty() && argument.front() == '-') {
+    } else if (!endOfOptions && !argument.empty() && argument.front() == '-') {
       result = HandleOption(argument);
     } else {
       std::fprintf(stderr, "quillpress: cannot convert \"%s\": %s\n", argument.c_str(),

@@ -1,5 +1,6 @@
 #include "settings/settings_store.h"
 
+#include <filesystem>
 #include <system_error>
 #include <utility>
 
@@ -20,6 +21,25 @@ std::string SettingsFilePath() {
 std::string EntityListFilePath() {
   return ExecutableTwin(".ent");
 }
+
+namespace {
+
+// The file that `path` names once every symbolic link on the way to it is followed (a link whose
+// target is missing gives that target); `path` itself when it is no link.
+std::string ResolveLinks(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path resolved = path;
+  std::error_code error;
+  // A bound on the links followed, as the system has one: a loop of links ends here.
+  for (int hop = 0; hop < 40 && fs::is_symlink(resolved, error); ++hop) {
+    const fs::path target = fs::read_symlink(resolved, error);
+    if (error) break;
+    resolved = target.is_absolute() ? target : resolved.parent_path() / target;
+  }
+  return resolved.string();
+}
+
+}  // namespace
 
 SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {}
 
@@ -44,17 +64,20 @@ void SettingsStore::WriteValue(std::string_view section, std::string_view key,
                                std::string_view value) {
   std::lock_guard guard(mutex_);
   try {
+    // A settings file that is a symbolic link (into a dotfiles repository, say) stays one: the
+    // file it points to is the one locked, read and replaced.
+    const std::string file = ResolveLinks(path_);
     // Read, change and replace under the lock, so a concurrent writer's keys are never lost.
-    const FileLock lock(path_ + ".lock");
+    const FileLock lock(file + ".lock");
     // Only a missing file starts empty: replacing a file that exists but cannot be read (or is
     // no regular file) would throw away every other setting in it.
     IniDocument document;
     try {
-      document = IniDocument(ReadWholeFile(path_));
+      document = IniDocument(ReadWholeFile(file));
     } catch (const std::system_error& error) {
       if (error.code() != std::errc::no_such_file_or_directory) throw;
     }
-    WriteWholeFile(path_, document.WithValue(section, key, value),
+    WriteWholeFile(file, document.WithValue(section, key, value),
                    AtomicFileWriter::Durability::kSync);
   } catch (const std::system_error&) {
     throw Error("Unable to write to " + path_);

@@ -90,7 +90,7 @@ TEST_F(CommandLine, RejectsWhatIsNotARegularFile) {
 TEST_F(CommandLine, AnswersOptionsWithoutAWindow) {
   const auto help = run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_NE(help.out.find("Usage: quillpress [FILE]"), std::string::npos);
+  EXPECT_NE(help.out.find("Usage: quillpress [--] [FILE]"), std::string::npos);
 
   const auto version = run({"--version"});
   EXPECT_EQ(version.exitCode, 0);
@@ -101,10 +101,22 @@ TEST_F(CommandLine, AnswersOptionsWithoutAWindow) {
   EXPECT_NE(unknown.err.find("unknown option \"--frobnicate\""), std::string::npos);
 }
 
+TEST_F(CommandLine, DoubleDashEndsTheOptions) {
+  dir_.write("-notes.txt", "dashed");
+  const auto result = run({"--", "-notes.txt"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(ReadFile(dir_.file("-notes.html")).find("<p>dashed</p>"), std::string::npos);
+  // Without "--" a name that is no file reads as an option.
+  EXPECT_NE(run({"-other.txt"}).err.find("unknown option \"-other.txt\""), std::string::npos);
+  const auto missing = run({"--", "--help"});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_NE(missing.err.find("cannot convert \"--help\": no such file"), std::string::npos);
+}
+
 TEST_F(CommandLine, WithoutArgumentsAndWithoutDisplayPrintsUsage) {
   const auto result = run({});
   EXPECT_EQ(result.exitCode, 2);
-  EXPECT_NE(result.err.find("Usage: quillpress [FILE]"), std::string::npos);
+  EXPECT_NE(result.err.find("Usage: quillpress [--] [FILE]"), std::string::npos);
 }
 
 TEST_F(CommandLine, KeepsAnExistingDocumentWhenNobodyCanBeAsked) {

@@ -152,6 +152,24 @@ TEST(SettingsStore, WritesKeepThePermissionBits) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+TEST(SettingsStore, WritesThroughASymbolicLink) {
+  testing::TempDir dir;
+  std::filesystem::create_directory(dir.path() / "dotfiles");
+  const std::string real = dir.write("dotfiles/quillpress.ini", "[Main]\r\nURL=0\r\n");
+  const std::string link = dir.file("quillpress.ini");
+  std::filesystem::create_symlink("dotfiles/quillpress.ini", link);
+  SettingsStore store(link);
+  store.WriteBool(keys::kMain, keys::kEntities, true);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(testing::ReadFile(real), "[Main]\r\nURL=0\r\nEntities=1\r\n");
+  EXPECT_TRUE(store.ReadBool(keys::kMain, keys::kEntities, false));
+  // A link to a file that does not exist yet creates it where the link points.
+  const std::string dangling = dir.file("new.ini");
+  std::filesystem::create_symlink("dotfiles/new.ini", dangling);
+  SettingsStore(dangling).WriteInteger(keys::kMain, keys::kMinLineLength, 7);
+  EXPECT_EQ(testing::ReadFile(dir.file("dotfiles/new.ini")), "[Main]\r\nMinLineLength=7\r\n");
+}
+
 TEST(SettingsStore, AnotherStoreSeesEachWriteAtItsNextRead) {
   TempDir dir;
   SettingsStore first(dir.file("s.ini"));

@@ -1,0 +1,131 @@
+#include "base/temporary_files.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <random>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace quillpress {
+
+namespace {
+
+constexpr char kPrefix[] = ".quillpress-";
+constexpr char kSuffix[] = ".tmp";
+constexpr std::size_t kDigits = 12;
+
+bool AllHex(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+  });
+}
+
+// The registry is read by a signal handler, so it holds plain characters in fixed slots: a slot
+// is filled before it is marked used, and marked unused before it is filled again.
+constexpr std::size_t kSlots = 16;
+constexpr std::size_t kPathBytes = 4096;
+struct Slot {
+  std::atomic<bool> used{false};
+  char path[kPathBytes];
+};
+Slot slots[kSlots];
+std::mutex slotsMutex;
+
+extern "C" void RemoveTemporariesAndReraise(int signal) {
+  for (Slot& slot : slots) {
+#ifdef _WIN32
+    if (slot.used.load()) _unlink(slot.path);
+#else
+    if (slot.used.load()) ::unlink(slot.path);
+#endif
+  }
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void InstallHandlers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+#ifdef _WIN32
+    const int signals[] = {SIGINT, SIGTERM};
+#else
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+#endif
+    for (int signal : signals) {
+      // A signal that the process ignores (nohup) stays ignored.
+      const auto previous = std::signal(signal, RemoveTemporariesAndReraise);
+      if (previous == SIG_IGN) std::signal(signal, SIG_IGN);
+    }
+  });
+}
+
+}  // namespace
+
+std::string TemporaryName(const std::string& folder) {
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  char name[sizeof kPrefix + kDigits + sizeof kSuffix];
+  std::snprintf(name, sizeof name, "%s%012llx%s", kPrefix,
+                static_cast<unsigned long long>(random() & 0xffffffffffffULL), kSuffix);
+  return folder + name;
+}
+
+bool IsTemporaryName(const std::string& name, const std::string& target) {
+  const std::string_view view = name;
+  if (view.size() == sizeof kPrefix - 1 + kDigits + sizeof kSuffix - 1 && view.starts_with(kPrefix) &&
+      view.ends_with(kSuffix) && AllHex(view.substr(sizeof kPrefix - 1, kDigits))) {
+    return true;
+  }
+  if (target.empty()) return false;
+  const std::string older = "." + target + ".";
+  return view.size() == older.size() + 8 + 4 && view.starts_with(older) && view.ends_with(kSuffix) &&
+         AllHex(view.substr(older.size(), 8));
+}
+
+void SweepStaleTemporaries(const std::string& folder, const std::string& target) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path where = folder.empty() ? fs::path(".") : fs::path(folder);
+  fs::directory_iterator entries(where, error);
+  if (error) return;
+  const auto stale = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const fs::directory_entry& entry : entries) {
+    if (!IsTemporaryName(entry.path().filename().string(), target)) continue;
+    if (!entry.is_regular_file(error) || error) continue;
+    const auto written = entry.last_write_time(error);
+    if (!error && written < stale) fs::remove(entry.path(), error);
+  }
+}
+
+void RegisterTemporary(const std::string& path) {
+  if (path.size() >= kPathBytes) return;
+  InstallHandlers();
+  const std::lock_guard guard(slotsMutex);
+  for (Slot& slot : slots) {
+    if (slot.used.load()) continue;
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.used.store(true);
+    return;
+  }
+}
+
+void UnregisterTemporary(const std::string& path) {
+  const std::lock_guard guard(slotsMutex);
+  for (Slot& slot : slots) {
+    if (slot.used.load() && path == slot.path) {
+      slot.used.store(false);
+      return;
+    }
+  }
+}
+
+}  // namespace quillpress
