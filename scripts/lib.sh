@@ -11,10 +11,16 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core fonts-liberation desktop-file-utils
 )
 
+# The cross compiler for the Windows build.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
+
+# install_missing_packages [packages...]   (default: PACKAGES)
 install_missing_packages() {
+  local wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${PACKAGES[@]}")
   local missing=()
   local package
-  for package in "${PACKAGES[@]}"; do
+  for package in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||
       missing+=("$package")
   done

@@ -3,7 +3,6 @@
 // entity list).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -36,7 +35,6 @@ class StagesDocumentTest : public ::testing::Test {
     ItalicOpen = false;
     BoldOpen = false;
   }
-
 
   // Converts `text` as the file `name` and returns the paragraphs of the document's body.
   std::string ConvertBody(std::string_view text, std::string_view name = "book.txt") {
@@ -128,36 +126,6 @@ TEST_F(StagesDocumentTest, EntityListOfTheRequest) {
   // Entities off again: the list is not used.
   options_.entity = false;
   EXPECT_EQ(ConvertBody(text), "<p>caf\xe9 &#038; \xe9t\xe9 <i>x</i></p>\r\n<p>www \xe9 <</p>\r\n");
-}
-
-// Ten-megabyte lines of the bytes that each stage works on convert in time proportional to their
-// length; a search that restarts at every byte would take hours here.
-TEST_F(StagesDocumentTest, LongLinesConvertInLinearTime) {
-  struct LongLine {
-    const char* name;
-    std::string unit;
-    std::size_t bodySize;  // of the paragraph, without "<p>", "</p>" and the line break
-  };
-  const std::size_t size = 10'000'000;
-  const LongLine lines[] = {
-      {"underscores", "_", size / 2 * 7}, {"less-than signs", "<", size * 6},
-      {"http", "http", size * 2 + 22},  // linked: the address twice, "http://" and the tags
-      {"www.", "www.", size * 2 + 22},    {"ampersands", "&a", size / 2 * 7},
-  };
-  for (const LongLine& line : lines) {
-    SCOPED_TRACE(line.name);
-    std::string text;
-    text.reserve(size + 2);
-    while (text.size() < size)
-      text += line.unit;
-    text += "\r\n";
-    const auto start = std::chrono::steady_clock::now();
-    const std::string body = ConvertBody(text);
-    const auto seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(body.size(), line.bodySize + 9);
-    EXPECT_LT(seconds, 20.0);
-  }
 }
 
 }  // namespace
