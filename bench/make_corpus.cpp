@@ -20,7 +20,8 @@ std::string Make(std::string_view shape, std::size_t bytes) {
   if (shape == "short") {
     std::string text;
     text.reserve(bytes + 5);
-    while (text.size() < bytes) text.append("ab.\n");
+    while (text.size() < bytes)
+      text.append("ab.\n");
     return text;
   }
   if (shape == "line" || shape == "urlline") {
@@ -31,9 +32,12 @@ std::string Make(std::string_view shape, std::size_t bytes) {
     }
     if (shape == "urlline") return "http://example.org/" + text;
     // No web word anywhere: the corpus's addresses are turned into plain words.
-    for (std::size_t at = 0; (at = text.find("http", at)) != std::string::npos;) text[at] = 'H', text[at + 1] = 'X';
-    for (std::size_t at = 0; (at = text.find("www", at)) != std::string::npos;) text[at] = 'v';
-    for (std::size_t at = 0; (at = text.find("WWW", at)) != std::string::npos;) text[at] = 'v';
+    for (std::size_t at = 0; (at = text.find("http", at)) != std::string::npos;)
+      text[at] = 'H', text[at + 1] = 'X';
+    for (std::size_t at = 0; (at = text.find("www", at)) != std::string::npos;)
+      text[at] = 'v';
+    for (std::size_t at = 0; (at = text.find("WWW", at)) != std::string::npos;)
+      text[at] = 'v';
     return text;
   }
   return {};

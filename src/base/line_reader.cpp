@@ -5,9 +5,7 @@
 namespace quillpress {
 
 LineReader::LineReader(ByteSource& source, std::size_t capacity)
-    : source_(source),
-      capacity_(capacity > 0 ? capacity : 1),
-      buffer_(new char[capacity_]) {}
+    : source_(source), capacity_(capacity > 0 ? capacity : 1), buffer_(new char[capacity_]) {}
 
 void LineReader::restart(std::uint64_t offset) {
   source_.seek(offset);

@@ -81,12 +81,12 @@ class LineReader {
   ByteSource& source_;
   std::size_t capacity_;
   std::unique_ptr<char[]> buffer_;
-  std::size_t position_ = 0;     // the first unread byte
-  std::size_t filled_ = 0;       // the end of the bytes read
-  std::uint64_t bufferAt_ = 0;   // the source offset of buffer_[0]
+  std::size_t position_ = 0;    // the first unread byte
+  std::size_t filled_ = 0;      // the end of the bytes read
+  std::uint64_t bufferAt_ = 0;  // the source offset of buffer_[0]
   bool sourceEnded_ = false;
-  bool lfMayFollowCr_ = false;   // the last break was a CR at the end of the bytes read
-  bool insideLine_ = false;      // pieces of an unfinished line were given out
+  bool lfMayFollowCr_ = false;  // the last break was a CR at the end of the bytes read
+  bool insideLine_ = false;     // pieces of an unfinished line were given out
   BreakFinder breaks_;
 };
 

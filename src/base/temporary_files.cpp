@@ -81,14 +81,15 @@ std::string TemporaryName(const std::string& folder) {
 
 bool IsTemporaryName(const std::string& name, const std::string& target) {
   const std::string_view view = name;
-  if (view.size() == sizeof kPrefix - 1 + kDigits + sizeof kSuffix - 1 && view.starts_with(kPrefix) &&
-      view.ends_with(kSuffix) && AllHex(view.substr(sizeof kPrefix - 1, kDigits))) {
+  if (view.size() == sizeof kPrefix - 1 + kDigits + sizeof kSuffix - 1 &&
+      view.starts_with(kPrefix) && view.ends_with(kSuffix) &&
+      AllHex(view.substr(sizeof kPrefix - 1, kDigits))) {
     return true;
   }
   if (target.empty()) return false;
   const std::string older = "." + target + ".";
-  return view.size() == older.size() + 8 + 4 && view.starts_with(older) && view.ends_with(kSuffix) &&
-         AllHex(view.substr(older.size(), 8));
+  return view.size() == older.size() + 8 + 4 && view.starts_with(older) &&
+         view.ends_with(kSuffix) && AllHex(view.substr(older.size(), 8));
 }
 
 void SweepStaleTemporaries(const std::string& folder, const std::string& target) {

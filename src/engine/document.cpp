@@ -22,15 +22,15 @@ std::string DocumentHead(std::string_view title, const LineList* stylesheet) {
   line("<html>");
   line("<head>");
   line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">");
-  line(std::string("<meta name=\"author\" content=\"quillpress by Orrinvale (") +
-       kHomePageAddress + ")\">");
+  line(std::string("<meta name=\"author\" content=\"quillpress by Orrinvale (") + kHomePageAddress +
+       ")\">");
   line(std::string("<title>").append(title).append("</title>"));
   if (stylesheet != nullptr) {
     line("<style type=\"text/css\">");
     line("<!--");
     for (std::string_view css : *stylesheet) {
-      const bool wholeComment = css.find("<!--") != std::string_view::npos &&
-                                css.find("-->") != std::string_view::npos;
+      const bool wholeComment =
+          css.find("<!--") != std::string_view::npos && css.find("-->") != std::string_view::npos;
       if (!wholeComment) line(css);
     }
     line("-->");

@@ -125,8 +125,8 @@ std::string Head(const ConversionRequest& request, JobOptions& options) {
   return DocumentHead(request.title, &stylesheet);
 }
 
-ConversionResult Run(const ConversionRequest& request, JobOptions& options,
-                     EmphasisState& emphasis, TConversionObserver& observer) {
+ConversionResult Run(const ConversionRequest& request, JobOptions& options, EmphasisState& emphasis,
+                     TConversionObserver& observer) {
   if (!observer.windowVisible()) observer.showTrayIcon();
   observer.setBusyCursor();
   if (IsRegularFile(request.target) &&
@@ -164,8 +164,7 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options,
         Reading(request.entityList, [&] { return EntityList::LoadFromFile(request.entityList); });
     entities = true;
   }
-  const LineStages stages(links, entities ? &entityList : nullptr,
-                          emphasize ? &emphasis : nullptr);
+  const LineStages stages(links, entities ? &entityList : nullptr, emphasize ? &emphasis : nullptr);
 
   LogicalLines lines(reader, join, minLineLength,
                      WholeLineLimit(request.bufferSize, stages.entities()));

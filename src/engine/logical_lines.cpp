@@ -1,6 +1,5 @@
 #include "engine/logical_lines.h"
 
-
 namespace quillpress {
 
 namespace {
@@ -11,8 +10,7 @@ int LastByte(std::string_view bytes, int before) {
 
 }  // namespace
 
-LogicalLines::LogicalLines(LineReader& reader, bool join, int minLineLength,
-                           std::size_t wholeLimit)
+LogicalLines::LogicalLines(LineReader& reader, bool join, int minLineLength, std::size_t wholeLimit)
     : reader_(reader),
       join_(join),
       minLineLength_(minLineLength),
@@ -24,8 +22,8 @@ void LogicalLines::rewind() {
 }
 
 LogicalLines::Kind LogicalLines::walk(LinePiece piece, bool keep, std::string_view& line) {
-  bool open = false;        // a source line of it has ended
-  std::size_t length = 0;   // of the current source line
+  bool open = false;       // a source line of it has ended
+  std::size_t length = 0;  // of the current source line
   int lastByte = -1;
   for (;;) {
     length += piece.bytes.size();

@@ -71,7 +71,8 @@ class LogicalLines {
     return !join_ || !ContinuesParagraph(length, lastByte, minLineLength_);
   }
   bool endsLine(std::string_view whole) const {
-    return lineEndsHere(whole.size(), whole.empty() ? -1 : static_cast<unsigned char>(whole.back()));
+    return lineEndsHere(whole.size(),
+                        whole.empty() ? -1 : static_cast<unsigned char>(whole.back()));
   }
   // Reads on from `piece`, the first of a joined or a long line, to the line's end. With `keep`,
   // gathers the line into `line`, or stops with kLong as soon as it proves long.

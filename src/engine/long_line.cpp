@@ -65,7 +65,8 @@ void LongLineScanner::feed(std::string_view bytes, std::uint64_t sourceOffset) {
       if (HoldsWebWord(text)) {
         facts_.webWord = true;
         for (Candidate* candidate : {&http_, &www_}) {
-          if (!candidate->seenAnyCase) candidate->seenAnyCase = ContainsNoCase(text, candidate->word);
+          if (!candidate->seenAnyCase)
+            candidate->seenAnyCase = ContainsNoCase(text, candidate->word);
         }
       }
     }
@@ -93,7 +94,8 @@ void LongLineScanner::feed(std::string_view bytes, std::uint64_t sourceOffset) {
   std::copy(tailOffsets_, tailOffsets_ + tail_.size(), joinedOffsets);
   const std::string_view last = bytes.substr(bytes.size() - std::min(bytes.size(), kCarried));
   for (std::size_t i = 0; i < last.size(); ++i) {
-    joinedOffsets[tail_.size() + i] = OffsetAt(nullptr, sourceOffset, bytes.size() - last.size() + i);
+    joinedOffsets[tail_.size() + i] =
+        OffsetAt(nullptr, sourceOffset, bytes.size() - last.size() + i);
   }
   joined.append(last);
   const std::size_t drop = joined.size() - std::min(joined.size(), kCarried);
@@ -178,9 +180,11 @@ class LongLineWriter {
       }
       if (linkOpen_ && at == facts_.linkEnd) closeLink(at);
       if (bytes.empty()) return;
-      const std::uint64_t limit =
-          linkDone_ ? LongLineFacts::kNone : linkOpen_ ? facts_.linkEnd : facts_.linkStart;
-      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), limit - at));
+      const std::uint64_t limit = linkDone_   ? LongLineFacts::kNone
+                                  : linkOpen_ ? facts_.linkEnd
+                                              : facts_.linkStart;
+      const std::size_t n =
+          static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), limit - at));
       sink_.buffer().append(bytes.substr(0, n));
       bytes.remove_prefix(n);
       at += n;
@@ -224,13 +228,15 @@ void AppendLongParagraph(LogicalLines& lines, const LineStages& stages, ByteSour
   LongLineScanner scanner(stages);
   LinePiece piece;
   lines.beginLong();
-  while (lines.nextLongPiece(piece)) scanner.feed(piece.bytes, piece.offset);
+  while (lines.nextLongPiece(piece))
+    scanner.feed(piece.bytes, piece.offset);
   const LongLineFacts facts = scanner.finish();
 
   sink.buffer().append("<p>");
   LongLineWriter writer(facts, stages, source, sink);
   lines.beginLong();
-  while (lines.nextLongPiece(piece)) writer.write(piece.bytes);
+  while (lines.nextLongPiece(piece))
+    writer.write(piece.bytes);
   writer.finish();
   sink.buffer().append("</p>\r\n");
   sink.drain();

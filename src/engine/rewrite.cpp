@@ -100,8 +100,8 @@ struct RewriteLoop {
     }
   }
 
-  static RewriteOutcome Run(std::string_view text, const RewriteTable& table,
-                            EmphasisState* state, std::string& out, bool findTriggers) {
+  static RewriteOutcome Run(std::string_view text, const RewriteTable& table, EmphasisState* state,
+                            std::string& out, bool findTriggers) {
     RewriteOutcome outcome;
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
@@ -132,7 +132,8 @@ struct RewriteLoop {
       outcome.trigger = true;
       return outcome;
     }
-    for (; i < size; ++i) changeAt(i);
+    for (; i < size; ++i)
+      changeAt(i);
     out.append(text.data() + runStart, size - runStart);
     return outcome;
   }

@@ -67,8 +67,9 @@ bool HoldsTrigger(std::string_view line, bool markupWords) {
     // A short line (or the end of one), padded with NULs, which match nothing, to two blocks.
     unsigned char padded[2 * scan::kBlock + kAhead] = {};
     if (size > 0) std::memcpy(padded, data, size);
-    const bool candidate = MayHoldTrigger(padded, markupWords) ||
-                           (size > scan::kBlock && MayHoldTrigger(padded + scan::kBlock, markupWords));
+    const bool candidate =
+        MayHoldTrigger(padded, markupWords) ||
+        (size > scan::kBlock && MayHoldTrigger(padded + scan::kBlock, markupWords));
     return candidate && ExactSearch(line, markupWords);
   }
   std::size_t i = 0;

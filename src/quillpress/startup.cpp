@@ -46,7 +46,9 @@ void PrintUsage(std::FILE* to) {
                SettingsFilePath().c_str());
 }
 
-bool IsTerminal(std::FILE* stream) { return QP_ISATTY(QP_FILENO(stream)) != 0; }
+bool IsTerminal(std::FILE* stream) {
+  return QP_ISATTY(QP_FILENO(stream)) != 0;
+}
 
 int ConvertOnConsole() {
   ConsoleObserver observer(stdin, stderr, IsTerminal(stdin), IsTerminal(stderr));

@@ -6,8 +6,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-#include "engine/convert.h"
 #include "base/build_info.h"
+#include "engine/convert.h"
 #include "ui/Main.h"
 #include "ui/flat_image_button.h"
 #include "ui/icons.h"

@@ -43,8 +43,11 @@ Lines ReadAll(LineReader& reader, std::string_view text) {
 // The line-list rules, through buffers of every size from one byte to past the whole text.
 TEST(LineReader, AnyBufferSizeSplitsAsALineList) {
   const std::string texts[] = {
-      "",           "abc",          "a\r\nb\r\n",  "a\nb",         "a\rb\r",
-      "a\n\rb",     "\r\n\r\n\n",   "ab\r",        "\n",           "a\r\r\nb\n\n\rc",
+      "",           "abc",
+      "a\r\nb\r\n", "a\nb",
+      "a\rb\r",     "a\n\rb",
+      "\r\n\r\n\n", "ab\r",
+      "\n",         "a\r\r\nb\n\n\rc",
       "x\0y\r\nz"s, "long line of several words\r\nshort\rlast line without a break",
   };
   for (const std::string& text : texts) {
@@ -101,7 +104,8 @@ class InputFileTest : public ::testing::Test {
   std::string read(InputFile& file) {
     std::string bytes;
     char buffer[4];
-    while (const std::size_t got = file.read(buffer, sizeof buffer)) bytes.append(buffer, got);
+    while (const std::size_t got = file.read(buffer, sizeof buffer))
+      bytes.append(buffer, got);
     return bytes;
   }
   testing::TempDir dir_;

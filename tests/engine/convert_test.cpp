@@ -139,9 +139,9 @@ TEST_F(ConvertFileTest, SkipsAStylesheetThatIsGoneOrNotChosen) {
     bool include;
     std::string file;
   };
-  for (const Case& c : {Case{"Deleted", true, dir_.file("deleted.css")},
-                        Case{"NotIncluded", false, dir_.write("here.css", "p {}")},
-                        Case{"NoneChosen", true, ""}}) {
+  for (const Case& c :
+       {Case{"Deleted", true, dir_.file("deleted.css")},
+        Case{"NotIncluded", false, dir_.write("here.css", "p {}")}, Case{"NoneChosen", true, ""}}) {
     options_.includeCss = c.include;
     options_.cssFile = c.file;
     observer_.calls.clear();

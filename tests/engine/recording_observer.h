@@ -12,10 +12,10 @@ namespace quillpress::testing {
 // question with a preset answer, and can ask the job to stop after a number of lines.
 class RecordingObserver : public TConversionObserver {
  public:
-  bool window = true;          // what windowVisible answers
-  bool answerYes = true;       // the answer to confirmOverwrite
-  long stopAfterPolls = -1;    // stopRequested turns true after this many polls; -1: never
-  bool recordProgress = true;  // whether setProgressPosition calls are recorded
+  bool window = true;                   // what windowVisible answers
+  bool answerYes = true;                // the answer to confirmOverwrite
+  long stopAfterPolls = -1;             // stopRequested turns true after this many polls; -1: never
+  bool recordProgress = true;           // whether setProgressPosition calls are recorded
   std::function<void()> onProgressMax;  // runs when the job sets the progress range
   std::vector<std::string> calls;
 

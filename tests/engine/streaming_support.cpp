@@ -46,8 +46,7 @@ Body StreamedBody(std::string_view text, const BodyOptions& options, EmphasisSta
   body.lines = counting.count();
   LogicalLines lines(reader, options.join, options.minLength, bufferSize);
   lines.rewind();
-  const LineStages stages(options.links, options.entities,
-                          options.emphasis ? &emphasis : nullptr);
+  const LineStages stages(options.links, options.entities, options.emphasis ? &emphasis : nullptr);
   CollectingSink sink;
   WriteBody(lines, stages, source, sink, [](std::uint64_t) { return true; });
   body.paragraphs = sink.written;

@@ -41,8 +41,9 @@ const std::vector<Text>& Texts() {
       {"Entities", "caf\xe9 _x_ d\xe9j\xe0 vu"},
       {"EntitiesSpellWww", "xw_z_ and more"},
       {"EmptyEntityJoinsHttp", "htqtp _a_ b"},
-      {"Paragraphs", "joined paragraphs of some length\nthat go on and on\nand end here.\n\nshort\n"
-                     "a long line that never ends a sentence\r\n\r\n"},
+      {"Paragraphs",
+       "joined paragraphs of some length\nthat go on and on\nand end here.\n\nshort\n"
+       "a long line that never ends a sentence\r\n\r\n"},
       {"EmphasisAcrossLines", "*\n*\n_a\nb_\n"},
   };
   return texts;
@@ -55,8 +56,7 @@ const EntityList& Latin() {
   return list;
 }
 const EntityList& Awkward() {
-  static const EntityList list =
-      EntityList::FromText("x\tww\r\nq\t\r\n_\tUND\r\n\xe9\t*\r\n");
+  static const EntityList list = EntityList::FromText("x\tww\r\nq\t\r\n_\tUND\r\n\xe9\t*\r\n");
   return list;
 }
 
@@ -64,8 +64,8 @@ std::vector<BodyOptions> EveryOptionCombination() {
   std::vector<BodyOptions> all;
   for (bool links : {false, true}) {
     for (bool emphasis : {false, true}) {
-      for (const EntityList* entities : {static_cast<const EntityList*>(nullptr), &Latin(),
-                                         &Awkward()}) {
+      for (const EntityList* entities :
+           {static_cast<const EntityList*>(nullptr), &Latin(), &Awkward()}) {
         for (int join : {0, 4, 12}) {
           all.push_back({join > 0, join, links, emphasis, entities});
         }
@@ -76,9 +76,11 @@ std::vector<BodyOptions> EveryOptionCombination() {
 }
 
 std::string Describe(const BodyOptions& o, std::size_t bufferSize) {
-  return "join=" + std::to_string(o.join ? o.minLength : 0) + " links=" +
-         std::to_string(o.links) + " emphasis=" + std::to_string(o.emphasis) + " entities=" +
-         (o.entities == nullptr ? "none" : o.entities == &Latin() ? "latin" : "awkward") +
+  return "join=" + std::to_string(o.join ? o.minLength : 0) + " links=" + std::to_string(o.links) +
+         " emphasis=" + std::to_string(o.emphasis) + " entities=" +
+         (o.entities == nullptr    ? "none"
+          : o.entities == &Latin() ? "latin"
+                                   : "awkward") +
          " buffer=" + std::to_string(bufferSize);
 }
 
@@ -90,7 +92,8 @@ void ExpectSameBody(std::string_view text, const BodyOptions& options, std::size
     EmphasisState streamedState = start;
     const Body composed = ComposedBody(text, options, composedState);
     const Body streamed = StreamedBody(text, options, streamedState, bufferSize);
-    ASSERT_EQ(streamed.paragraphs, composed.paragraphs) << name << " " << Describe(options, bufferSize);
+    ASSERT_EQ(streamed.paragraphs, composed.paragraphs)
+        << name << " " << Describe(options, bufferSize);
     ASSERT_EQ(streamed.lines, composed.lines) << name << " " << Describe(options, bufferSize);
     ASSERT_EQ(streamedState.italicOpen, composedState.italicOpen) << name;
     ASSERT_EQ(streamedState.boldOpen, composedState.boldOpen) << name;
@@ -116,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, StreamingEdges, ::testing::ValuesIn(Texts()),
 
 TEST(Streaming, AllTextsAsOneDocument) {
   std::string document;
-  for (const Text& text : Texts()) document += text.bytes + "\r\n";
+  for (const Text& text : Texts())
+    document += text.bytes + "\r\n";
   for (const BodyOptions& options : EveryOptionCombination()) {
     for (std::size_t size : {1, 2, 3, 5, 7, 11, 16, 64, 1000}) {
       ExpectSameBody(document, options, size, "AllTexts");
@@ -127,9 +131,11 @@ TEST(Streaming, AllTextsAsOneDocument) {
 // A line of several megabytes made of `piece` repeated, with `middle` in the middle.
 std::string LongLine(std::string_view piece, std::string_view middle) {
   std::string line;
-  while (line.size() < (5u << 20) / 2) line.append(piece);
+  while (line.size() < (5u << 20) / 2)
+    line.append(piece);
   line.append(middle);
-  while (line.size() < (5u << 20)) line.append(piece);
+  while (line.size() < (5u << 20))
+    line.append(piece);
   return line;
 }
 
@@ -140,12 +146,16 @@ TEST(Streaming, LongLinesGiveTheBytesOfTheWholeLineInBoundedMemory) {
     BodyOptions options;
   };
   const Case cases[] = {
-      {"EscapeAndEmphasis", LongLine("a <b> & \"c\" _d_ *e* ", "_"), {false, 0, true, true, nullptr}},
+      {"EscapeAndEmphasis",
+       LongLine("a <b> & \"c\" _d_ *e* ", "_"),
+       {false, 0, true, true, nullptr}},
       {"TriggerKeepsMarkup", LongLine("a <b> _d_ ", " pi>3 "), {false, 0, true, true, nullptr}},
       {"EntitiesSpellWebWord", LongLine("caf\xe9 _y_ ", "xw"), {false, 0, true, true, &Awkward()}},
-      {"AddressOfMegabytes", "see http://" + std::string(3u << 20, 'a') + " end",
+      {"AddressOfMegabytes",
+       "see http://" + std::string(3u << 20, 'a') + " end",
        {false, 0, true, true, &Latin()}},
-      {"JoinedParagraph", LongLine("a fairly long line of prose _x_\r\n", "end.\r\n"),
+      {"JoinedParagraph",
+       LongLine("a fairly long line of prose _x_\r\n", "end.\r\n"),
        {true, 10, true, true, &Latin()}},
   };
   constexpr std::size_t kBuffer = 64 * 1024;
