@@ -11,6 +11,7 @@
 #include "base/input_file.h"
 #include "base/line_list.h"
 #include "base/line_reader.h"
+#include "base/utf8.h"
 #include "engine/body.h"
 #include "engine/document.h"
 #include "engine/entity_list.h"
@@ -114,15 +115,27 @@ class Progress {
 };
 
 // The head, with the stylesheet when it is chosen and exists.
-std::string Head(const ConversionRequest& request, JobOptions& options) {
+std::string Head(const std::string& title, JobOptions& options) {
   std::string stylesheetPath;
   const bool withStyle = options.includeStylesheet() &&
                          !(stylesheetPath = options.stylesheetFile()).empty() &&
                          IsRegularFile(stylesheetPath);
-  if (!withStyle) return DocumentHead(request.title, nullptr);
+  if (!withStyle) return DocumentHead(title, nullptr);
   const LineList stylesheet =
       Reading(stylesheetPath, [&] { return LineList::LoadFromFile(stylesheetPath); });
-  return DocumentHead(request.title, &stylesheet);
+  return DocumentHead(title, &stylesheet);
+}
+
+// The title as written: file names on Linux and other Unix systems are UTF-8 by convention, so one
+// that is (and is not plain ASCII) has its characters above U+007F written as references. Windows
+// file names are in the system's code page and pass through as bytes.
+std::string Title(const std::string& title, bool detectUtf8) {
+#ifndef _WIN32
+  if (detectUtf8 && IsUtf8Text(title)) return WithCharacterReferences(title);
+#else
+  (void)detectUtf8;
+#endif
+  return title;
 }
 
 ConversionResult Run(const ConversionRequest& request, JobOptions& options, EmphasisState& emphasis,
@@ -143,15 +156,36 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
   const bool join = options.joinParagraphs();
   const int minLineLength = join ? options.minLineLength() : 0;
   if (join) observer.setStatus("Joining paragraphs...");
-  // The first reading only counts the lines: their number is the progress range. Lines are taken
-  // whole up to the buffer's size here; the second reading may take them in smaller pieces.
+  // The first reading counts the lines, whose number is the progress range, and tells UTF-8 text
+  // from other text. A byte order mark is left out of UTF-8 text, so the count begins after one;
+  // a file that proves to be no UTF-8 keeps its mark and is counted again. Lines are taken whole
+  // up to the buffer's size here; the second reading may take them in smaller pieces.
+  const bool detect = options.detectUtf8();
+  std::uint64_t start = 0;
+  if (detect && input.size() >= kUtf8Bom.size()) {
+    char head[3];
+    Reading(source, [&] { input.readAt(0, head, sizeof head); });
+    if (std::string_view(head, sizeof head) == kUtf8Bom) start = kUtf8Bom.size();
+  }
   LogicalLines counting(reader, join, minLineLength, request.bufferSize);
-  const std::uint64_t count = Reading(source, [&] { return counting.count(); });
+  Utf8Check check;
+  std::uint64_t count = Reading(source, [&] {
+    counting.rewind(start);
+    return counting.count(detect ? &check : nullptr);
+  });
+  const bool utf8 = detect && check.wellFormed() && (start > 0 || check.multiByte());
+  if (start > 0 && !utf8) {
+    start = 0;
+    count = Reading(source, [&] {
+      counting.rewind(0);
+      return counting.count();
+    });
+  }
   observer.setProgressMax(static_cast<std::size_t>(count));
   observer.setStatus("Converting...");
 
   OutputDocument output(request.target);
-  output.write(Head(request, options));
+  output.write(Head(Title(request.title, detect), options));
 
   const bool links = options.links();
   const bool emphasize = options.emphasis();
@@ -164,11 +198,12 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
         Reading(request.entityList, [&] { return EntityList::LoadFromFile(request.entityList); });
     entities = true;
   }
-  const LineStages stages(links, entities ? &entityList : nullptr, emphasize ? &emphasis : nullptr);
+  const LineStages stages(links, entities ? &entityList : nullptr, emphasize ? &emphasis : nullptr,
+                          utf8);
 
   LogicalLines lines(reader, join, minLineLength,
                      WholeLineLimit(request.bufferSize, stages.entities()));
-  Reading(source, [&] { lines.rewind(); });
+  Reading(source, [&] { lines.rewind(start); });
   Progress progress(observer, count);
   // Write errors come out of the sink as the document's error; what is left is the input's.
   const bool whole = Reading(source, [&] {

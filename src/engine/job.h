@@ -39,6 +39,8 @@ class JobOptions {
   virtual bool links() = 0;
   virtual bool emphasis() = 0;
   virtual bool entities() = 0;
+  // Whether UTF-8 text is told from other text (see RunConversion).
+  virtual bool detectUtf8() = 0;
   // The entity-list file the program uses.
   virtual std::string entityListFile() = 0;
 };
@@ -54,6 +56,7 @@ class FixedJobOptions : public JobOptions {
   bool link = true;
   bool emphasize = true;
   bool entity = false;
+  bool detect = true;
   std::string entityListPath;
 
   bool joinParagraphs() override { return join; }
@@ -63,6 +66,7 @@ class FixedJobOptions : public JobOptions {
   bool links() override { return link; }
   bool emphasis() override { return emphasize; }
   bool entities() override { return entity; }
+  bool detectUtf8() override { return detect; }
   std::string entityListFile() override { return entityListPath; }
 };
 
@@ -71,8 +75,13 @@ class FixedJobOptions : public JobOptions {
 // reporting through `observer`.
 //
 // The input is read twice through one buffer: once to count the lines (after joining), which is
-// the progress range, and once to convert them; the document streams into a temporary file that
+// the progress range, and to tell whether it is UTF-8 text, and once to convert them; the document streams into a temporary file that
 // replaces the target only when it is complete. Memory stays the same whatever the input's size.
+//
+// UTF-8 text (with detectUtf8 on): a file that is well-formed UTF-8 throughout and begins with
+// the byte order mark or holds a character above U+007F. Its mark is dropped and its characters
+// above U+007F become numeric references, so the document is right although its head declares
+// iso-8859-1, as for every other file, whose bytes pass through as they are.
 //
 // No error escapes: failures are shown through observer.showError and leave no file behind.
 // However it ends, the job ends with setHandCursor and setIdle.

@@ -17,8 +17,8 @@ LogicalLines::LogicalLines(LineReader& reader, bool join, int minLineLength, std
       wholeLimit_(wholeLimit),
       emptyLineEnds_(lineEndsHere(0, -1)) {}
 
-void LogicalLines::rewind() {
-  reader_.restart(0);
+void LogicalLines::rewind(std::uint64_t offset) {
+  reader_.restart(offset);
 }
 
 LogicalLines::Kind LogicalLines::walk(LinePiece piece, bool keep, std::string_view& line) {
@@ -44,7 +44,7 @@ LogicalLines::Kind LogicalLines::walk(LinePiece piece, bool keep, std::string_vi
       lastByte = -1;
       if (ends) break;
     }
-    if (!reader_.next(piece)) break;
+    if (!nextPiece(piece)) break;
   }
   if (keep) line = joined_;
   return Kind::kWhole;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/line_reader.h"
+#include "base/utf8.h"
 #include "engine/stages.h"
 
 namespace quillpress {
@@ -23,21 +24,23 @@ class LogicalLines {
 
   enum class Kind { kEnd, kWhole, kLong };
 
-  // Reads every line to the end and counts them.
-  std::uint64_t count() {
+  // Reads every line to the end and counts them; `check`, when given, sees every byte on the way.
+  std::uint64_t count(Utf8Check* check = nullptr) {
+    check_ = check;
     std::uint64_t lines = 0;
     LinePiece piece;
     std::string_view unused;
     for (;;) {
       lines += skipEmptyLines();
-      if (!reader_.next(piece)) break;
+      if (!nextPiece(piece)) break;
       ++lines;
       if (!piece.lineEnds || !endsLine(piece.bytes)) walk(piece, false, unused);
     }
+    check_ = nullptr;
     return lines;
   }
-  // Starts over at the first line.
-  void rewind();
+  // Starts over at the first line, which starts at `offset` (past a byte order mark, say).
+  void rewind(std::uint64_t offset = 0);
 
   // The next line: kWhole with the line in `line` (valid until the next call), or kLong, after
   // which beginLong() and nextLongPiece() read it.
@@ -74,6 +77,11 @@ class LogicalLines {
     return lineEndsHere(whole.size(),
                         whole.empty() ? -1 : static_cast<unsigned char>(whole.back()));
   }
+  bool nextPiece(LinePiece& piece) {
+    if (!reader_.next(piece)) return false;
+    if (check_ != nullptr) check_->feed(piece.bytes, piece.lineEnds);
+    return true;
+  }
   // Reads on from `piece`, the first of a joined or a long line, to the line's end. With `keep`,
   // gathers the line into `line`, or stops with kLong as soon as it proves long.
   Kind walk(LinePiece piece, bool keep, std::string_view& line);
@@ -85,6 +93,7 @@ class LogicalLines {
   // An empty line ends its line: always without joining, and when it is short with it.
   bool emptyLineEnds_;
   std::string joined_;  // a joined line being gathered
+  Utf8Check* check_ = nullptr;
 
   // The long line being read in pieces.
   std::uint64_t longStart_ = 0;

@@ -83,7 +83,7 @@ void LongLineScanner::feed(std::string_view bytes, std::uint64_t sourceOffset) {
   if (entities != nullptr && stages_.emphasis() != nullptr && entities->anyMayFormWebWord() &&
       !facts_.escapedWebWord) {
     scratch_ = escapedTail_;
-    Rewrite(bytes, stages_.escapeOnly(), nullptr, scratch_);
+    escaping_.write(bytes, stages_.escapeOnly(), nullptr, scratch_);
     facts_.escapedWebWord = HoldsWebWord(scratch_);
     escapedTail_.assign(scratch_, scratch_.size() - std::min(scratch_.size(), kEscapedCarried));
   }
@@ -137,19 +137,18 @@ class LongLineWriter {
   }
 
   void write(std::string_view bytes) {
-    std::string& out = sink_.buffer();
     switch (mode_) {
       case Mode::kCopy:
-        out.append(bytes);
+        copy(bytes);
         break;
       case Mode::kEmphasis:
-        Rewrite(bytes, RewriteTable::EmphasisOnly(), stages_.emphasis(), out);
+        pieces_.write(bytes, stages_.emphasisOnly(), stages_.emphasis(), sink_.buffer());
         break;
       case Mode::kRewrite:
         if (facts_.escapedWebWord) {
-          Rewrite(bytes, stages_.escapeOnly(), nullptr, out);
+          pieces_.write(bytes, stages_.escapeOnly(), nullptr, sink_.buffer());
         } else {
-          Rewrite(bytes, stages_.escapeAndEmphasis(), stages_.emphasis(), out);
+          pieces_.write(bytes, stages_.escapeAndEmphasis(), stages_.emphasis(), sink_.buffer());
         }
         break;
       case Mode::kLink:
@@ -168,6 +167,15 @@ class LongLineWriter {
  private:
   enum class Mode { kCopy, kEmphasis, kRewrite, kLink };
 
+  // Bytes that the escaper copies as they are (UTF-8's characters above U+007F aside).
+  void copy(std::string_view bytes) {
+    if (stages_.utf8()) {
+      pieces_.write(bytes, stages_.copyTable(), nullptr, sink_.buffer());
+    } else {
+      sink_.buffer().append(bytes);
+    }
+  }
+
   // The bytes pass through unchanged; the link's opening goes before its address and its closing,
   // with the address a second time, after it.
   void writeAroundLink(std::string_view bytes) {
@@ -185,7 +193,7 @@ class LongLineWriter {
                                               : facts_.linkStart;
       const std::size_t n =
           static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), limit - at));
-      sink_.buffer().append(bytes.substr(0, n));
+      copy(bytes.substr(0, n));
       bytes.remove_prefix(n);
       at += n;
     }
@@ -193,15 +201,14 @@ class LongLineWriter {
 
   void closeLink(std::uint64_t end) {
     constexpr std::size_t kChunk = 64 * 1024;
-    std::string& out = sink_.buffer();
-    out.append("\">");
+    sink_.buffer().append("\">");
     std::uint64_t offset = facts_.linkSourceOffset;
     std::uint64_t left = end - facts_.linkStart;
     while (left > 0) {
       const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
-      const std::size_t size = out.size();
-      out.resize(size + n);
-      source_.readAt(offset, out.data() + size, n);
+      address_.resize(n);
+      source_.readAt(offset, address_.data(), n);
+      copy(address_);
       offset += n;
       left -= n;
       sink_.drain();
@@ -219,6 +226,8 @@ class LongLineWriter {
   std::uint64_t position_ = 0;
   bool linkOpen_ = false;
   bool linkDone_ = false;
+  PieceRewriter pieces_;
+  std::string address_;  // a piece of the address, read a second time
 };
 
 }  // namespace

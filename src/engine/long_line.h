@@ -66,6 +66,7 @@ class LongLineScanner {
   std::uint64_t tailOffsets_[8] = {};
   std::string escapedTail_;
   std::string scratch_;
+  PieceRewriter escaping_;
 };
 
 // Appends the paragraph of the long line that `lines` has just announced: reads it once for its

@@ -5,12 +5,26 @@
 
 namespace quillpress {
 
-LineStages::LineStages(bool links, const EntityList* entities, EmphasisState* emphasis)
+LineStages::LineStages(bool links, const EntityList* entities, EmphasisState* emphasis, bool utf8)
     : links_(links),
       entities_(entities),
       emphasis_(emphasis),
-      escapeAndEmphasis_(entities, true, emphasis != nullptr),
-      escapeOnly_(entities, true, false) {}
+      utf8_(utf8),
+      escapeAndEmphasis_(entities, true, emphasis != nullptr, utf8),
+      escapeOnly_(entities, true, false, utf8) {}
+
+namespace {
+
+// Appends a line that the escaper copies as it is (UTF-8's characters above U+007F aside).
+void AppendAsItIs(std::string_view line, const LineStages& stages, std::string& out) {
+  if (stages.utf8()) {
+    Rewrite(line, stages.copyTable(), nullptr, out);
+  } else {
+    out.append(line);
+  }
+}
+
+}  // namespace
 
 void AppendParagraph(std::string_view line, const LineStages& stages, ParagraphSink& sink) {
   std::string& out = sink.buffer();
@@ -30,16 +44,21 @@ void AppendParagraph(std::string_view line, const LineStages& stages, ParagraphS
     if (HoldsWebWord(line)) {
       // The escaper and the emphasis stage copy such a line unchanged; the link detector keeps
       // its web word in the line, so only the link detector has work here.
-      if (stages.links()) {
+      if (stages.links() && stages.utf8()) {
+        std::string& linked = stages.scratch();
+        linked.clear();
+        MakeLink(line, linked);
+        AppendAsItIs(linked, stages, out);
+      } else if (stages.links()) {
         MakeLink(line, out);
       } else {
-        out.append(line);
+        AppendAsItIs(line, stages, out);
       }
     } else if (emphasis != nullptr) {
       // "i>" or "strong>": the escaper copies the line unchanged.
-      Rewrite(line, RewriteTable::EmphasisOnly(), emphasis, out);
+      Rewrite(line, stages.emphasisOnly(), emphasis, out);
     } else {
-      out.append(line);
+      AppendAsItIs(line, stages, out);
     }
   } else if (outcome.mayFormWebWord && emphasis != nullptr &&
              HoldsWebWord(std::string_view(out).substr(start))) {

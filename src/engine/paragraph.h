@@ -12,7 +12,8 @@ namespace quillpress {
 class LineStages {
  public:
   // `entities` null: entities off; `emphasis` null: emphasis off, else the open elements.
-  LineStages(bool links, const EntityList* entities, EmphasisState* emphasis);
+  // `utf8`: the text is UTF-8, and its characters above U+007F become references (RewriteTable).
+  LineStages(bool links, const EntityList* entities, EmphasisState* emphasis, bool utf8 = false);
 
   bool links() const { return links_; }
   const EntityList* entities() const { return entities_; }
@@ -20,13 +21,22 @@ class LineStages {
   // The escaper and, when on, the emphasis stage, as one table; the escaper alone.
   const RewriteTable& escapeAndEmphasis() const { return escapeAndEmphasis_; }
   const RewriteTable& escapeOnly() const { return escapeOnly_; }
+  bool utf8() const { return utf8_; }
+  // What a line that the escaper copies as it is goes through: nothing for bytes, the references
+  // of its characters above U+007F for UTF-8; and with the emphasis stage.
+  const RewriteTable& copyTable() const { return RewriteTable::NonAsciiOnly(); }
+  const RewriteTable& emphasisOnly() const { return RewriteTable::EmphasisOnly(utf8_); }
+  // Room for a line's link before its characters become references.
+  std::string& scratch() const { return scratch_; }
 
  private:
   bool links_;
   const EntityList* entities_;
   EmphasisState* emphasis_;
+  bool utf8_;
   RewriteTable escapeAndEmphasis_;
   RewriteTable escapeOnly_;
+  mutable std::string scratch_;
 };
 
 // Where paragraphs go: a buffer to append to, drained by the owner whenever it likes.

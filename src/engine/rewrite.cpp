@@ -1,7 +1,9 @@
 #include "engine/rewrite.h"
 
+#include <algorithm>
 #include <bit>
 
+#include "base/utf8.h"
 #include "engine/byte_scan.h"
 #include "engine/entity_list.h"
 #include "engine/trigger_words.h"
@@ -30,15 +32,20 @@ constexpr bool IsMarkup(unsigned char c) {
 
 }  // namespace
 
-RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasis)
-    : entities_(escape ? entities : nullptr), escape_(escape), emphasis_(emphasis) {
+RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasis, bool utf8)
+    : entities_(escape ? entities : nullptr), escape_(escape), emphasis_(emphasis), utf8_(utf8) {
   if (emphasis) {
     actions_['_'] = kUnderscore;
     actions_['*'] = kAsterisk;
   }
+  if (utf8) {
+    for (int c = 0x80; c < 256; ++c) actions_[c] = kUtf8;
+    highBytes_ = true;
+  }
   if (!escape) return;
   for (int c = 0; c < 256; ++c) {
     const auto byte = static_cast<unsigned char>(c);
+    if (utf8 && byte >= 0x80) continue;
     if (IsMarkup(byte)) {
       actions_[byte] = kMarkup;
     } else if (entities_ != nullptr && entities_->has(byte)) {
@@ -59,8 +66,14 @@ const RewriteTable& RewriteTable::EscapeOnly() {
   return table;
 }
 
-const RewriteTable& RewriteTable::EmphasisOnly() {
-  static const RewriteTable table(nullptr, false, true);
+const RewriteTable& RewriteTable::EmphasisOnly(bool utf8) {
+  static const RewriteTable bytes(nullptr, false, true);
+  static const RewriteTable characters(nullptr, false, true, true);
+  return utf8 ? characters : bytes;
+}
+
+const RewriteTable& RewriteTable::NonAsciiOnly() {
+  static const RewriteTable table(nullptr, false, false, true);
   return table;
 }
 
@@ -72,6 +85,31 @@ struct RewriteLoop {
     open = !open;
   }
 
+  // Writes the entity list's replacement for byte `c`; its own markers mark emphasis too.
+  static void ApplyEntity(unsigned char c, const RewriteTable& table, EmphasisState* state,
+                          std::string& out, RewriteOutcome& outcome) {
+    const std::string_view replacement = table.entities_->replacement(c);
+    if (table.entities_->mayFormWebWord(c)) outcome.mayFormWebWord = true;
+    if (table.emphasis_ && table.entities_->holdsMarker(c)) {
+      Rewrite(replacement, RewriteTable::EmphasisOnly(), state, out);
+    } else {
+      out.append(replacement);
+    }
+  }
+
+  // Writes the character whose UTF-8 sequence of `length` bytes is at `p`.
+  static void ApplyCharacter(const unsigned char* p, std::size_t length, const RewriteTable& table,
+                             EmphasisState* state, std::string& out, RewriteOutcome& outcome) {
+    const std::uint32_t codePoint = Utf8Decode(p, length);
+    // The entity list names Latin-1 characters by their byte.
+    if (table.entities_ != nullptr && codePoint >= 0xA0 && codePoint <= 0xFF &&
+        table.entities_->has(static_cast<unsigned char>(codePoint))) {
+      ApplyEntity(static_cast<unsigned char>(codePoint), table, state, out, outcome);
+    } else {
+      AppendCharacterReference(codePoint, out);
+    }
+  }
+
   // Writes the change for byte `c`, whose action is not kCopy.
   static void Apply(unsigned char c, const RewriteTable& table, EmphasisState* state,
                     std::string& out, RewriteOutcome& outcome) {
@@ -79,16 +117,9 @@ struct RewriteLoop {
       case RewriteTable::kMarkup:
         out.append(MarkupReference(c));
         break;
-      case RewriteTable::kEntity: {
-        const std::string_view replacement = table.entities_->replacement(c);
-        if (table.entities_->mayFormWebWord(c)) outcome.mayFormWebWord = true;
-        if (table.emphasis_ && table.entities_->holdsMarker(c)) {
-          Rewrite(replacement, RewriteTable::EmphasisOnly(), state, out);
-        } else {
-          out.append(replacement);
-        }
+      case RewriteTable::kEntity:
+        ApplyEntity(c, table, state, out, outcome);
         break;
-      }
       case RewriteTable::kUnderscore:
         Toggle(state->italicOpen, "<i>", "</i>", out);
         break;
@@ -107,12 +138,27 @@ struct RewriteLoop {
     const std::size_t size = text.size();
     // Runs of bytes that stay as they are are copied in one piece.
     std::size_t runStart = 0;
+    std::size_t end = size;  // less when the text ends inside a UTF-8 character
     const auto changeAt = [&](std::size_t i) {
+      // The continuation bytes of a character already written, and what follows an unfinished one.
+      if (i < runStart || i >= end) return;
       const unsigned char c = bytes[i];
-      if (table.actions_[c] == RewriteTable::kCopy) return;
+      const std::uint8_t action = table.actions_[c];
+      if (action == RewriteTable::kCopy) return;
       out.append(text.data() + runStart, i - runStart);
-      Apply(c, table, state, out, outcome);
-      runStart = i + 1;
+      if (action != RewriteTable::kUtf8) {
+        Apply(c, table, state, out, outcome);
+        runStart = i + 1;
+        return;
+      }
+      const std::size_t length = Utf8SequenceLength(c);
+      if (length > size - i) {
+        outcome.unfinished = size - i;
+        runStart = end = i;
+        return;
+      }
+      ApplyCharacter(bytes + i, length, table, state, out, outcome);
+      runStart = i + length;
     };
     const std::size_t span = scan::kBlock + (findTriggers ? scan::kTriggerAhead : 0);
     const scan::WorkBytes work{table.escape_, table.highBytes_, table.emphasis_};
@@ -138,7 +184,7 @@ struct RewriteLoop {
       return outcome;
     }
     for (; i < size; ++i) changeAt(i);
-    out.append(text.data() + runStart, size - runStart);
+    out.append(text.data() + runStart, end - runStart);
     return outcome;
   }
 };
@@ -146,6 +192,24 @@ struct RewriteLoop {
 RewriteOutcome Rewrite(std::string_view text, const RewriteTable& table, EmphasisState* state,
                        std::string& out, bool findTriggers) {
   return RewriteLoop::Run(text, table, state, out, findTriggers);
+}
+
+RewriteOutcome PieceRewriter::write(std::string_view piece, const RewriteTable& table,
+                                    EmphasisState* state, std::string& out) {
+  RewriteOutcome outcome;
+  if (!carried_.empty()) {
+    const std::size_t length = Utf8SequenceLength(static_cast<unsigned char>(carried_[0]));
+    const std::size_t take = std::min(length - carried_.size(), piece.size());
+    carried_.append(piece.substr(0, take));
+    piece.remove_prefix(take);
+    if (carried_.size() < length) return outcome;
+    outcome = Rewrite(carried_, table, state, out);
+    carried_.clear();
+  }
+  const RewriteOutcome rest = Rewrite(piece, table, state, out);
+  outcome.mayFormWebWord = outcome.mayFormWebWord || rest.mayFormWebWord;
+  carried_.assign(piece.substr(piece.size() - rest.unfinished));
+  return outcome;
 }
 
 }  // namespace quillpress

@@ -23,22 +23,30 @@ struct EmphasisState {
 // One table serves both stages at once: the job runs them as one pass over each line.
 class RewriteTable {
  public:
-  RewriteTable(const EntityList* entities, bool escape, bool emphasis);
+  //
+  // With `utf8` the text is UTF-8: every character above U+007F becomes its decimal numeric
+  // reference, or, from U+00A0 to U+00FF, the replacement the entity list has for the Latin-1 byte
+  // of that value. Without it, bytes are characters.
+  RewriteTable(const EntityList* entities, bool escape, bool emphasis, bool utf8 = false);
 
-  // The escaper alone, without an entity list; the emphasis stage alone.
+  // The escaper alone, without an entity list; the emphasis stage alone; and for UTF-8 text that
+  // is copied as it is, its characters above U+007F as references and nothing else.
   static const RewriteTable& EscapeOnly();
-  static const RewriteTable& EmphasisOnly();
+  static const RewriteTable& EmphasisOnly(bool utf8 = false);
+  static const RewriteTable& NonAsciiOnly();
 
   bool emphasis() const { return emphasis_; }
+  bool utf8() const { return utf8_; }
 
  private:
   friend struct RewriteLoop;
-  enum Action : std::uint8_t { kCopy, kMarkup, kEntity, kUnderscore, kAsterisk };
+  enum Action : std::uint8_t { kCopy, kMarkup, kEntity, kUnderscore, kAsterisk, kUtf8 };
 
   std::array<std::uint8_t, 256> actions_{};
   const EntityList* entities_ = nullptr;
   bool escape_ = false;
   bool emphasis_ = false;
+  bool utf8_ = false;
   bool highBytes_ = false;  // bytes above 0x7F may have an entry
   bool blockSkip_ = true;   // blocks without a marked byte can be passed over whole
 };
@@ -51,6 +59,9 @@ struct RewriteOutcome {
   // An entity replacement was written that may spell "http" or "www" together with its
   // neighbours (EntityList::mayFormWebWord).
   bool mayFormWebWord = false;
+  // The last bytes of UTF-8 text that begin a character the text does not finish: not written.
+  // The caller puts them before the next piece of the same line.
+  std::size_t unfinished = 0;
 };
 
 // Appends `text` to `out` with every byte rewritten as `table` says; `state` carries the open
@@ -58,5 +69,16 @@ struct RewriteOutcome {
 // in the same pass and stops at the first.
 RewriteOutcome Rewrite(std::string_view text, const RewriteTable& table, EmphasisState* state,
                        std::string& out, bool findTriggers = false);
+
+// Rewrites the pieces of one line in turn, carrying a UTF-8 character that one piece begins and
+// the next one finishes.
+class PieceRewriter {
+ public:
+  RewriteOutcome write(std::string_view piece, const RewriteTable& table, EmphasisState* state,
+                       std::string& out);
+
+ private:
+  std::string carried_;
+};
 
 }  // namespace quillpress

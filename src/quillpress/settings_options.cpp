@@ -32,6 +32,10 @@ bool SettingsJobOptions::entities() {
   return store_.ReadBool(keys::kMain, keys::kEntities, keys::kEntitiesDefault);
 }
 
+bool SettingsJobOptions::detectUtf8() {
+  return store_.ReadBool(keys::kMain, keys::kDetectUTF8, keys::kDetectUTF8Default);
+}
+
 std::string SettingsJobOptions::entityListFile() {
   return EntityListFilePath();
 }

@@ -19,6 +19,7 @@ class SettingsJobOptions : public JobOptions {
   bool links() override;
   bool emphasis() override;
   bool entities() override;
+  bool detectUtf8() override;
   std::string entityListFile() override;
 
  private:

@@ -19,5 +19,7 @@ inline constexpr char kJoinParagraphs[] = "JoinParagraphs";
 inline constexpr bool kJoinParagraphsDefault = false;
 inline constexpr char kMinLineLength[] = "MinLineLength";
 inline constexpr int kMinLineLengthDefault = 50;
+inline constexpr char kDetectUTF8[] = "DetectUTF8";
+inline constexpr bool kDetectUTF8Default = true;
 
 }  // namespace quillpress::keys

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quillpress {
+
+// The UTF-8 byte order mark.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// Checks text for well-formed UTF-8 as it comes, in pieces: no stray continuation byte, no
+// overlong form, no encoded surrogate, nothing above U+10FFFF, no sequence cut short by a line
+// break or by the end. Bytes below 0x80 pass sixteen at a time.
+class Utf8Check {
+ public:
+  // `lineEnds`: a line break follows the bytes, so no sequence may run on past them.
+  void feed(std::string_view bytes, bool lineEnds);
+  // Whether everything fed is well-formed and complete; `multiByte` whether it held a character
+  // above U+007F.
+  bool wellFormed() const { return !broken_ && pending_ == 0; }
+  bool multiByte() const { return multiByte_; }
+
+ private:
+  bool broken_ = false;
+  bool multiByte_ = false;
+  int pending_ = 0;             // continuation bytes still to come
+  unsigned char lowest_ = 0x80;  // the range of the next continuation byte
+  unsigned char highest_ = 0xBF;
+};
+
+// Whether `text` is well-formed UTF-8 that holds at least one character above U+007F.
+bool IsUtf8Text(std::string_view text);
+
+// The length of the sequence that `lead` starts (1 for ASCII and for bytes that start none).
+inline std::size_t Utf8SequenceLength(unsigned char lead) {
+  if (lead < 0xC0) return 1;
+  if (lead < 0xE0) return 2;
+  if (lead < 0xF0) return 3;
+  return lead < 0xF5 ? 4 : 1;
+}
+
+// The code point of the sequence of `length` bytes at `p` (as Utf8SequenceLength gives it).
+inline std::uint32_t Utf8Decode(const unsigned char* p, std::size_t length) {
+  switch (length) {
+    case 2:
+      return (std::uint32_t{p[0]} & 0x1F) << 6 | (p[1] & 0x3F);
+    case 3:
+      return (std::uint32_t{p[0]} & 0x0F) << 12 | (std::uint32_t{p[1]} & 0x3F) << 6 | (p[2] & 0x3F);
+    case 4:
+      return (std::uint32_t{p[0]} & 0x07) << 18 | (std::uint32_t{p[1]} & 0x3F) << 12 |
+             (std::uint32_t{p[2]} & 0x3F) << 6 | (p[3] & 0x3F);
+    default:
+      return p[0];
+  }
+}
+
+// `text`, well-formed UTF-8, with every character above U+007F as its numeric reference.
+std::string WithCharacterReferences(std::string_view text);
+
+// Appends the decimal numeric character reference of `codePoint` ("&#233;").
+void AppendCharacterReference(std::uint32_t codePoint, std::string& out);
+
+}  // namespace quillpress
