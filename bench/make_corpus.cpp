@@ -1,5 +1,7 @@
 // Writes generated text for the benchmarks to a file.
-//   quillpress_corpus book MEGABYTES FILE     book-like prose (see corpus.h)
+//   quillpress_corpus book MEGABYTES FILE     book-like prose (see corpus.h), Latin-1
+//   quillpress_corpus utf8book MEGABYTES FILE the same prose in UTF-8, with em dashes
+//   quillpress_corpus dashbook MEGABYTES FILE the UTF-8 book's text in 8-bit bytes
 //   quillpress_corpus empty MEGABYTES FILE    empty lines only
 //   quillpress_corpus short MEGABYTES FILE    lines of three bytes
 //   quillpress_corpus line MEGABYTES FILE     one line without a break, no web address
@@ -13,9 +15,32 @@
 
 namespace {
 
+// The book with every tenth space as a spaced em dash, so that most lines hold a few characters
+// above U+007F: in UTF-8, or in 8-bit text where the dash is Windows-1252's byte 0x97 (the same
+// book for comparison).
+std::string WithDashes(const std::string& latin1, bool utf8) {
+  std::string text;
+  text.reserve(latin1.size() + latin1.size() / 20);
+  int spaces = 0;
+  for (const char c : latin1) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 && utf8) {
+      text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+      text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+    } else if (c == ' ' && ++spaces % 10 == 0) {
+      text.append(utf8 ? " \xE2\x80\x94 " : " \x97 ");
+    } else {
+      text.push_back(c);
+    }
+  }
+  return text;
+}
+
 std::string Make(std::string_view shape, std::size_t bytes) {
   using quillpress::bench::MakeCorpus;
   if (shape == "book") return MakeCorpus(bytes);
+  if (shape == "utf8book") return WithDashes(MakeCorpus(bytes), true);
+  if (shape == "dashbook") return WithDashes(MakeCorpus(bytes), false);
   if (shape == "empty") return std::string(bytes, '\n');
   if (shape == "short") {
     std::string text;
@@ -47,7 +72,7 @@ std::string Make(std::string_view shape, std::size_t bytes) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: quillpress_corpus book|empty|short|line|urlline MEGABYTES FILE\n");
+    std::fprintf(stderr, "usage: quillpress_corpus book|utf8book|dashbook|empty|short|line|urlline MEGABYTES FILE\n");
     return 2;
   }
   const std::size_t bytes = std::strtoull(argv[2], nullptr, 10) * 1000 * 1000;

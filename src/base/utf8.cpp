@@ -1,25 +1,40 @@
 #include "base/utf8.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace quillpress {
+
+namespace {
+
+// The position of the first byte above 0x7F at or after `p`, or `end`.
+const unsigned char* FirstHighByte(const unsigned char* p, const unsigned char* end) {
+#if defined(__SSE2__) || defined(_M_X64)
+  while (end - p >= 16) {
+    const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    if (mask != 0) return p + std::countr_zero(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
+  while (p < end && *p < 0x80) ++p;
+  return p;
+}
+
+}  // namespace
 
 void Utf8Check::feed(std::string_view bytes, bool lineEnds) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = p + bytes.size();
   while (p < end && !broken_) {
     if (pending_ == 0) {
-      // ASCII runs, eight bytes at a time.
-      while (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        if ((word & 0x8080808080808080ULL) != 0) break;
-        p += 8;
-      }
+      p = FirstHighByte(p, end);
       if (p == end) break;
       const unsigned char lead = *p++;
-      if (lead < 0x80) continue;
       multiByte_ = true;
       lowest_ = 0x80;
       highest_ = 0xBF;
@@ -35,10 +50,16 @@ void Utf8Check::feed(std::string_view bytes, bool lineEnds) {
         if (lead == 0xF4) highest_ = 0x8F;  // above U+10FFFF
       } else {
         broken_ = true;  // a continuation byte, C0, C1 or F5 to FF
+        break;
       }
-    } else {
+    }
+    // The continuation bytes: the first within its own range, the rest within 80 to BF.
+    while (pending_ > 0 && p < end) {
       const unsigned char next = *p++;
-      if (next < lowest_ || next > highest_) broken_ = true;
+      if (next < lowest_ || next > highest_) {
+        broken_ = true;
+        break;
+      }
       lowest_ = 0x80;
       highest_ = 0xBF;
       --pending_;
@@ -69,15 +90,17 @@ std::string WithCharacterReferences(std::string_view text) {
 }
 
 void AppendCharacterReference(std::uint32_t codePoint, std::string& out) {
-  char digits[12];
-  std::size_t n = 0;
+  // "&#" and up to seven digits (U+10FFFF is 1114111) and ";", written from the end.
+  char reference[10];
+  char* at = reference + sizeof reference;
+  *--at = ';';
   do {
-    digits[n++] = static_cast<char>('0' + codePoint % 10);
+    *--at = static_cast<char>('0' + codePoint % 10);
     codePoint /= 10;
   } while (codePoint != 0);
-  out.append("&#");
-  while (n > 0) out.push_back(digits[--n]);
-  out.push_back(';');
+  *--at = '#';
+  *--at = '&';
+  out.append(at, static_cast<std::size_t>(reference + sizeof reference - at));
 }
 
 }  // namespace quillpress

@@ -25,6 +25,7 @@ struct WorkBytes {
   bool markup = false;     // < > & "
   bool highBytes = false;  // every byte above 0x7F
   bool markers = false;    // _ *
+  bool utf8Leads = false;  // only the bytes that begin a UTF-8 character (0xC0 and above)
 };
 
 #ifdef QUILLPRESS_SCAN_SSE2
@@ -64,6 +65,10 @@ inline std::uint32_t WorkMask(const unsigned char* p, WorkBytes work) {
     hits = _mm_or_si128(_mm_or_si128(Is(v, '<'), Is(v, '>')), _mm_or_si128(Is(v, '&'), Is(v, '"')));
   }
   if (work.markers) hits = _mm_or_si128(hits, _mm_or_si128(Is(v, '_'), Is(v, '*')));
+  if (work.utf8Leads) {
+    const __m128i top = _mm_set1_epi8(static_cast<char>(0xC0));
+    hits = _mm_or_si128(hits, _mm_cmpeq_epi8(_mm_and_si128(v, top), top));
+  }
   std::uint32_t mask = Bits(hits);
   if (work.highBytes) mask |= Bits(v);  // the top bit of every byte
   return mask;
@@ -89,7 +94,8 @@ inline std::uint32_t WorkMask(const unsigned char* p, WorkBytes work) {
   for (std::size_t k = 0; k < kBlock; ++k) {
     const unsigned char c = p[k];
     const bool hit = (work.markup && (c == '<' || c == '>' || c == '&' || c == '"')) ||
-                     (work.highBytes && c >= 0x80) || (work.markers && (c == '_' || c == '*'));
+                     (work.highBytes && c >= 0x80) || (work.utf8Leads && c >= 0xC0) ||
+                     (work.markers && (c == '_' || c == '*'));
     mask |= static_cast<std::uint32_t>(hit) << k;
   }
   return mask;

@@ -161,7 +161,10 @@ struct RewriteLoop {
       runStart = i + length;
     };
     const std::size_t span = scan::kBlock + (findTriggers ? scan::kTriggerAhead : 0);
-    const scan::WorkBytes work{table.escape_, table.highBytes_, table.emphasis_};
+    // In UTF-8 text only the first byte of a character needs a look: it writes the character
+    // whole.
+    const scan::WorkBytes work{table.escape_, table.highBytes_ && !table.utf8_, table.emphasis_,
+                               table.utf8_};
     const auto changeIn = [&](const unsigned char* block, std::size_t blockAt, std::size_t limit) {
       std::uint32_t mask = table.blockSkip_ ? scan::WorkMask(block, work) : 0xFFFF;
       for (; mask != 0; mask &= mask - 1) {
