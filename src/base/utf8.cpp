@@ -21,7 +21,8 @@ const unsigned char* FirstHighByte(const unsigned char* p, const unsigned char* 
     p += 16;
   }
 #endif
-  while (p < end && *p < 0x80) ++p;
+  while (p < end && *p < 0x80)
+    ++p;
   return p;
 }
 

@@ -25,7 +25,7 @@ class Utf8Check {
  private:
   bool broken_ = false;
   bool multiByte_ = false;
-  int pending_ = 0;             // continuation bytes still to come
+  int pending_ = 0;              // continuation bytes still to come
   unsigned char lowest_ = 0x80;  // the range of the next continuation byte
   unsigned char highest_ = 0xBF;
 };

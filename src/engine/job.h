@@ -75,8 +75,9 @@ class FixedJobOptions : public JobOptions {
 // reporting through `observer`.
 //
 // The input is read twice through one buffer: once to count the lines (after joining), which is
-// the progress range, and to tell whether it is UTF-8 text, and once to convert them; the document streams into a temporary file that
-// replaces the target only when it is complete. Memory stays the same whatever the input's size.
+// the progress range, and to tell whether it is UTF-8 text, and once to convert them; the document
+// streams into a temporary file that replaces the target only when it is complete. Memory stays the
+// same whatever the input's size.
 //
 // UTF-8 text (with detectUtf8 on): a file that is well-formed UTF-8 throughout and begins with
 // the byte order mark or holds a character above U+007F. Its mark is dropped and its characters

@@ -39,7 +39,8 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
     actions_['*'] = kAsterisk;
   }
   if (utf8) {
-    for (int c = 0x80; c < 256; ++c) actions_[c] = kUtf8;
+    for (int c = 0x80; c < 256; ++c)
+      actions_[c] = kUtf8;
     highBytes_ = true;
   }
   if (!escape) return;
@@ -50,11 +51,11 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
       actions_[byte] = kMarkup;
     } else if (entities_ != nullptr && entities_->has(byte)) {
       actions_[byte] = kEntity;
-      // The block test knows the markup characters, the markers and the high bytes; an entry for
-      // any other ASCII byte makes every block worth a look.
+      // The block test knows the markup characters, the high bytes and, with emphasis on, the
+      // markers; an entry for any other ASCII byte makes every block worth a look.
       if (byte >= 0x80) {
         highBytes_ = true;
-      } else if (byte != '_' && byte != '*') {
+      } else if (!(emphasis && (byte == '_' || byte == '*'))) {
         blockSkip_ = false;
       }
     }
@@ -186,7 +187,8 @@ struct RewriteLoop {
       outcome.trigger = true;
       return outcome;
     }
-    for (; i < size; ++i) changeAt(i);
+    for (; i < size; ++i)
+      changeAt(i);
     out.append(text.data() + runStart, end - runStart);
     return outcome;
   }

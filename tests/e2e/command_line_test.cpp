@@ -120,10 +120,11 @@ TEST_F(CommandLine, AUtf8DocumentIsValidHtml401Strict) {
   if (!fs::exists("/usr/bin/onsgmls") || !fs::exists(catalog)) {
     GTEST_SKIP() << "OpenSP or the W3C DTDs are not installed";
   }
-  const std::string source = dir_.write(
-      "caf\xC3\xA9.txt",
-      "\xEF\xBB\xBF" "Caf\xC3\xA9 cr\xC3\xA8me \xE2\x80\x94 \xE2\x80\x9Cquoted\xE2\x80\x9D & <b>\r\n"
-      "_na\xC3\xAFve_ *r\xC3\xB4le* at www.example.org/\xC3\xA9t\xC3\xA9 (see it)\r\n");
+  const std::string source =
+      dir_.write("caf\xC3\xA9.txt",
+                 "\xEF\xBB\xBF"
+                 "Caf\xC3\xA9 cr\xC3\xA8me \xE2\x80\x94 \xE2\x80\x9Cquoted\xE2\x80\x9D & <b>\r\n"
+                 "_na\xC3\xAFve_ *r\xC3\xB4le* at www.example.org/\xC3\xA9t\xC3\xA9 (see it)\r\n");
   const auto result = run({source});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::string document = ReadFile(dir_.file("caf\xC3\xA9.html"));
@@ -132,10 +133,11 @@ TEST_F(CommandLine, AUtf8DocumentIsValidHtml401Strict) {
                           "&#060;b&#062;</p>"),
             std::string::npos)
       << document;
-  for (const char c : document) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
-  const auto check = RunProgram("/usr/bin/onsgmls",
-                                {"-s", "-c", catalog, dir_.file("caf\xC3\xA9.html")},
-                                dir_.path().string());
+  for (const char c : document)
+    EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+  const auto check =
+      RunProgram("/usr/bin/onsgmls", {"-s", "-c", catalog, dir_.file("caf\xC3\xA9.html")},
+                 dir_.path().string());
   EXPECT_EQ(check.exitCode, 0) << check.err;
   EXPECT_EQ(check.err, "");
 }

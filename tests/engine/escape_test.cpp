@@ -72,7 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EntityCase{"NulByteCanBeListed", std::string("\0\tNUL\r\n", 6),
                                  std::string("a\0b", 3), "aNULb"},
                       EntityCase{"TriggerLineCopiedUnchanged", "\xe9\t&eacute;\r\n", "\xe9 < www",
-                                 "\xe9 < www"}),
+                                 "\xe9 < www"},
+                      // The markers are ordinary bytes to the escaper: an entry for one counts
+                      // in every block of a long line, not only in its last bytes.
+                      EntityCase{"MarkersCanBeListed", "_\tUND\r\n*\tAST\r\n",
+                                 "a_b and a*b in a line of more than sixteen bytes _*",
+                                 "aUNDb and aASTb in a line of more than sixteen bytes UNDAST"}),
     [](const ::testing::TestParamInfo<EntityCase>& p) { return std::string(p.param.name); });
 
 // The trigger words are found wherever they stand in a line of any length (the search looks at

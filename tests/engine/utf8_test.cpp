@@ -34,7 +34,8 @@ TEST_P(Utf8Documents, GiveTheirExactBody) {
   options.entityListPath = dir.write("list.ent", "\xe9\t&eacute;\r\n");
   options.detect = c.detect;
   // Through buffers of one, two and three bytes too: every character falls across two fills.
-  for (std::size_t bufferSize : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20}) {
+  for (std::size_t bufferSize :
+       {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20}) {
     ConversionRequest request;
     request.source = dir.write("in.txt", c.text);
     request.target = dir.file("in.html");
@@ -56,7 +57,9 @@ TEST_P(Utf8Documents, GiveTheirExactBody) {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, Utf8Documents,
     ::testing::Values(
-        Utf8Case{"ByteOrderMark", "\xEF\xBB\xBF" "Caf\xC3\xA9\r\nplain\r\n",
+        Utf8Case{"ByteOrderMark",
+                 "\xEF\xBB\xBF"
+                 "Caf\xC3\xA9\r\nplain\r\n",
                  "<p>Caf&#233;</p>\r\n<p>plain</p>\r\n"},
         Utf8Case{"ByteOrderMarkOnly", "\xEF\xBB\xBF", ""},
         Utf8Case{"ByteOrderMarkOnAsciiText", "\xEF\xBB\xBFplain", "<p>plain</p>\r\n"},
@@ -65,10 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"TwoThreeAndFourBytes", "\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80",
                  "<p>&#233; &#8212; &#128512;</p>\r\n"},
         Utf8Case{"Latin1StaysAsItIs", "caf\xE9 \xFF", "<p>caf\xE9 \xFF</p>\r\n"},
-        Utf8Case{"Utf8ButAStrayByteAtTheEnd", "Caf\xC3\xA9\n\xE9", "<p>Caf\xC3\xA9</p>\r\n<p>\xE9</p>\r\n"},
+        Utf8Case{"Utf8ButAStrayByteAtTheEnd", "Caf\xC3\xA9\n\xE9",
+                 "<p>Caf\xC3\xA9</p>\r\n<p>\xE9</p>\r\n"},
         Utf8Case{"OverlongForm", "\xC3\xA9 \xC0\xAF", "<p>\xC3\xA9 \xC0\xAF</p>\r\n"},
         Utf8Case{"EncodedSurrogate", "\xC3\xA9 \xED\xA0\x80", "<p>\xC3\xA9 \xED\xA0\x80</p>\r\n"},
-        Utf8Case{"AboveU10FFFF", "\xC3\xA9 \xF4\x90\x80\x80", "<p>\xC3\xA9 \xF4\x90\x80\x80</p>\r\n"},
+        Utf8Case{"AboveU10FFFF", "\xC3\xA9 \xF4\x90\x80\x80",
+                 "<p>\xC3\xA9 \xF4\x90\x80\x80</p>\r\n"},
         Utf8Case{"SequenceCutByABreak", "\xC3\r\n\xA9", "<p>\xC3</p>\r\n<p>\xA9</p>\r\n"},
         Utf8Case{"TriggerWordLine",
                  "see http://x.example/\xC3\xA9 caf\xC3\xA9 <b>\r\npi>3 \xC3\xA9 _x_",
@@ -76,7 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "caf&#233; <b></p>\r\n<p>pi>3 &#233; <i>x</i></p>\r\n"},
         Utf8Case{"EntitiesNameLatin1Characters", "\xC3\xA9 \xC3\xBC & \xE2\x80\x94",
                  "<p>&eacute; &#252; &#038; &#8212;</p>\r\n", true},
-        Utf8Case{"DetectionOff", "\xEF\xBB\xBF" "Caf\xC3\xA9", "<p>\xEF\xBB\xBF" "Caf\xC3\xA9</p>\r\n",
+        Utf8Case{"DetectionOff",
+                 "\xEF\xBB\xBF"
+                 "Caf\xC3\xA9",
+                 "<p>\xEF\xBB\xBF"
+                 "Caf\xC3\xA9</p>\r\n",
                  false, false}),
     [](const ::testing::TestParamInfo<Utf8Case>& p) { return std::string(p.param.name); });
 
@@ -85,8 +94,10 @@ TEST(Utf8Title, AUtf8FileNameIsWrittenWithReferences) {
   FixedJobOptions options;
   Options = &options;
   testing::RecordingObserver observer;
-  for (const auto& [name, title] : {std::pair<std::string, std::string>{"caf\xC3\xA9.txt", "caf&#233;"},
-                                    {"caf\xE9.txt", "caf\xE9"}, {"plain.txt", "plain"}}) {
+  for (const auto& [name, title] :
+       {std::pair<std::string, std::string>{"caf\xC3\xA9.txt", "caf&#233;"},
+        {"caf\xE9.txt", "caf\xE9"},
+        {"plain.txt", "plain"}}) {
     SourceFile = dir.write(name, "x");
     ASSERT_EQ(ConvertFile(observer), ConversionResult::kFinished);
     EXPECT_NE(testing::ReadFile(TargetFile).find("<title>" + title + "</title>"), std::string::npos)
@@ -105,12 +116,14 @@ TEST(Utf8Check, TellsWellFormedTextFromTheRest) {
     bool wellFormed;
     bool multiByte;
   };
-  for (const Case& c : {Case{"", true, false}, Case{"ascii only", true, false},
-                        Case{"\xC2\x80 \xDF\xBF \xE0\xA0\x80 \xEF\xBF\xBF \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF", true, true},
-                        Case{"\xC1\xBF", false, true}, Case{"\xE0\x9F\xBF", false, true},
-                        Case{"\xF0\x8F\xBF\xBF", false, true}, Case{"\xED\xBF\xBF", false, true},
-                        Case{"\xF5\x80\x80\x80", false, true}, Case{"\x80", false, true},
-                        Case{"\xE2\x80", false, true}}) {
+  for (const Case& c :
+       {Case{"", true, false}, Case{"ascii only", true, false},
+        Case{"\xC2\x80 \xDF\xBF \xE0\xA0\x80 \xEF\xBF\xBF \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF", true,
+             true},
+        Case{"\xC1\xBF", false, true}, Case{"\xE0\x9F\xBF", false, true},
+        Case{"\xF0\x8F\xBF\xBF", false, true}, Case{"\xED\xBF\xBF", false, true},
+        Case{"\xF5\x80\x80\x80", false, true}, Case{"\x80", false, true},
+        Case{"\xE2\x80", false, true}}) {
     Utf8Check check;
     check.feed(c.bytes, false);
     EXPECT_EQ(check.wellFormed(), c.wellFormed) << c.bytes;

@@ -1,0 +1,96 @@
+// The whole job in process: fuzzed text, options, entity list and stylesheet. Every input gives a
+// finished document with the head and the tail in place, or a clear error; nothing else is left.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+#include "engine/job.h"
+#include "fuzz_input.h"
+
+namespace {
+
+class QuietObserver : public quillpress::TConversionObserver {
+ public:
+  bool windowVisible() override { return true; }
+  void showTrayIcon() override {}
+  bool trayIconShown() override { return false; }
+  void setTrayHint(const std::string&) override {}
+  void setBusyCursor() override {}
+  void setHandCursor() override {}
+  bool confirmOverwrite(const std::string&) override { return true; }
+  void setStatus(const std::string&) override {}
+  void setProgressMax(std::size_t max) override { max_ = max; }
+  void setProgressPosition(std::size_t position) override {
+    if (position > max_ && max_ != 0) std::abort();  // the bar never passes its range
+  }
+  void setResultName(const std::string&) override {}
+  void setIdle() override {}
+  void showError(const std::string&) override { failed = true; }
+  bool failed = false;
+
+ private:
+  std::size_t max_ = 0;
+};
+
+std::string Write(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
+  return path.string();
+}
+
+// A folder of this process's own for the files of every input, removed when the process ends.
+const std::filesystem::path& Folder() {
+  static const struct Scratch {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("quillpress-job-fuzz-" + std::to_string(::getpid()));
+    Scratch() { std::filesystem::create_directories(path); }
+    ~Scratch() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } scratch;
+  return scratch.path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace quillpress;
+  fuzz::FuzzInput input(data, size);
+  const std::uint8_t choices = input.byte();
+  FixedJobOptions options;
+  options.join = (choices & 1) != 0;
+  options.link = (choices & 2) != 0;
+  options.emphasize = (choices & 4) != 0;
+  options.entity = (choices & 8) != 0;
+  options.includeCss = (choices & 16) != 0;
+  options.detect = (choices & 32) != 0;
+  options.minLength = static_cast<int>(input.byte() % 24) - 2;
+  ConversionRequest request;
+  request.bufferSize = (choices & 64) != 0 ? std::size_t{1} << 20 : 1 + input.byte() % 40;
+  options.entityListPath = Write(Folder() / "list.ent", input.part());
+  options.cssFile = Write(Folder() / "style.css", input.part());
+  request.source = Write(Folder() / "in.txt", input.rest());
+  request.target = (Folder() / "in.html").string();
+  request.title = "in";
+  request.entityList = options.entityListPath;
+
+  QuietObserver observer;
+  EmphasisState emphasis;
+  if (RunConversion(request, options, emphasis, observer) != ConversionResult::kFinished ||
+      observer.failed) {
+    std::abort();
+  }
+  std::ifstream in(request.target, std::ios::binary);
+  const std::string document((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  if (!document.starts_with("<!DOCTYPE HTML PUBLIC") ||
+      !document.ends_with("</body>\r\n</html>\r\n")) {
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,36 @@
+// The four line stages and the paragraph writer, streamed through buffers of a few bytes (so long
+// lines go through the piece-by-piece path), against the plain composition of the stages, in
+// every combination of options.
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/entity_list.h"
+#include "fuzz_input.h"
+#include "streaming_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace quillpress;
+  fuzz::FuzzInput input(data, size);
+  const std::uint8_t choices = input.byte();
+  testing::BodyOptions options;
+  options.join = (choices & 1) != 0;
+  options.links = (choices & 2) != 0;
+  options.emphasis = (choices & 4) != 0;
+  options.minLength = static_cast<int>(input.byte() % 24) - 2;
+  const std::size_t bufferSize = (choices & 8) != 0 ? std::size_t{1} << 20 : 1 + input.byte() % 40;
+  const bool withEntities = (choices & 16) != 0;
+  const EntityList entities = EntityList::FromText(withEntities ? input.part() : "");
+  if (withEntities) options.entities = &entities;
+  const std::string_view text = input.rest();
+
+  EmphasisState composedState{(choices & 32) != 0, (choices & 64) != 0};
+  EmphasisState streamedState = composedState;
+  const testing::Body composed = testing::ComposedBody(text, options, composedState);
+  const testing::Body streamed = testing::StreamedBody(text, options, streamedState, bufferSize);
+  if (streamed.paragraphs != composed.paragraphs || streamed.lines != composed.lines ||
+      streamedState.italicOpen != composedState.italicOpen ||
+      streamedState.boldOpen != composedState.boldOpen) {
+    std::abort();
+  }
+  return 0;
+}
