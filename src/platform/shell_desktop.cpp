@@ -70,23 +70,26 @@ QUrl ShellUrl(const std::string& pathOrUrl) {
   return QUrl::fromLocalFile(FromBytes(pathOrUrl));
 }
 
-void DesktopShell::open(const std::string& pathOrUrl) {
-  QDesktopServices::openUrl(ShellUrl(pathOrUrl));
+bool DesktopShell::open(const std::string& pathOrUrl) {
+  return QDesktopServices::openUrl(ShellUrl(pathOrUrl));
 }
 
-void DesktopShell::explore(const std::string& folder) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(FromBytes(folder)));
+bool DesktopShell::explore(const std::string& folder) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(FromBytes(folder)));
 }
 
-void DesktopShell::edit(const std::string& path) {
+bool DesktopShell::edit(const std::string& path) {
   const QString file = FromBytes(path);
 #ifdef _WIN32
-  if (QProcess::startDetached(QStringLiteral("notepad.exe"), {file})) return;
+  if (QProcess::startDetached(QStringLiteral("notepad.exe"), {file})) return true;
 #else
+  // The entity list's name makes it an XML file to the desktop, which would hand it to an XML
+  // viewer or a browser: the application for plain text is asked for by name. Only when the
+  // desktop names none does the file go to whatever its type is opened with.
   const QString editor = DefaultTextEditor();
-  if (!editor.isEmpty() && LaunchDesktopFile(editor, file)) return;
+  if (!editor.isEmpty()) return LaunchDesktopFile(editor, file);
 #endif
-  QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
 }  // namespace quillpress

@@ -11,9 +11,10 @@ namespace quillpress {
 // to the programs as single arguments, never through a shell command line.
 class DesktopShell : public Shell {
  public:
-  void open(const std::string& pathOrUrl) override;
-  void explore(const std::string& folder) override;
-  void edit(const std::string& path) override;
+  bool open(const std::string& pathOrUrl) override;
+  bool explore(const std::string& folder) override;
+  // The application registered for text/plain; the file's own type only when there is none.
+  bool edit(const std::string& path) override;
 };
 
 // What `open` hands to the desktop: an http(s) address as it is, anything else as a local file.

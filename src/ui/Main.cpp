@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -24,6 +25,7 @@
 #include "settings/settings_store.h"
 #include "ui/flat_image_button.h"
 #include "ui/link_label.h"
+#include "ui/path_label.h"
 #include "ui/progress_bar.h"
 #include "ui/spin_field.h"
 #include "ui/text.h"
@@ -31,6 +33,9 @@
 namespace quillpress {
 
 namespace {
+
+// Room the status bar keeps beside its message.
+constexpr int kStatusMargin = 12;
 
 // The local file a drag carries, when it carries one.
 std::optional<std::string> DroppedFile(const QMimeData* data) {
@@ -54,9 +59,9 @@ TMainForm::TMainForm(MainFormParts parts, QWidget* parent)
       observer_(*this, *this) {
   CreateControls();
   ConnectHandlers();
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  // The window manager's frame is not known yet: this centres the window as if it had none, and
+  // the first move after the frame is known centres the frame.
+  CentreFrame();
   RunHandler([this] { FormCreate(); });
 }
 
@@ -119,7 +124,7 @@ void TMainForm::FormCreate() {
              : std::string();
   if (!stylesheet.empty() && IsRegularFile(stylesheet)) {
     chIncludeCSS->setChecked(ReadOption(keys::kIncludeCSS, keys::kIncludeCSSDefault));
-    lbCSS->setText(ToQString(stylesheet));
+    lbCSS->setPath(ToQString(stylesheet));
   }
 
   btRegistry->setText(
@@ -176,7 +181,7 @@ void TMainForm::btSelCSSClick() {
   if (!idle()) return;
   const std::optional<std::string> path = CSSDialog->execute(this);
   if (!path) return;
-  lbCSS->setText(ToQString(*path));
+  lbCSS->setPath(ToQString(*path));
   chIncludeCSS->setChecked(true);
   WriteOption(keys::kIncludeCSS, true);
   if (store_) store_->WriteString(keys::kMain, keys::kCSSFile, *path);
@@ -191,9 +196,10 @@ void TMainForm::lbFilenameMouseDown(Qt::MouseButton, Qt::KeyboardModifiers modif
   // While busy TargetFile belongs to the job; before the first job there is nothing to open.
   if (!idle() || TargetFile.empty()) return;
   if (modifiers & Qt::ShiftModifier) {
-    shell_->explore(DirectoryPart(TargetFile));
+    const std::string folder = DirectoryPart(TargetFile);
+    ShellRequestDone(shell_->explore(folder), folder);
   } else {
-    shell_->open(TargetFile);
+    ShellRequestDone(shell_->open(TargetFile), TargetFile);
   }
 }
 
@@ -208,11 +214,12 @@ void TMainForm::entlabelClick() {
       throw CannotCreateFile(path, e);
     }
   }
-  shell_->edit(path);
+  ShellRequestDone(shell_->edit(path), path);
 }
 
 void TMainForm::homeurlClick() {
-  shell_->open(std::string(kHomePageAddress) + "/");
+  const std::string address = std::string(kHomePageAddress) + "/";
+  ShellRequestDone(shell_->open(address), address);
 }
 
 void TMainForm::btRegistryClick() {
@@ -238,7 +245,7 @@ void TMainForm::StartConversion(const std::string& path) {
   SourceFile = path;
   observer_.prepareJob(static_cast<std::uint64_t>(std::max(1, ProgressBar->width())));
   try {
-    worker_ = std::thread([this] { ConvertFile(observer_); });
+    worker_ = std::thread([this] { lastResult_ = ConvertFile(observer_); });
   } catch (...) {
     btOpen->setEnabled(true);
     throw;
@@ -255,6 +262,7 @@ void TMainForm::showBusyCursor(bool busy) {
 }
 
 void TMainForm::showStatus(const std::string& text) {
+  statusBeforeShellFailure_.reset();
   StatusBar->showMessage(ToQString(text));
 }
 
@@ -276,6 +284,9 @@ void TMainForm::jobEnded() {
   btOpen->setEnabled(true);
   // The job's last act was to ask for this; its thread is ending.
   if (worker_.joinable()) worker_.join();
+  // The positions run up to the last line's index, one short of the range: a finished job
+  // shows a full bar beside "Finished". A declined or failed one leaves the bar as it was.
+  if (lastResult_ == ConversionResult::kFinished) ProgressBar->setValue(ProgressBar->maximum());
 }
 
 bool TMainForm::askOverwrite(const std::string& question) {
@@ -286,7 +297,50 @@ void TMainForm::showJobError(const std::string& message) {
   messages_->showError(this, message);
 }
 
+// ---- Shell requests -----------------------------------------------------------------------
+
+void TMainForm::ShellRequestDone(bool opened, const std::string& target) {
+  if (opened) {
+    if (statusBeforeShellFailure_) StatusBar->showMessage(*statusBeforeShellFailure_);
+    statusBeforeShellFailure_.reset();
+    return;
+  }
+  if (!statusBeforeShellFailure_) statusBeforeShellFailure_ = StatusBar->currentMessage();
+  // One line in the status bar: a long path loses its middle, so the file name stays.
+  const QString prefix = QStringLiteral("No program found to open \"");
+  const QFontMetrics metrics = StatusBar->fontMetrics();
+  const int room =
+      StatusBar->width() - kStatusMargin - metrics.horizontalAdvance(prefix + QLatin1Char('"'));
+  StatusBar->showMessage(prefix + metrics.elidedText(ToQString(target), Qt::ElideMiddle, room) +
+                         QLatin1Char('"'));
+}
+
 // ---- Window events ------------------------------------------------------------------------
+
+void TMainForm::CentreFrame() {
+  const QScreen* screen = this->screen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  // A window's position is that of its frame; the frame's size is the window's plus the
+  // margins that the window manager reports once it has framed the window.
+  QRect frame = frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  move(frame.topLeft());
+}
+
+void TMainForm::CentreFrameOnceFramed() {
+  // The frame's size is known once the window manager has framed the window (which moves the
+  // window into its frame): the window is centred again then, once, before the user can have
+  // moved it.
+  if (framePlaced_ || frameGeometry().size() == size()) return;
+  framePlaced_ = true;
+  CentreFrame();
+}
+
+void TMainForm::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  CentreFrameOnceFramed();
+}
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   RunHandler([this] { FormClose(); });
@@ -296,6 +350,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 void TMainForm::showEvent(QShowEvent* event) {
   observer_.setWindowVisible(true);
   QWidget::showEvent(event);
+  CentreFrameOnceFramed();
 }
 
 void TMainForm::hideEvent(QHideEvent* event) {

@@ -2,9 +2,11 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "engine/job.h"
 #include "platform/shell.h"
 #include "platform/shell_entry.h"
 #include "ui/dialogs.h"
@@ -21,6 +23,7 @@ namespace quillpress {
 class BorderedProgressBar;
 class FlatImageButton;
 class LinkLabel;
+class PathLabel;
 class SettingsStore;
 class SpinField;
 
@@ -63,7 +66,7 @@ class TMainForm : public QWidget, private JobView {
   QCheckBox* chURL = nullptr;
   QCheckBox* chIncludeCSS = nullptr;
   FlatImageButton* btSelCSS = nullptr;
-  QLabel* lbCSS = nullptr;
+  PathLabel* lbCSS = nullptr;
   QCheckBox* chJoinPara = nullptr;
   SpinField* spMinLength = nullptr;
   FlatImageButton* btOpen = nullptr;
@@ -94,6 +97,7 @@ class TMainForm : public QWidget, private JobView {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -105,6 +109,11 @@ class TMainForm : public QWidget, private JobView {
   void ChooseFont();
   bool CaptionsFit(const QFont& font) const;
   void PlaceHomeLink();
+  void SetAccessibleNames();
+
+  // Puts the window's frame, title bar included, in the middle of its screen.
+  void CentreFrame();
+  void CentreFrameOnceFramed();
 
   // Runs a handler: an error it raises is shown, and the window goes on.
   template <typename Handler>
@@ -117,6 +126,10 @@ class TMainForm : public QWidget, private JobView {
   void StartConversion(const std::string& path);
   // Asks a running job to stop at its next line and waits for its thread.
   void StopJob();
+
+  // Tells the user in the status line when the shell found no program for `target`; a later
+  // request that succeeds brings back the status line as it was.
+  void ShellRequestDone(bool opened, const std::string& target);
 
   bool ReadOption(const char* key, bool defaultValue) const;
   void WriteOption(const char* key, bool value);
@@ -139,6 +152,12 @@ class TMainForm : public QWidget, private JobView {
   bool closed_ = false;
   WindowObserver observer_;
   std::thread worker_;
+  // How the last job ended: written by the worker, read after it has been joined.
+  ConversionResult lastResult_ = ConversionResult::kFailed;
+  // The status line's text from before a failed shell request replaced it, while it shows one.
+  std::optional<QString> statusBeforeShellFailure_;
+  // Whether the frame has been centred with the window manager's frame known.
+  bool framePlaced_ = false;
   // Lines per step of the progress bar, for inputs with more lines than it can count.
   std::size_t progressScale_ = 1;
 };

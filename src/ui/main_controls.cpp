@@ -12,6 +12,7 @@
 #include "ui/flat_image_button.h"
 #include "ui/icons.h"
 #include "ui/link_label.h"
+#include "ui/path_label.h"
 #include "ui/progress_bar.h"
 #include "ui/spin_field.h"
 #include "ui/text.h"
@@ -104,8 +105,8 @@ void TMainForm::CreateControls() {
   btSelCSS = new FlatImageButton(StylesheetImage(), 16, QStringLiteral("&Specify CSS"), GroupBox1);
   btSelCSS->setGeometry(100, 88, 93, 21);
 
-  lbCSS = new QLabel(QStringLiteral("No CSS specified"), GroupBox1);
-  lbCSS->setTextFormat(Qt::PlainText);
+  // A long path loses its middle, so that the stylesheet's file name stays in sight.
+  lbCSS = new PathLabel(QStringLiteral("No CSS specified"), GroupBox1);
   lbCSS->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   lbCSS->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   lbCSS->setIndent(kPanelIndent);
@@ -178,7 +179,25 @@ void TMainForm::CreateControls() {
   for (std::size_t i = 1; i < std::size(focusOrder); ++i) {
     setTabOrder(focusOrder[i - 1], focusOrder[i]);
   }
+  SetAccessibleNames();
   ChooseFont();
+}
+
+void TMainForm::SetAccessibleNames() {
+  // Captioned controls are named by their captions (the check boxes, the group box, the shortcut
+  // button as its caption changes, the links and the path panel by their text). The image
+  // buttons get their captions without the ampersand, the controls without a caption a name of
+  // what they are; the result link, named by the file name once a job has set it, by what it is
+  // until then.
+  const std::pair<QWidget*, const char*> names[] = {
+      {btSelCSS, "Specify CSS"}, {spMinLength, "Minimum line length"}, {btOpen, "Open and convert"},
+      {ProgressBar, "Progress"}, {lbFilename, "Resulting HTML file"},  {StatusBar, "Status"},
+  };
+  for (const auto& [control, name] : names)
+    control->setAccessibleName(QString::fromLatin1(name));
+  lbFilename->setAccessibleDescription(
+      QStringLiteral("Click to open the resulting HTML file in your default browser. "
+                     "Shift-click to open its folder."));
 }
 
 bool TMainForm::CaptionsFit(const QFont& font) const {

@@ -29,14 +29,22 @@ class FakeFileDialog : public FileDialog {
   }
 };
 
-// Records each request as "open PATH", "explore FOLDER" or "edit PATH".
+// Records each request as "open PATH", "explore FOLDER" or "edit PATH"; with `fails` set, the
+// platform finds no program for any of them.
 class FakeShell : public Shell {
  public:
   std::vector<std::string> requests;
+  bool fails = false;
 
-  void open(const std::string& pathOrUrl) override { requests.push_back("open " + pathOrUrl); }
-  void explore(const std::string& folder) override { requests.push_back("explore " + folder); }
-  void edit(const std::string& path) override { requests.push_back("edit " + path); }
+  bool open(const std::string& pathOrUrl) override { return record("open " + pathOrUrl); }
+  bool explore(const std::string& folder) override { return record("explore " + folder); }
+  bool edit(const std::string& path) override { return record("edit " + path); }
+
+ private:
+  bool record(std::string request) {
+    requests.push_back(std::move(request));
+    return !fails;
+  }
 };
 
 class FakeShellEntry : public ShellEntry {

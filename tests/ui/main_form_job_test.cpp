@@ -45,8 +45,9 @@ TEST_F(MainFormTest, ConvertsAChosenFileOnAWorkerThread) {
   EXPECT_EQ(form.StatusBar->currentMessage(), "Finished");
   EXPECT_EQ(form.lbFilename->text(), "story.html");
   EXPECT_EQ(form.lbFilename->cursor().shape(), Qt::PointingHandCursor);
+  // Full beside "Finished".
   EXPECT_EQ(form.ProgressBar->maximum(), 3);
-  EXPECT_EQ(form.ProgressBar->value(), 2);
+  EXPECT_EQ(form.ProgressBar->value(), 3);
   const std::string document = ReadFile(target);
   EXPECT_NE(document.find("<title>story</title>\r\n"), std::string::npos);
   EXPECT_NE(document.find("<p>Hello <strong>world</strong></p>\r\n<p>A &#038; B</p>\r\n"),
@@ -58,6 +59,59 @@ TEST_F(MainFormTest, ConvertsAChosenFileOnAWorkerThread) {
   // Idle again: the result label opens the new document.
   QTest::mousePress(form.lbFilename, Qt::LeftButton);
   EXPECT_EQ(shell_->requests, (std::vector<std::string>{"open " + target}));
+}
+
+TEST_F(MainFormTest, AFinishedJobFillsTheBar) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"one line", "only line\r\n"},
+      {"no line at all", ""},
+      {"empty lines only", "\r\n\r\n"},
+      {"many lines", std::string(500, 'w') + "\r\n" + "two\r\nthree\r\n"},
+  };
+  TMainForm& form = createForm();
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    convertFromWindow(dir_.write("in" + std::to_string(++n) + ".txt", c.text));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(form.StatusBar->currentMessage(), "Finished");
+    EXPECT_GT(form.ProgressBar->maximum(), 0);
+    EXPECT_EQ(form.ProgressBar->value(), form.ProgressBar->maximum());
+  }
+}
+
+TEST_F(MainFormTest, ADeclinedOrFailedJobLeavesTheBarAsItWas) {
+  const std::string three = dir_.write("three.txt", "a\r\nb\r\nc\r\n");
+  dir_.write("kept.html", "old");
+  const std::string kept = dir_.write("kept.txt", "new\r\n");
+  // A folder with a text file's name cannot be read.
+  const std::string unreadable = dir_.file("folder.txt");
+  fs::create_directory(unreadable);
+  TMainForm& form = createForm();
+  // A job that the window stops half-way: 3 lines, progress at the second.
+  form.ProgressBar->setRange(0, 3);
+  form.ProgressBar->setValue(1);
+
+  messages_->answerYes = false;
+  convertFromWindow(kept);
+  ASSERT_TRUE(waitUntilIdle());
+  EXPECT_EQ(messages_->questions.size(), 1u);
+  EXPECT_EQ(form.ProgressBar->maximum(), 3);
+  EXPECT_EQ(form.ProgressBar->value(), 1);
+
+  convertFromWindow(unreadable);
+  ASSERT_TRUE(waitUntilIdle());
+  ASSERT_EQ(messages_->errors.size(), 1u);
+  EXPECT_NE(form.StatusBar->currentMessage(), "Finished");
+  EXPECT_LT(form.ProgressBar->value(), form.ProgressBar->maximum());
+
+  // The next job that finishes fills it.
+  convertFromWindow(three);
+  ASSERT_TRUE(waitUntilIdle());
+  EXPECT_EQ(form.ProgressBar->value(), 3);
 }
 
 TEST_F(MainFormTest, CancellingTheOpenDialogStartsNothing) {

@@ -1,13 +1,20 @@
-// What the window looks like: its frame, every control's place, kind and caption, the focus
-// order, the hints, and captions that fit.
+// What the window looks like: its frame and place on the screen, every control's place, kind and
+// caption, the focus order, the hints, captions that fit, link colours that stay readable, and
+// what screen readers are told.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
+#include <cstdlib>
 
+#include "base/build_info.h"
+#include "engine/convert.h"
 #include "ui/flat_image_button.h"
 #include "ui/link_label.h"
+#include "ui/path_label.h"
 #include "ui/progress_bar.h"
 #include "ui/spin_field.h"
 #include "ui_test_support.h"
@@ -171,10 +178,168 @@ TEST_F(MainFormTest, LinksLookLikeLinks) {
     SCOPED_TRACE(link->objectName().toStdString());
     EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_TRUE(link->font().underline());
-    EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    // Navy on the light background of the default palette.
+    EXPECT_EQ(link->textColor(), QColor(0, 0, 128));
     // The family and size are the window's.
     EXPECT_EQ(link->font().family(), form.font().family());
   }
+}
+
+// A dark theme's colours, as qt6ct's "darker" scheme sets them.
+QPalette DarkPalette() {
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+  dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+  dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+  dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+  dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+  dark.setColor(QPalette::ButtonText, QColor(0xe0, 0xe0, 0xe0));
+  dark.setColor(QPalette::Link, QColor(0x8a, 0xb4, 0xf8));
+  return dark;
+}
+
+// Whether `image` holds a pixel of exactly `colour` (the underline is drawn solid in it).
+bool HasPixel(const QImage& image, const QColor& colour) {
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixelColor(x, y).rgb() == colour.rgb()) return true;
+    }
+  }
+  return false;
+}
+
+TEST(LinkColourTest, ContrastRatiosAreThoseOfTheGuidelines) {
+  EXPECT_DOUBLE_EQ(ContrastRatio(Qt::black, Qt::white), 21.0);
+  EXPECT_DOUBLE_EQ(ContrastRatio(Qt::white, Qt::black), 21.0);
+  EXPECT_DOUBLE_EQ(ContrastRatio(QColor(0x77, 0x77, 0x77), QColor(0x77, 0x77, 0x77)), 1.0);
+  // Navy on white, and on the near-black of a dark theme.
+  EXPECT_NEAR(ContrastRatio(kNavy, Qt::white), 16.0, 0.1);
+  EXPECT_LT(ContrastRatio(kNavy, QColor(0x1e, 0x1e, 0x1e)), 1.1);
+}
+
+TEST(LinkColourTest, NavyWhereItIsReadableElseThePalettesLinkColour) {
+  const QColor link(0x8a, 0xb4, 0xf8);
+  const struct {
+    const char* name;
+    QColor window;
+    QColor expected;
+  } cases[] = {
+      {"white", Qt::white, kNavy},
+      {"Fusion's light grey", QColor(0xef, 0xef, 0xef), kNavy},
+      {"a mid grey that still carries navy", QColor(0x9a, 0x9a, 0x9a), kNavy},
+      {"a grey too dark for navy", QColor(0x70, 0x70, 0x70), link},
+      {"a dark theme", QColor(0x30, 0x30, 0x30), link},
+      {"black", Qt::black, link},
+  };
+  for (const auto& c : cases) {
+    QPalette palette;
+    palette.setColor(QPalette::Window, c.window);
+    palette.setColor(QPalette::Link, link);
+    EXPECT_EQ(LinkTextColor(palette), c.expected) << c.name;
+    // Whichever is chosen, navy is only kept when it is readable.
+    if (c.expected == kNavy) {
+      EXPECT_GE(ContrastRatio(kNavy, c.window), kMinimumLinkContrast) << c.name;
+    }
+  }
+}
+
+TEST_F(MainFormTest, LinksStayReadableUnderADarkPalette) {
+  TMainForm& form = createForm();
+  const QPalette dark = DarkPalette();
+  form.setPalette(dark);
+  for (LinkLabel* link : {form.entlabel, form.homeurl}) {
+    SCOPED_TRACE(link->objectName().toStdString());
+    const QColor background = link->palette().color(QPalette::Window);
+    EXPECT_EQ(background, dark.color(QPalette::Window));
+    EXPECT_EQ(link->textColor(), dark.color(QPalette::Link));
+    EXPECT_GE(ContrastRatio(link->textColor(), background), kMinimumLinkContrast);
+    EXPECT_TRUE(link->font().underline());
+    // What is drawn: the link colour, no navy.
+    const QImage drawn = link->grab().toImage();
+    EXPECT_TRUE(HasPixel(drawn, dark.color(QPalette::Link)));
+    EXPECT_FALSE(HasPixel(drawn, kNavy));
+  }
+  // Back to a light palette: navy again.
+  form.setPalette(QPalette(QColor(0xef, 0xef, 0xef)));
+  EXPECT_EQ(form.homeurl->textColor(), kNavy);
+  EXPECT_TRUE(HasPixel(form.homeurl->grab().toImage(), kNavy));
+}
+
+// ---- Accessibility ------------------------------------------------------------------------
+
+QString AccessibleName(QWidget* widget) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+  return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+TEST_F(MainFormTest, EveryControlHasAnAccessibleName) {
+  TMainForm& form = createForm();
+  const std::pair<QWidget*, const char*> controls[] = {
+      {form.GroupBox1, "Options"},
+      {form.chEntities, "Create HTML entities"},
+      {form.entlabel, "Edit entity list"},
+      {form.chFixBold, "Fix *bold* and _italic_"},
+      {form.chURL, "Detect URL's"},
+      {form.chIncludeCSS, "Include CSS"},
+      {form.btSelCSS, "Specify CSS"},
+      {form.lbCSS, "No CSS specified"},
+      {form.chJoinPara, "Attempt to join paragraphs, minimum line length:"},
+      {form.spMinLength, "Minimum line length"},
+      {form.btOpen, "Open and convert"},
+      {form.ProgressBar, "Progress"},
+      {form.lbFilename, "Resulting HTML file"},
+      {form.btRegistry, "Create shell shortcut"},
+      {form.homeurl, kHomePageAddress},
+      {form.StatusBar, "Status"},
+  };
+  for (const auto& [control, name] : controls) {
+    EXPECT_EQ(AccessibleName(control).toStdString(), name) << control->objectName().toStdString();
+  }
+  // Names that follow the text: the shortcut button's caption, the result's file name.
+  QTest::mouseClick(form.btRegistry, Qt::LeftButton);
+  EXPECT_EQ(AccessibleName(form.btRegistry), "Remove shell shortcut");
+  form.lbFilename->setText("story.html");
+  EXPECT_EQ(AccessibleName(form.lbFilename), "story.html");
+}
+
+TEST_F(MainFormTest, ScreenReadersSeeTheLinksAsLinksThatCanBePressed) {
+  TMainForm& form = createForm();
+  for (LinkLabel* link : {form.entlabel, form.homeurl, form.lbFilename}) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(link);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Link) << link->objectName().toStdString();
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    EXPECT_TRUE(accessible->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::pressAction()));
+  }
+  for (QWidget* button :
+       std::initializer_list<QWidget*>{form.btSelCSS, form.btOpen, form.btRegistry}) {
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->role(), QAccessible::Button)
+        << button->objectName().toStdString();
+  }
+  // Pressing a link through its interface is a click on it.
+  QAccessible::queryAccessibleInterface(form.homeurl)
+      ->actionInterface()
+      ->doAction(QAccessibleActionInterface::pressAction());
+  TargetFile = dir_.file("story.html");
+  QAccessible::queryAccessibleInterface(form.lbFilename)
+      ->actionInterface()
+      ->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(shell_->requests,
+            (std::vector<std::string>{"open " + std::string(kHomePageAddress) + "/",
+                                      "open " + TargetFile}));
+}
+
+// ---- Place on the screen ------------------------------------------------------------------
+
+TEST_F(MainFormTest, TheFrameIsCentredOnTheScreen) {
+  TMainForm& form = createForm();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const QRect screen = form.screen()->availableGeometry();
+  const QRect frame = form.frameGeometry();
+  // Centred to the pixel (an odd difference in size leaves half a pixel either way).
+  EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1) << frame.x();
+  EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1) << frame.y();
 }
 
 TEST_F(MainFormTest, TheAmpersandMarksTheAccelerator) {

@@ -6,6 +6,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 
 #include "base/build_info.h"
 #include "engine/convert.h"
@@ -13,6 +14,7 @@
 #include "settings/keys.h"
 #include "ui/flat_image_button.h"
 #include "ui/link_label.h"
+#include "ui/path_label.h"
 #include "ui/spin_field.h"
 #include "ui_test_support.h"
 
@@ -219,6 +221,112 @@ TEST_F(MainFormTest, TheEntityLinkEditsTheListTheJobReads) {
     EXPECT_EQ(fs::file_size(list), 0u);
     fs::remove(list);
   }
+}
+
+TEST_F(MainFormTest, AShellWithoutAProgramIsReportedInTheStatusLine) {
+  TMainForm& form = createForm();
+  TargetFile = dir_.file("book.html");
+  const std::string folder = dir_.path().string() + "/";
+  const std::string home = std::string(kHomePageAddress) + "/";
+  const std::string list = EntityListFilePath();
+  const bool listExisted = fs::exists(list);
+  const struct {
+    const char* name;
+    std::function<void()> request;
+    std::string target;
+  } cases[] = {
+      {"the result", [&] { QTest::mousePress(form.lbFilename, Qt::LeftButton); }, TargetFile},
+      {"its folder", [&] { QTest::mousePress(form.lbFilename, Qt::LeftButton, Qt::ShiftModifier); },
+       folder},
+      {"the home page", [&] { QTest::mouseClick(form.homeurl, Qt::LeftButton); }, home},
+      {"the entity list", [&] { QTest::mouseClick(form.entlabel, Qt::LeftButton); }, list},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form.StatusBar->showMessage("Finished");
+    shell_->fails = true;
+    c.request();
+    const QString message = form.StatusBar->currentMessage();
+    const QString expected =
+        "No program found to open \"" + QString::fromStdString(c.target) + "\"";
+    if (form.StatusBar->fontMetrics().horizontalAdvance(expected) < form.StatusBar->width() - 12) {
+      EXPECT_EQ(message.toStdString(), expected.toStdString());
+    } else {
+      // Too long for the status line: the middle of the path gives way.
+      EXPECT_TRUE(message.startsWith("No program found to open \"")) << message.toStdString();
+      EXPECT_TRUE(message.contains(QChar(0x2026))) << message.toStdString();
+    }
+    // The window goes on: no message box, idle, and a request that works brings back the
+    // status line as it was.
+    EXPECT_TRUE(messages_->errors.empty());
+    EXPECT_TRUE(form.idle());
+    shell_->fails = false;
+    c.request();
+    EXPECT_EQ(form.StatusBar->currentMessage(), "Finished");
+  }
+  EXPECT_EQ(shell_->requests.size(), 2 * std::size(cases));
+  if (!listExisted) fs::remove(list);
+}
+
+TEST_F(MainFormTest, ALongPathInTheFailureKeepsItsFileName) {
+  TMainForm& form = createForm();
+  const std::string deep = "/home/somebody/" + std::string(200, 'x') + "/chapters/book.html";
+  TargetFile = deep;
+  shell_->fails = true;
+  QTest::mousePress(form.lbFilename, Qt::LeftButton);
+  const QString message = form.StatusBar->currentMessage();
+  EXPECT_TRUE(message.startsWith("No program found to open \"/home/")) << message.toStdString();
+  EXPECT_TRUE(message.endsWith("/book.html\"")) << message.toStdString();
+  EXPECT_TRUE(message.contains(QChar(0x2026))) << message.toStdString();
+  EXPECT_LE(form.StatusBar->fontMetrics().horizontalAdvance(message), form.StatusBar->width());
+  // A job's next status replaces the failure for good.
+  const std::string source = dir_.write("next.txt", "text\r\n");
+  shell_->fails = false;
+  convertFromWindow(source);
+  ASSERT_TRUE(waitUntilIdle());
+  EXPECT_EQ(form.StatusBar->currentMessage(), "Finished");
+  QTest::mousePress(form.lbFilename, Qt::LeftButton);
+  EXPECT_EQ(form.StatusBar->currentMessage(), "Finished");
+}
+
+// ---- Stylesheet panel ---------------------------------------------------------------------
+
+TEST_F(MainFormTest, ALongStylesheetPathKeepsItsFileNameInSight) {
+  fs::create_directories(dir_.path() / std::string(120, 'd') / "themes");
+  const std::string css =
+      dir_.write(std::string(120, 'd') + "/themes/dark-reading.css", "p { color: gray }\r\n");
+  const std::string shortCss = dir_.write("s.css", "p {}\r\n");
+  TMainForm& form = createForm();
+  // The placeholder: shown whole, no tip.
+  EXPECT_EQ(form.lbCSS->shownText(), "No CSS specified");
+  EXPECT_TRUE(form.lbCSS->toolTip().isEmpty());
+
+  cssDialog_->choices.push_back(css);
+  QTest::mouseClick(form.btSelCSS, Qt::LeftButton);
+  const QString shown = form.lbCSS->shownText();
+  EXPECT_EQ(form.lbCSS->text().toStdString(), css);
+  EXPECT_EQ(form.lbCSS->toolTip().toStdString(), css);
+  EXPECT_TRUE(shown.startsWith(QString::fromStdString(dir_.path().string().substr(0, 4))))
+      << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("/themes/dark-reading.css")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+  EXPECT_LE(form.lbCSS->fontMetrics().horizontalAdvance(shown), form.lbCSS->contentsRect().width());
+
+  // A path that fits is shown whole.
+  cssDialog_->choices.push_back(shortCss);
+  QTest::mouseClick(form.btSelCSS, Qt::LeftButton);
+  if (form.lbCSS->fontMetrics().horizontalAdvance(QString::fromStdString(shortCss)) <
+      form.lbCSS->contentsRect().width() - 6) {
+    EXPECT_EQ(form.lbCSS->shownText().toStdString(), shortCss);
+  }
+  EXPECT_EQ(form.lbCSS->toolTip().toStdString(), shortCss);
+}
+
+TEST_F(MainFormTest, AStoredStylesheetShowsItsPathAsTheTip) {
+  const std::string css = dir_.write("style.css", "p {}\r\n");
+  writeSettings("IncludeCSS=1\r\nCSSFile=" + css + "\r\n");
+  TMainForm& form = createForm();
+  EXPECT_EQ(form.lbCSS->toolTip().toStdString(), css);
 }
 
 // ---- Context-menu entry -------------------------------------------------------------------
