@@ -72,7 +72,7 @@ TEST_F(TextEditorLaunchTest, StartsTheDefaultEditorWithThePathAsOneArgument) {
   recordingLauncher("gtk-launch", 0);
   recordingLauncher("gio", 0);
   const std::string list = dir_.file("my list; rm -rf $HOME.ent");
-  DesktopShell().edit(list);
+  EXPECT_TRUE(DesktopShell().edit(list));
   EXPECT_EQ(arguments("gtk-launch"), "editor.desktop\n" + list + "\n");
   EXPECT_EQ(arguments("gio"), "(not run)");
 }
@@ -81,9 +81,29 @@ TEST_F(TextEditorLaunchTest, FallsBackToGioWithTheDesktopFilesPath) {
   recordingLauncher("gtk-launch", 1);
   recordingLauncher("gio", 0);
   const std::string list = dir_.file("quillpress.ent");
-  DesktopShell().edit(list);
+  EXPECT_TRUE(DesktopShell().edit(list));
   EXPECT_EQ(arguments("gio"),
             "launch\n" + dir_.file("data/applications/editor.desktop") + "\n" + list + "\n");
+}
+TEST_F(TextEditorLaunchTest, AnEditorThatCannotBeStartedIsAFailureNotABrowser) {
+  recordingLauncher("gtk-launch", 1);
+  recordingLauncher("gio", 2);
+  recordingLauncher("xdg-open", 0);
+  EXPECT_FALSE(DesktopShell().edit(dir_.file("quillpress.ent")));
+  EXPECT_EQ(arguments("xdg-open"), "(not run)");
+}
+
+// Headless, the desktop has no program for any file or address.
+TEST_F(TextEditorLaunchTest, NothingToOpenWithIsAFailure) {
+  // An editor is registered, but there is no launcher to start it.
+  EXPECT_FALSE(DesktopShell().edit(dir_.file("quillpress.ent")));
+  // No editor registered: the file goes to the desktop, not to a launcher.
+  script("xdg-mime", "exit 0\n");
+  recordingLauncher("gtk-launch", 0);
+  EXPECT_FALSE(DesktopShell().edit(dir_.file("quillpress.ent")));
+  EXPECT_EQ(arguments("gtk-launch"), "(not run)");
+  EXPECT_FALSE(DesktopShell().open(dir_.file("book.html")));
+  EXPECT_FALSE(DesktopShell().explore(dir_.path().string()));
 }
 #endif
 
