@@ -95,7 +95,7 @@ std::string DesktopExecArgument(std::string_view argument) {
   return out;
 }
 
-std::string DesktopEntryText(std::string_view executablePath) {
+std::string DesktopEntryText(std::string_view executablePath, std::string_view createdRecord) {
   std::string text;
   text.reserve(executablePath.size() * 2 + 256);
   text +=
@@ -112,6 +112,11 @@ std::string DesktopEntryText(std::string_view executablePath) {
       "Terminal=false\n"
       "NoDisplay=true\n"
       "MimeType=text/plain;\n";
+  if (!createdRecord.empty()) {
+    text += "X-Quillpress-Created=";
+    text += createdRecord;
+    text += '\n';
+  }
   return text;
 }
 

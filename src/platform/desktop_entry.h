@@ -20,8 +20,10 @@ std::string UserDataHome();
 // characters.
 std::string DesktopExecArgument(std::string_view argument);
 
-// The whole quillpress.desktop for the executable at `executablePath`, an absolute path.
-std::string DesktopEntryText(std::string_view executablePath);
+// The whole quillpress.desktop for the executable at `executablePath`, an absolute path. A
+// non-empty `createdRecord` is written as the value of the key X-Quillpress-Created: what
+// creating the entry brought into being, for its removal to take away again.
+std::string DesktopEntryText(std::string_view executablePath, std::string_view createdRecord = {});
 
 // The program's icon, an SVG image: the bytes of the icon file as it was at build time.
 std::string_view QuillpressIconSvg();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -86,13 +87,106 @@ TEST_F(DesktopShellEntryTest, TheMimeCacheFollowsTheEntry) {
   if (FindInPath("update-desktop-database").empty()) {
     GTEST_SKIP() << "update-desktop-database is not installed";
   }
+  // Another handler of plain text keeps the cache in use after the removal.
+  fs::create_directories(dataHome_ + "/applications");
+  WriteWholeFile(dataHome_ + "/applications/other.desktop",
+                 "[Desktop Entry]\nType=Application\nName=other\nExec=other %f\n"
+                 "MimeType=text/plain;\n");
   const auto entry = CreateShellEntry("/usr/bin/quillpress");
   entry->create();
   const std::string cache = dataHome_ + "/applications/mimeinfo.cache";
-  EXPECT_NE(ReadFile(cache).find("text/plain=quillpress.desktop;"), std::string::npos)
-      << ReadFile(cache);
+  EXPECT_NE(ReadFile(cache).find("quillpress.desktop;"), std::string::npos) << ReadFile(cache);
   entry->remove();
   EXPECT_EQ(ReadFile(cache).find("quillpress.desktop"), std::string::npos) << ReadFile(cache);
+  EXPECT_NE(ReadFile(cache).find("other.desktop"), std::string::npos) << ReadFile(cache);
+}
+
+// Everything below `root`, relative to it and sorted; folders end with "/".
+std::vector<std::string> Tree(const std::string& root) {
+  std::vector<std::string> entries;
+  if (!fs::exists(root)) return entries;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    std::string name = fs::relative(entry.path(), root).string();
+    if (entry.is_directory()) name += "/";
+    entries.push_back(name);
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+TEST_F(DesktopShellEntryTest, RemovalTakesAwayWhatCreationBroughtAndNothingElse) {
+  const bool cacheTool = !FindInPath("update-desktop-database").empty();
+  struct Case {
+    const char* name;
+    std::vector<std::string> foldersBefore;
+    std::vector<std::pair<std::string, std::string>> filesBefore;
+  };
+  const Case cases[] = {
+      {"a data folder of its own", {}, {}},
+      {"an empty icon folder chain of the user's", {"icons/hicolor/scalable/apps"}, {}},
+      {"another program's icon and entry",
+       {},
+       {{"icons/hicolor/scalable/apps/other.svg", "<svg/>"},
+        {"applications/other.desktop",
+         "[Desktop Entry]\nType=Application\nName=other\nExec=other %f\nMimeType=text/plain;\n"}}},
+      {"a MIME cache that lists nothing, made before",
+       {"applications"},
+       {{"applications/mimeinfo.cache", "[MIME Cache]\n"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dataHome_);
+    fs::create_directories(dataHome_);
+    for (const std::string& folder : c.foldersBefore)
+      fs::create_directories(dataHome_ + "/" + folder);
+    for (const auto& [name, bytes] : c.filesBefore) {
+      fs::create_directories(fs::path(dataHome_ + "/" + name).parent_path());
+      WriteWholeFile(dataHome_ + "/" + name, bytes);
+    }
+    if (cacheTool && !c.filesBefore.empty() && c.foldersBefore.empty()) {
+      RunProcess({FindInPath("update-desktop-database"), dataHome_ + "/applications"}, {}, {},
+                 temp_.file("refresh.log"));
+    }
+    const std::vector<std::string> before = Tree(dataHome_);
+
+    const auto entry = CreateShellEntry("/usr/bin/quillpress");
+    entry->create();
+    ASSERT_TRUE(IsRegularFile(iconPath()));
+    entry->remove();
+    EXPECT_EQ(Tree(dataHome_), before);
+  }
+}
+
+TEST_F(DesktopShellEntryTest, WhatFilledMeanwhileStaysAndAnEntryMadeTwiceKeepsItsRecord) {
+  const auto entry = CreateShellEntry("/usr/bin/quillpress");
+  entry->create();
+  // Made again over itself: the folders are there now, but were brought by the first creation.
+  entry->create();
+  WriteWholeFile(dataHome_ + "/icons/hicolor/scalable/apps/other.svg", "<svg/>");
+  entry->remove();
+  EXPECT_EQ(Tree(dataHome_),
+            (std::vector<std::string>{"icons/", "icons/hicolor/", "icons/hicolor/scalable/",
+                                      "icons/hicolor/scalable/apps/",
+                                      "icons/hicolor/scalable/apps/other.svg"}));
+}
+
+TEST_F(DesktopShellEntryTest, AnEditedRecordRemovesNothingOfSomebodyElse) {
+  const auto entry = CreateShellEntry("/usr/bin/quillpress");
+  fs::create_directories(dataHome_ + "/icons/hicolor/scalable/apps");
+  fs::create_directories(dataHome_ + "/fonts");
+  fs::create_directories(temp_.file("outside"));
+  entry->create();
+  // Somebody adds folders of theirs to the record.
+  std::string text = entryText();
+  const std::size_t key = text.find("X-Quillpress-Created=");
+  ASSERT_NE(key, std::string::npos) << text;
+  text.insert(key + std::string("X-Quillpress-Created=").size(),
+              "fonts;../outside;" + temp_.file("outside") + ";icons/hicolor;");
+  WriteWholeFile(entryPath(), text);
+  entry->remove();
+  EXPECT_TRUE(fs::is_directory(dataHome_ + "/fonts"));
+  EXPECT_TRUE(fs::is_directory(temp_.file("outside")));
+  EXPECT_TRUE(fs::is_directory(dataHome_ + "/icons/hicolor/scalable/apps"));
 }
 
 TEST_F(DesktopShellEntryTest, WorksWithoutTheMimeCacheTool) {
