@@ -70,6 +70,21 @@ int ConvertFromCommandLine(const std::string& path, int& argc, char** argv) {
   return ConvertOnConsole();
 }
 
+// An argument that names no regular file: said on stderr, and, since a program started from the
+// file manager has no terminal to show it, in a message box when a display is reachable.
+int RejectArgument(const std::string& argument, int& argc, char** argv) {
+  const std::string what =
+      "\"" + argument + "\": " + (PathExists(argument) ? "not a regular file" : "no such file");
+  std::fprintf(stderr, "quillpress: cannot convert %s\n", what.c_str());
+#ifdef QUILLPRESS_WITH_GUI
+  if (DisplayReachable()) ShowStartupError(argc, argv, "Cannot convert " + what);
+#else
+  (void)argc;
+  (void)argv;
+#endif
+  return kExitBadArgument;
+}
+
 int HandleOption(const std::string& option) {
   if (option == "--help" || option == "-h") {
     PrintUsage(stdout);
@@ -115,9 +130,7 @@ int Run(int argc, char** argv) {
     } else if (!endOfOptions && !argument.empty() && argument.front() == '-') {
       result = HandleOption(argument);
     } else {
-      std::fprintf(stderr, "quillpress: cannot convert \"%s\": %s\n", argument.c_str(),
-                   PathExists(argument) ? "not a regular file" : "no such file");
-      result = kExitBadArgument;
+      result = RejectArgument(argument, argc, argv);
     }
   } else {
     result = OpenWindow(argc, argv);

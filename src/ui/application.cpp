@@ -41,6 +41,12 @@ ConversionResult RunTrayConversion(int& argc, char** argv) {
   return ConvertFile(observer);
 }
 
+void ShowStartupError(int& argc, char** argv, const std::string& message) {
+  QApplication app(argc, argv);
+  SetUpApplication();
+  ShowErrorMessage(nullptr, message);
+}
+
 int RunMainWindow(int& argc, char** argv) {
   QApplication app(argc, argv);
   SetUpApplication();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/convert.h"
 
 namespace quillpress {
@@ -15,5 +17,9 @@ int RunMainWindow(int& argc, char** argv);
 // The command-line mode on a display: converts SourceFile on this thread with the tray icon and
 // message boxes as its observer.
 ConversionResult RunTrayConversion(int& argc, char** argv);
+
+// Shows `message` in an error message box captioned "quillpress", with no window of the program
+// open, and returns when the user has dismissed it.
+void ShowStartupError(int& argc, char** argv, const std::string& message);
 
 }  // namespace quillpress
