@@ -226,5 +226,14 @@ TEST_F(CommandLine, ConvertsDespiteABrokenSettingsFile) {
   }
 }
 
+// The runner itself: a program that never ends is killed at its deadline.
+TEST(ProcessRunner, KillsAChildThatHangsAtItsDeadline) {
+  testing::RunOptions options;
+  options.timeout = std::chrono::milliseconds(200);
+  const auto result = RunProgram("/bin/sleep", {"30"}, "/", options);
+  EXPECT_TRUE(result.timedOut);
+  EXPECT_EQ(result.exitCode, -1);
+}
+
 }  // namespace
 }  // namespace quillpress

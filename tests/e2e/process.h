@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@ namespace quillpress::testing {
 
 struct ProcessResult {
   int exitCode = -1;  // -1 when the process did not exit normally
+  bool timedOut = false;  // killed at RunOptions::timeout
   std::string out;
   std::string err;
 };
@@ -26,6 +28,8 @@ struct RunOptions {
   User user = User::kSame;
   // Set in the program's environment after the display variables.
   std::vector<std::pair<std::string, std::string>> environment;
+  // How long the program may run before it is killed.
+  std::chrono::milliseconds timeout{60'000};
 };
 
 // Runs `program` with `args` in `workingDir`, stdin from /dev/null. Waits for it and collects
