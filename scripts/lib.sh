@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core fonts-liberation desktop-file-utils
-  opensp w3c-sgml-lib clang libclang-rt-14-dev
+  opensp w3c-sgml-lib clang libclang-rt-14-dev xdotool
 )
 
 # The cross compiler for the Windows build.

@@ -1,6 +1,7 @@
 #include "quillpress/settings_options.h"
 
 #include "settings/keys.h"
+#include "settings/locations.h"
 
 namespace quillpress {
 

@@ -10,6 +10,7 @@
 #include "quillpress/console_observer.h"
 #include "quillpress/display.h"
 #include "quillpress/settings_options.h"
+#include "settings/locations.h"
 #include "settings/settings_store.h"
 
 #ifdef _WIN32
@@ -31,19 +32,23 @@ namespace quillpress {
 namespace {
 
 void PrintUsage(std::FILE* to) {
+  const FileLocations locations = LocateFiles();
   std::fprintf(to,
                "Usage: quillpress [--] [FILE]\n"
                "       quillpress --help | --version\n"
                "\n"
                "Converts the text file FILE into an HTML 4.01 Strict document of the same name\n"
-               "with the extension .html beside it, using the options saved in %s.\n"
-               "Without FILE, opens the window in which the options are set. After \"--\",\n"
-               "FILE is a file name even when it begins with \"-\".\n"
+               "with the extension .html beside it, using the options saved in the settings\n"
+               "file below. Without FILE, opens the window in which the options are set.\n"
+               "After \"--\", FILE is a file name even when it begins with \"-\".\n"
                "\n"
                "Exit codes: 0 written (or the existing document kept on request),\n"
                "1 conversion failed or nobody could be asked about an existing document,\n"
-               "2 FILE is not an existing regular file, or an unknown option.\n",
-               SettingsFilePath().c_str());
+               "2 FILE is not an existing regular file, or an unknown option.\n"
+               "\n"
+               "Settings file: %s\n"
+               "Entity list:   %s\n",
+               locations.settings.c_str(), locations.entityList.c_str());
 }
 
 bool IsTerminal(std::FILE* stream) {
@@ -115,7 +120,8 @@ int OpenWindow(int& argc, char** argv) {
 }  // namespace
 
 int Run(int argc, char** argv) {
-  SettingsStore store(SettingsFilePath());
+  const FileLocations locations = LocateFiles();
+  SettingsStore store(locations.settings, !locations.portable);
   Settings = &store;
   SettingsJobOptions options(store);
   Options = &options;

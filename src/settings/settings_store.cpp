@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "base/error.h"
-#include "base/executable_path.h"
 #include "base/file_io.h"
 #include "settings/file_lock.h"
 #include "settings/ini_document.h"
@@ -14,13 +13,6 @@ namespace quillpress {
 
 SettingsStore* Settings = nullptr;
 
-std::string SettingsFilePath() {
-  return ExecutableTwin(".ini");
-}
-
-std::string EntityListFilePath() {
-  return ExecutableTwin(".ent");
-}
 
 namespace {
 
@@ -41,7 +33,8 @@ std::string ResolveLinks(const std::string& path) {
 
 }  // namespace
 
-SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {}
+SettingsStore::SettingsStore(std::string path, bool createFolder)
+    : path_(std::move(path)), createFolder_(createFolder) {}
 
 std::optional<std::string> SettingsStore::ReadValue(std::string_view section,
                                                     std::string_view key) const {
@@ -67,6 +60,10 @@ void SettingsStore::WriteValue(std::string_view section, std::string_view key,
     // A settings file that is a symbolic link (into a dotfiles repository, say) stays one: the
     // file it points to is the one locked, read and replaced.
     const std::string file = ResolveLinks(path_);
+    if (createFolder_) {
+      std::error_code error;
+      std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
+    }
     // Read, change and replace under the lock, so a concurrent writer's keys are never lost.
     const FileLock lock(file + ".lock");
     // Only a missing file starts empty: replacing a file that exists but cannot be read (or is

@@ -22,7 +22,9 @@ namespace quillpress {
 // Error("Unable to write to <path>").
 class SettingsStore {
  public:
-  explicit SettingsStore(std::string path);
+  // With `createFolder`, the first write creates the file's folder when it is missing (the
+  // user's configuration folder); otherwise a missing folder refuses writes.
+  explicit SettingsStore(std::string path, bool createFolder = false);
 
   const std::string& path() const { return path_; }
 
@@ -49,17 +51,13 @@ class SettingsStore {
   void WriteValue(std::string_view section, std::string_view key, std::string_view value);
 
   std::string path_;
+  bool createFolder_;
   mutable std::mutex mutex_;
 };
 
 // The process-wide store, created by the start-up; null until then.
 extern SettingsStore* Settings;
 
-// The settings file of this program: the executable's path with the extension ".ini".
-std::string SettingsFilePath();
-
-// The entity-list file of this program, the settings file's twin: the executable's path with the
-// extension ".ent".
-std::string EntityListFilePath();
+// Where the settings file and the entity list are: settings/locations.h.
 
 }  // namespace quillpress

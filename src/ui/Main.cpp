@@ -22,6 +22,7 @@
 #include "base/file_names.h"
 #include "engine/convert.h"
 #include "settings/keys.h"
+#include "settings/locations.h"
 #include "settings/settings_store.h"
 #include "ui/flat_image_button.h"
 #include "ui/link_label.h"
@@ -204,15 +205,14 @@ void TMainForm::lbFilenameMouseDown(Qt::MouseButton, Qt::KeyboardModifiers modif
 }
 
 void TMainForm::entlabelClick() {
-  // The list the conversion reads, beside the executable; an empty one to start from when
-  // there is none yet.
-  const std::string path = EntityListFilePath();
-  if (!IsRegularFile(path)) {
-    try {
-      WriteWholeFile(path, {});
-    } catch (const std::system_error& e) {
-      throw CannotCreateFile(path, e);
-    }
+  // The user's own list: beside a portable executable (an empty one to start from when there is
+  // none yet), or for an installed one in the user's folder, first copied from the shipped list.
+  const FileLocations locations = LocateFiles();
+  std::string path;
+  try {
+    path = PrepareEntityListForEditing(locations);
+  } catch (const std::system_error& e) {
+    throw CannotCreateFile(locations.userEntityList, e);
   }
   ShellRequestDone(shell_->edit(path), path);
 }

@@ -8,7 +8,7 @@
 namespace quillpress::testing {
 
 struct ProcessResult {
-  int exitCode = -1;  // -1 when the process did not exit normally
+  int exitCode = -1;      // -1 when the process did not exit normally
   bool timedOut = false;  // killed at RunOptions::timeout
   std::string out;
   std::string err;

@@ -13,6 +13,7 @@
 #include "base/executable_path.h"
 #include "base/file_names.h"
 #include "settings/keys.h"
+#include "settings/locations.h"
 #include "settings/settings_store.h"
 #include "test_support.h"
 
@@ -253,13 +254,6 @@ TEST(SettingsStore, TwoProcessesWritingKeepEveryKey) {
           << "process " << process << " key " << k;
     }
   }
-}
-
-TEST(SettingsFiles, AreTheExecutablesTwins) {
-  EXPECT_EQ(SettingsFilePath(), ChangeExtension(ExecutablePath(), ".ini"));
-  EXPECT_EQ(FileNamePart(SettingsFilePath()), "settings_tests.ini");
-  EXPECT_EQ(FileNamePart(EntityListFilePath()), "settings_tests.ent");
-  EXPECT_EQ(DirectoryPart(EntityListFilePath()), DirectoryPart(ExecutablePath()));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/convert.h"
 #include "engine/entity_list.h"
 #include "settings/keys.h"
+#include "settings/locations.h"
 #include "ui/flat_image_button.h"
 #include "ui/link_label.h"
 #include "ui/path_label.h"
