@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core fonts-liberation desktop-file-utils
   opensp w3c-sgml-lib clang libclang-rt-14-dev xdotool
+  appstream man-db dpkg-dev
 )
 
 # The cross compiler for the Windows build.
@@ -46,6 +47,6 @@ configure_and_build() {
   [ $# -gt 0 ] && shift
   local targets=()
   [ $# -gt 0 ] && targets=(--target "$@")
-  cmake -S "$ROOT" -B "$dir" -G Ninja "${options[@]}" >/dev/null
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DQUILLPRESS_WERROR=ON "${options[@]}" >/dev/null
   cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
 }

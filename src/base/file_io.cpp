@@ -41,14 +41,14 @@ FileBytes FileBytes::Allocate(std::size_t capacity) {
 
 FileBytes ReadWholeFile(const std::string& path) {
   const int fd = OpenRead(path);
-  if (fd < 0) ThrowErrno(errno, path);
+  if (fd < 0) ThrowLastError(path);
   struct Closer {
     int fd;
     ~Closer() { CloseFd(fd); }
   } closer{fd};
 
   StatBuf st{};
-  if (StatFd(fd, &st) != 0) ThrowErrno(errno, path);
+  if (StatFd(fd, &st) != 0) ThrowLastError(path);
   if (IsDirectoryMode(st.st_mode)) ThrowErrno(EISDIR, path);
   // Pipes and devices have no whole to read: they could block or never end.
   if (!IsRegularMode(st.st_mode)) ThrowErrno(EINVAL, path);
@@ -70,7 +70,7 @@ FileBytes ReadWholeFile(const std::string& path) {
       const long long got = ReadSome(fd, bytes.data.get() + bytes.size, room - bytes.size);
       if (got < 0) {
         if (errno == EINTR) continue;
-        ThrowErrno(errno, path);
+        ThrowLastError(path);
       }
       if (got == 0) return bytes;
       bytes.size += static_cast<std::size_t>(got);
@@ -110,7 +110,7 @@ AtomicFileWriter::AtomicFileWriter(std::string target, Durability durability)
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
       temporary_ = TemporaryName(folder_);
       fd_ = CreateExclusive(temporary_, 0666);
-      if (fd_ < 0 && errno != EEXIST) ThrowErrno(errno, target_);
+      if (fd_ < 0 && errno != EEXIST) ThrowLastError(target_);
     }
     if (fd_ < 0) ThrowErrno(EEXIST, target_);
     RegisterTemporary(temporary_);
@@ -149,9 +149,9 @@ void AtomicFileWriter::writeOut(std::string_view bytes) {
     const long long put = WriteSome(fd_, from, left);
     if (put < 0) {
       if (errno == EINTR) continue;
-      const int error = errno;
+      const std::error_code error = LastError();
       discard();
-      ThrowErrno(error, target_);
+      ThrowError(error, target_);
     }
     from += put;
     left -= static_cast<std::size_t>(put);
@@ -162,9 +162,9 @@ void AtomicFileWriter::commit() {
   if (fd_ < 0) ThrowErrno(EBADF, target_);
   flush();
   if (durability_ == Durability::kSync && SyncFd(fd_) != 0) {
-    const int error = errno;
+    const std::error_code error = LastError();
     discard();
-    ThrowErrno(error, target_);
+    ThrowError(error, target_);
   }
   if (unnamed_) {
     // Named at last, under a temporary name: a link cannot replace an existing target.
@@ -174,9 +174,9 @@ void AtomicFileWriter::commit() {
         temporary_ = std::move(name);
         RegisterTemporary(temporary_);
       } else if (errno != EEXIST) {
-        const int error = errno;
+        const std::error_code error = LastError();
         discard();
-        ThrowErrno(error, target_);
+        ThrowError(error, target_);
       }
     }
     if (temporary_.empty()) {
@@ -187,14 +187,14 @@ void AtomicFileWriter::commit() {
   const int fd = fd_;
   fd_ = -1;
   if (CloseFd(fd) != 0) {
-    const int error = errno;
+    const std::error_code error = LastError();
     discard();
-    ThrowErrno(error, target_);
+    ThrowError(error, target_);
   }
   if (ReplaceFile(temporary_, target_) != 0) {
-    const int error = errno;
+    const std::error_code error = LastError();
     discard();
-    ThrowErrno(error, target_);
+    ThrowError(error, target_);
   }
   UnregisterTemporary(temporary_);
   temporary_.clear();

@@ -30,19 +30,19 @@ std::error_code FileChangedError() {
 
 InputFile::InputFile(const std::string& path) {
   fd_ = OpenRead(path);
-  if (fd_ < 0) ThrowErrno(errno, path);
+  if (fd_ < 0) ThrowLastError(path);
   StatBuf st{};
-  int error = 0;
+  std::error_code error;
   if (StatFd(fd_, &st) != 0) {
-    error = errno;
+    error = LastError();
   } else if (IsDirectoryMode(st.st_mode)) {
-    error = EISDIR;
+    error = std::make_error_code(std::errc::is_a_directory);
   } else if (!IsRegularMode(st.st_mode)) {
-    error = EINVAL;
+    error = std::make_error_code(std::errc::invalid_argument);
   }
-  if (error != 0) {
+  if (error) {
     CloseFd(fd_);
-    ThrowErrno(error, path);
+    ThrowError(error, path);
   }
   size_ = static_cast<std::uint64_t>(st.st_size);
   modified_ = ModificationTime(st);
@@ -61,7 +61,7 @@ std::size_t InputFile::read(char* to, std::size_t n) {
     const long long got = ReadSome(fd_, to, n);
     if (got < 0) {
       if (errno == EINTR) continue;
-      ThrowErrno(errno, "read");
+      ThrowLastError("read");
     }
     if (got == 0) ThrowChanged();  // shorter than when it was opened
     position_ += static_cast<std::uint64_t>(got);
@@ -71,7 +71,7 @@ std::size_t InputFile::read(char* to, std::size_t n) {
 }
 
 void InputFile::seek(std::uint64_t offset) {
-  if (SeekFd(fd_, static_cast<long long>(offset)) < 0) ThrowErrno(errno, "seek");
+  if (SeekFd(fd_, static_cast<long long>(offset)) < 0) ThrowLastError("seek");
   position_ = offset;
 }
 
@@ -80,7 +80,7 @@ void InputFile::readAt(std::uint64_t offset, char* to, std::size_t n) {
     const long long got = ReadAt(fd_, to, n, static_cast<long long>(offset));
     if (got < 0) {
       if (errno == EINTR) continue;
-      ThrowErrno(errno, "read");
+      ThrowLastError("read");
     }
     if (got == 0) ThrowChanged();
     to += got;
@@ -91,7 +91,7 @@ void InputFile::readAt(std::uint64_t offset, char* to, std::size_t n) {
 
 void InputFile::throwIfChanged() const {
   StatBuf st{};
-  if (StatFd(fd_, &st) != 0) ThrowErrno(errno, "stat");
+  if (StatFd(fd_, &st) != 0) ThrowLastError("stat");
   if (static_cast<std::uint64_t>(st.st_size) != size_ || ModificationTime(st) != modified_) {
     ThrowChanged();
   }

@@ -1,7 +1,9 @@
 #pragma once
 
 // The few system calls the file helpers need, one set per platform, as inline wrappers with one
-// shape: file descriptors, byte counts, errno on failure. Private to src/base.
+// shape: file descriptors, byte counts, -1 and errno on failure. LastError() gives the failure in
+// full: on Windows the system's own error where the wrapper called the system itself, so its
+// message is the system's text. Private to src/base.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,39 +28,217 @@ namespace quillpress::sys {
 }
 
 #ifdef _WIN32
-using StatBuf = struct _stat64;
+// Win32 error codes, described in the system's own words (FormatMessage), and comparable with
+// the portable conditions (std::errc::no_such_file_or_directory and so on).
+inline int ErrnoForWindowsError(unsigned long error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_CURRENT_DIRECTORY:
+      return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_PARAMETER:
+      return EINVAL;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    default:
+      return EIO;
+  }
+}
+
+class WindowsErrorCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "windows"; }
+  std::string message(int code) const override {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = length > 0 && text != nullptr ? std::string(text, length) : "";
+    LocalFree(text);
+    // The system's texts end in a full stop and a line break; the program's messages add their
+    // own punctuation, as they do after the C library's descriptions.
+    while (!message.empty() &&
+           (static_cast<unsigned char>(message.back()) <= ' ' || message.back() == '.')) {
+      message.pop_back();
+    }
+    return message.empty() ? "Unknown error " + std::to_string(code) : message;
+  }
+  std::error_condition default_error_condition(int code) const noexcept override {
+    const int error = ErrnoForWindowsError(static_cast<unsigned long>(code));
+    if (error == EIO) return {code, *this};
+    return std::generic_category().default_error_condition(error);
+  }
+};
+
+inline const std::error_category& WindowsCategory() {
+  static const WindowsErrorCategory category;
+  return category;
+}
+
+// The last failure of a wrapper in this thread: the Win32 error of a wrapper that called the
+// system itself, kept beside the errno it set; a C library failure leaves errno alone.
+struct WindowsFailure {
+  int errnoValue = 0;
+  unsigned long error = 0;
+};
+inline thread_local WindowsFailure lastWindowsFailure;
+
+// Records a Win32 error and sets errno to its nearest equivalent, so callers can test errno.
+inline int FailWindows(unsigned long error) {
+  errno = ErrnoForWindowsError(error);
+  lastWindowsFailure = {errno, error};
+  return -1;
+}
+// A failure that has no Win32 error: errno alone tells it.
+inline int FailErrno(int error) {
+  errno = error;
+  lastWindowsFailure = {};
+  return -1;
+}
+
+// The error of the wrapper that failed last: its Win32 error when it had one, else errno.
+inline std::error_code LastError() {
+  const int error = errno;
+  if (lastWindowsFailure.error != 0 && lastWindowsFailure.errnoValue == error) {
+    return {static_cast<int>(lastWindowsFailure.error), WindowsCategory()};
+  }
+  return {error, std::generic_category()};
+}
+
+// Whether the file may be in use by another program for a moment (a virus scanner, an indexer,
+// a reader that shares only reading): worth another try shortly.
+inline bool IsSharingError(unsigned long error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+         error == ERROR_ACCESS_DENIED;
+}
+
+struct StatBuf {
+  unsigned st_mode = 0;
+  long long st_size = 0;
+  long long modified = 0;  // 100-nanosecond intervals
+};
+inline long long FileTimeValue(const FILETIME& time) {
+  return static_cast<long long>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
+                                time.dwLowDateTime);
+}
 inline int StatPath(const std::string& path, StatBuf* st) {
-  return _stat64(path.c_str(), st);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+    return FailWindows(GetLastError());
+  }
+  st->st_mode = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? _S_IFDIR : _S_IFREG;
+  st->st_size = static_cast<long long>((static_cast<unsigned long long>(data.nFileSizeHigh) << 32) |
+                                       data.nFileSizeLow);
+  st->modified = FileTimeValue(data.ftLastWriteTime);
+  return 0;
 }
 inline int StatFd(int fd, StatBuf* st) {
-  return _fstat64(fd, st);
-}
-// Others may read the file meanwhile, but not write it: the bytes read are one version of it.
-inline int OpenRead(const std::string& path) {
-  int fd = -1;
-  return _sopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYWR, 0) == 0 ? fd : -1;
-}
-inline long long ReadSome(int fd, char* to, std::size_t n) {
-  return _read(fd, to, static_cast<unsigned>(n > 0x40000000 ? 0x40000000 : n));
-}
-inline long long WriteSome(int fd, const char* from, std::size_t n) {
-  return _write(fd, from, static_cast<unsigned>(n > 0x40000000 ? 0x40000000 : n));
-}
-inline int CloseFd(int fd) {
-  return _close(fd);
-}
-inline int SyncFd(int fd) {
-  return _commit(fd);
-}
-inline int CreateExclusive(const std::string& path, int mode) {
-  return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, mode);
-}
-inline int ReplaceFile(const std::string& from, const std::string& to) {
-  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE) return FailErrno(EBADF);
+  // Pipes and devices are neither folders nor regular files.
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    *st = StatBuf{};
     return 0;
   }
-  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
-  return -1;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle, &info)) return FailWindows(GetLastError());
+  st->st_mode = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? _S_IFDIR : _S_IFREG;
+  st->st_size = static_cast<long long>((static_cast<unsigned long long>(info.nFileSizeHigh) << 32) |
+                                       info.nFileSizeLow);
+  st->modified = FileTimeValue(info.ftLastWriteTime);
+  return 0;
+}
+// A descriptor for a handle of CreateFile; the descriptor owns it from then on.
+inline int AdoptHandle(HANDLE handle, int flags) {
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return FailErrno(EMFILE);
+  }
+  return fd;
+}
+// Others may read the file meanwhile, but not write it: the bytes read are one version of it.
+// They may delete or replace it, though, so a settings file or a document being read can still
+// be written by another program, which replaces it.
+inline int OpenRead(const std::string& path) {
+  const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // CreateFile refuses a folder as "Access is denied"; say what it is.
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return FailErrno(EISDIR);
+    }
+    return FailWindows(error);
+  }
+  return AdoptHandle(handle, _O_RDONLY);
+}
+inline long long ReadSome(int fd, char* to, std::size_t n) {
+  const int got = _read(fd, to, static_cast<unsigned>(n > 0x40000000 ? 0x40000000 : n));
+  if (got < 0) return FailErrno(errno);
+  return got;
+}
+inline long long WriteSome(int fd, const char* from, std::size_t n) {
+  const int put = _write(fd, from, static_cast<unsigned>(n > 0x40000000 ? 0x40000000 : n));
+  if (put < 0) return FailErrno(errno);
+  return put;
+}
+inline int CloseFd(int fd) {
+  return _close(fd) == 0 ? 0 : FailErrno(errno);
+}
+inline int SyncFd(int fd) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE) return FailErrno(EBADF);
+  return FlushFileBuffers(handle) ? 0 : FailWindows(GetLastError());
+}
+inline int CreateExclusive(const std::string& path, int) {
+  const HANDLE handle =
+      CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return FailWindows(GetLastError());
+  return AdoptHandle(handle, _O_WRONLY);
+}
+// Another program that has the target open (a reader that does not share deleting, a virus
+// scanner, an indexer) keeps it from being replaced: try again for about a second.
+inline int ReplaceFile(const std::string& from, const std::string& to) {
+  DWORD error = ERROR_SUCCESS;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (MoveFileExA(from.c_str(), to.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return 0;
+    }
+    error = GetLastError();
+    if (!IsSharingError(error)) break;
+    Sleep(attempt < 5 ? 10 : 60);
+  }
+  return FailWindows(error);
 }
 inline bool IsDirectoryMode(unsigned mode) {
   return (mode & _S_IFDIR) != 0;
@@ -77,16 +257,16 @@ inline int CreateUnnamed(const std::string&) {
   return -1;
 }
 inline int NameUnnamed(int, const std::string&) {
-  errno = ENOSYS;
-  return -1;
+  return FailErrno(ENOSYS);
 }
 inline long long SeekFd(int fd, long long offset) {
-  return _lseeki64(fd, offset, SEEK_SET);
+  const long long at = _lseeki64(fd, offset, SEEK_SET);
+  return at < 0 ? FailErrno(errno) : at;
 }
 // Reads at `offset` without disturbing the sequential position.
 inline long long ReadAt(int fd, char* to, std::size_t n, long long offset) {
   const long long at = _lseeki64(fd, 0, SEEK_CUR);
-  if (at < 0 || _lseeki64(fd, offset, SEEK_SET) < 0) return -1;
+  if (at < 0 || _lseeki64(fd, offset, SEEK_SET) < 0) return FailErrno(errno);
   const long long got = ReadSome(fd, to, n);
   const int error = errno;
   _lseeki64(fd, at, SEEK_SET);
@@ -94,7 +274,7 @@ inline long long ReadAt(int fd, char* to, std::size_t n, long long offset) {
   return got;
 }
 inline long long ModificationTime(const StatBuf& st) {
-  return static_cast<long long>(st.st_mtime);
+  return st.modified;
 }
 #else
 using StatBuf = struct stat;
@@ -173,6 +353,17 @@ inline long long ReadAt(int fd, char* to, std::size_t n, long long offset) {
 inline long long ModificationTime(const StatBuf& st) {
   return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
+// The error of the wrapper that failed last.
+inline std::error_code LastError() {
+  return {errno, std::generic_category()};
+}
 #endif
+
+[[noreturn]] inline void ThrowError(const std::error_code& error, const std::string& what) {
+  throw std::system_error(error, what);
+}
+[[noreturn]] inline void ThrowLastError(const std::string& what) {
+  ThrowError(LastError(), what);
+}
 
 }  // namespace quillpress::sys

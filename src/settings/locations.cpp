@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/build_info.h"
 #include "base/executable_path.h"
 #include "base/file_io.h"
 #include "base/file_names.h"
@@ -65,8 +66,8 @@ FileLocations LocateFiles(const LocationEnvironment& environment) {
   locations.settings = (config / "quillpress" / "quillpress.ini").string();
   locations.userEntityList = (config / "quillpress" / "quillpress.ent").string();
   // <prefix>/bin/quillpress ships its list in <prefix>/share/quillpress.
-  const fs::path prefix = fs::path(folder).lexically_normal().parent_path().parent_path();
-  locations.shippedEntityList = (prefix / "share" / "quillpress" / "quillpress.ent").string();
+  locations.shippedEntityList =
+      (fs::path(folder) / kShippedDataFolder / "quillpress.ent").lexically_normal().string();
   locations.entityList = IsRegularFile(locations.userEntityList) ? locations.userEntityList
                                                                  : locations.shippedEntityList;
   return locations;

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# An installed copy as a user meets it: installed into a prefix owned by root, run by an
+# unprivileged user with a config folder of their own. The settings come from the user's config
+# folder, the shipped entity list is used until the user has a list of their own, nothing is
+# written under the prefix, and the installed desktop entry, metadata and man page validate.
+#   installed_copy_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+[ "$(id -u)" -eq 0 ] || { echo "needs root to install and to drop privileges; skipped"; exit 77; }
+command -v runuser >/dev/null || { echo "runuser missing; skipped"; exit 77; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+chmod -R a+rX,go-w "$prefix"
+home=$work/home
+mkdir -p "$home"
+chown nobody "$home"
+as_user() {
+  runuser -u nobody -- env -i HOME="$home" XDG_CONFIG_HOME="$home/config" PATH=/usr/bin:/bin \
+    QT_QPA_PLATFORM=offscreen "$@"
+}
+program=$prefix/bin/quillpress
+touch "$work/before"
+
+# The files it will use.
+help=$(as_user "$program" --help </dev/null)
+grep -qF "Settings file: $home/config/quillpress/quillpress.ini" <<<"$help" || fail "settings: $help"
+grep -qF "Entity list:   $prefix/share/quillpress/quillpress.ent" <<<"$help" || fail "list: $help"
+
+# Options saved by the user (as the window would), read from the user's folder: the shipped list.
+as_user mkdir -p "$home/config/quillpress"
+printf '[Main]\r\nEntities=1\r\n' | as_user tee "$home/config/quillpress/quillpress.ini" >/dev/null
+printf 'caf\xe9\r\n' | as_user tee "$home/notes.txt" >/dev/null
+as_user "$program" "$home/notes.txt" </dev/null
+grep -qF '<p>caf&eacute;</p>' "$home/notes.html" || fail "shipped list not used"
+
+# The user's own list, once it exists.
+printf '\xe9\tE-ACUTE\r\n' | as_user tee "$home/config/quillpress/quillpress.ent" >/dev/null
+rm "$home/notes.html"
+as_user "$program" "$home/notes.txt" </dev/null
+grep -qF '<p>cafE-ACUTE</p>' "$home/notes.html" || fail "the user's list not used"
+
+# Nothing new under the prefix.
+changed=$(find "$prefix" -newer "$work/before" -print)
+[ -z "$changed" ] || fail "written under the prefix: $changed"
+
+# The desktop entry, the metadata and the man page.
+desktop-file-validate "$prefix/share/applications/example.orrinvale.quillpress.desktop"
+appstreamcli validate --no-net "$prefix/share/metainfo/example.orrinvale.quillpress.metainfo.xml" \
+  >/dev/null || fail "metadata"
+[ -f "$prefix/share/icons/hicolor/scalable/apps/quillpress.svg" ] || fail "icon"
+warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/quillpress.1" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "man page: $warnings"
+echo "installed copy: ok"
