@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -172,7 +173,7 @@ class DesktopShellEntry final : public ShellEntry {
 
   void create() override {
     const EntryPaths paths = CurrentPaths();
-    const std::string executable = AbsoluteExecutable();
+    const std::string executable = EntryCommand();
     if (paths.entry.empty() || executable.empty()) throw FailedToSet(paths.entry);
     const std::string record = CreatedRecord(paths.dataHome, paths.entry);
     // The icon first, so that the entry never names a missing one.
@@ -198,6 +199,29 @@ class DesktopShellEntry final : public ShellEntry {
   }
 
  private:
+  // The command the entry runs: the bare name when the command search finds this very program
+  // under it (an installed copy, so the entry keeps working when a package upgrade replaces the
+  // file), else the program's absolute path.
+  std::string EntryCommand() const {
+    const std::string absolute = AbsoluteExecutable();
+    if (absolute.empty()) return absolute;
+    const std::string name = std::filesystem::path(absolute).filename().string();
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path != nullptr ? path : "";
+    while (!folders.empty()) {
+      const std::size_t colon = folders.find(':');
+      const std::string_view folder = folders.substr(0, colon);
+      folders.remove_prefix(colon == std::string_view::npos ? folders.size() : colon + 1);
+      if (folder.empty()) continue;
+      const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+      std::error_code error;
+      if (::access(candidate.c_str(), X_OK) != 0) continue;
+      // The first program of that name that the search finds is the one the entry would run.
+      return std::filesystem::equivalent(candidate, absolute, error) && !error ? name : absolute;
+    }
+    return absolute;
+  }
+
   // The command must work from any folder, so a relative path is made absolute.
   std::string AbsoluteExecutable() const {
     if (executablePath_.empty() || executablePath_.front() == '/') return executablePath_;

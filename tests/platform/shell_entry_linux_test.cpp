@@ -208,6 +208,34 @@ TEST_F(DesktopShellEntryTest, ARelativeExecutablePathIsMadeAbsolute) {
   EXPECT_EQ(arguments[0], (fs::current_path() / "bin/quillpress").string());
 }
 
+// A program that the command search finds is named bare, so the entry survives an upgrade that
+// replaces the file; one that it does not find (or finds another of that name first) by its path.
+TEST_F(DesktopShellEntryTest, AnInstalledProgramIsRunThroughTheCommandSearch) {
+  const std::string bin = temp_.file("bin");
+  const std::string other = temp_.file("other");
+  fs::create_directories(bin);
+  fs::create_directories(other);
+  const std::string program = bin + "/quillpress";
+  temp_.write("bin/quillpress", "#!/bin/sh\n");
+  temp_.write("other/quillpress", "#!/bin/sh\n");
+  fs::permissions(program, fs::perms::owner_all);
+  fs::permissions(other + "/quillpress", fs::perms::owner_all);
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string command;
+  };
+  for (const Case& c : {Case{"Found", "/nonexistent:" + bin, "quillpress"},
+                        Case{"NotOnThePath", "/nonexistent", program},
+                        Case{"AnotherFoundFirst", other + ":" + bin, program}}) {
+    const ScopedEnv path("PATH", c.path);
+    CreateShellEntry(program)->create();
+    const auto exec = DesktopEntryValue(entryText(), "Exec");
+    ASSERT_TRUE(exec.has_value()) << c.name;
+    EXPECT_EQ(ExpandExec(*exec, "/tmp/a.txt").front(), c.command) << c.name;
+  }
+}
+
 // Something in the way of a file to write stops root as well as anybody else.
 TEST_F(DesktopShellEntryTest, AnUnwritablePlaceRaisesTheMessageAndLeavesNothingBehind) {
   struct Case {
