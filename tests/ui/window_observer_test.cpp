@@ -6,6 +6,7 @@
 #include <QObject>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "ui/window_observer.h"
@@ -37,8 +38,10 @@ class RecordingView : public JobView {
   }
   bool askOverwrite(const std::string& question) override {
     record("ask " + question);
+    if (onAsk) onAsk();
     return answer;
   }
+  std::function<void()> onAsk;  // runs while the question is being answered
   void showJobError(const std::string& message) override { record("error " + message); }
 
  private:
@@ -85,15 +88,16 @@ TEST_F(WindowObserverTest, TheWorkerWaitsForTheAnswer) {
   view_.answer = false;
   std::atomic<bool> returned{false};
   bool answer = true;
+  // While the window answers, the worker has not gone on.
+  bool returnedWhileAsked = true;
+  view_.onAsk = [&] { returnedWhileAsked = returned.load(); };
   std::thread worker([&] {
     answer = observer_.confirmOverwrite("q");
     returned = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  // Nothing has been asked yet, so the worker still waits.
-  EXPECT_FALSE(returned.load());
   ASSERT_TRUE(WaitFor([&] { return returned.load(); }));
   worker.join();
+  EXPECT_FALSE(returnedWhileAsked);
   EXPECT_FALSE(answer);
 }
 
