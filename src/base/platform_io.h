@@ -184,12 +184,19 @@ inline int AdoptHandle(HANDLE handle, int flags) {
 }
 // Others may read the file meanwhile, but not write it: the bytes read are one version of it.
 // They may delete or replace it, though, so a settings file or a document being read can still
-// be written by another program, which replaces it.
+// be written by another program, which replaces it. A program that holds the file without
+// sharing it (a writer, for a moment) is waited for briefly.
 inline int OpenRead(const std::string& path) {
-  const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  DWORD error = ERROR_SUCCESS;
+  for (int attempt = 0; attempt < 20 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+    if (attempt > 0) Sleep(attempt < 5 ? 10 : 60);
+    handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) break;
+  }
   if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
     // CreateFile refuses a folder as "Access is denied"; say what it is.
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
@@ -225,18 +232,32 @@ inline int CreateExclusive(const std::string& path, int) {
   if (handle == INVALID_HANDLE_VALUE) return FailWindows(GetLastError());
   return AdoptHandle(handle, _O_WRONLY);
 }
-// Another program that has the target open (a reader that does not share deleting, a virus
-// scanner, an indexer) keeps it from being replaced: try again for about a second.
+// A target that is open cannot be replaced by a rename, even when every handle to it shares
+// deleting (this program's own reader of it, for one). It can be renamed aside, though: then the
+// new file takes its name, and the old one goes once the last handle to it closes. A target held
+// without that sharing (a virus scanner, an indexer, an editor) is tried again for about a second.
+inline bool ReplaceOpenFile(const std::string& from, const std::string& to) {
+  const std::string aside = from + ".old";
+  if (!MoveFileExA(to.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) return false;
+  if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = GetLastError();
+    MoveFileExA(aside.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+    SetLastError(error);
+    return false;
+  }
+  DeleteFileA(aside.c_str());
+  return true;
+}
 inline int ReplaceFile(const std::string& from, const std::string& to) {
   DWORD error = ERROR_SUCCESS;
   for (int attempt = 0; attempt < 20; ++attempt) {
-    if (MoveFileExA(from.c_str(), to.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (attempt > 0) Sleep(attempt < 5 ? 10 : 60);
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return 0;
     }
     error = GetLastError();
     if (!IsSharingError(error)) break;
-    Sleep(attempt < 5 ? 10 : 60);
+    if (ReplaceOpenFile(from, to)) return 0;
   }
   return FailWindows(error);
 }

@@ -1,14 +1,54 @@
 #include "quillpress/console_observer.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "engine/convert.h"
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace quillpress {
+
+namespace {
+
+#ifdef _WIN32
+HANDLE HandleOf(std::FILE* stream) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+}
+
+// Windows 10 and later, and Wine, understand the sequences once asked to.
+bool EnableEraseSequence(std::FILE* stream) {
+  const HANDLE console = HandleOf(stream);
+  DWORD mode = 0;
+  if (!GetConsoleMode(console, &mode)) return false;
+  if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) return true;
+  return SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+#endif
+
+}  // namespace
+
+bool IsTerminal(std::FILE* stream) {
+#ifdef _WIN32
+  DWORD mode = 0;
+  return GetConsoleMode(HandleOf(stream), &mode) != 0;
+#else
+  return ::isatty(::fileno(stream)) != 0;
+#endif
+}
 
 ConsoleObserver::ConsoleObserver(std::FILE* in, std::FILE* err, bool inIsTerminal,
                                  bool errIsTerminal)
-    : in_(in), err_(err), inIsTerminal_(inIsTerminal), errIsTerminal_(errIsTerminal) {}
+    : in_(in), err_(err), inIsTerminal_(inIsTerminal), errIsTerminal_(errIsTerminal) {
+#ifdef _WIN32
+  eraseSequence_ = errIsTerminal_ && EnableEraseSequence(err_);
+#endif
+}
 
 bool ConsoleObserver::confirmOverwrite(const std::string& question) {
   const std::string oneLine = question.substr(0, question.find("\r\n"));
@@ -27,7 +67,8 @@ bool ConsoleObserver::confirmOverwrite(const std::string& question) {
     return false;
   }
   std::size_t i = 0;
-  while (answer[i] == ' ' || answer[i] == '\t') ++i;
+  while (answer[i] == ' ' || answer[i] == '\t')
+    ++i;
   return answer[i] == 'y' || answer[i] == 'Y';
 }
 
@@ -42,18 +83,26 @@ void ConsoleObserver::setProgressPosition(std::size_t position) {
   if (percent == shownPercent_) return;
   shownPercent_ = percent;
   progressShown_ = true;
-  std::fprintf(err_, "\r%s %3d%%", status_.c_str(), percent);
+  const int length = std::fprintf(err_, "\r%s %3d%%", status_.c_str(), percent);
+  if (length > 1) lineLength_ = std::max(lineLength_, static_cast<std::size_t>(length - 1));
   std::fflush(err_);
 }
 
 void ConsoleObserver::endProgressLine() {
   if (!progressShown_) return;
   progressShown_ = false;
-  std::fprintf(err_, "\r\033[K");
+  if (eraseSequence_) {
+    std::fprintf(err_, "\r\033[K");
+  } else {
+    std::fprintf(err_, "\r%s\r", std::string(lineLength_, ' ').c_str());
+  }
+  lineLength_ = 0;
   std::fflush(err_);
 }
 
-void ConsoleObserver::setIdle() { endProgressLine(); }
+void ConsoleObserver::setIdle() {
+  endProgressLine();
+}
 
 void ConsoleObserver::showError(const std::string& message) {
   endProgressLine();

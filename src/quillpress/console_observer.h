@@ -7,9 +7,16 @@
 
 namespace quillpress {
 
+// Whether `stream` is a terminal someone reads and types at. On Windows that is a console: the
+// C library's _isatty() is also true for the NUL device, which nobody answers from.
+bool IsTerminal(std::FILE* stream);
+
 // The observer of a command-line conversion when no display is reachable: errors go to stderr,
 // a progress line goes to stderr only when it is a terminal, and the overwrite question is asked
 // on the terminal when stdin is one. When nobody can be asked, nothing is replaced.
+//
+// The progress line is erased with the terminal's erase sequence. A Windows console is asked to
+// understand it; one that cannot has the line overwritten with blanks instead.
 class ConsoleObserver : public TConversionObserver {
  public:
   ConsoleObserver(std::FILE* in, std::FILE* err, bool inIsTerminal, bool errIsTerminal);
@@ -41,6 +48,8 @@ class ConsoleObserver : public TConversionObserver {
   bool trayShown_ = false;
   bool unanswered_ = false;
   bool progressShown_ = false;
+  bool eraseSequence_ = true;
+  std::size_t lineLength_ = 0;
   std::string status_;
   std::size_t max_ = 0;
   int shownPercent_ = -1;

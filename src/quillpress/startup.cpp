@@ -13,16 +13,6 @@
 #include "settings/locations.h"
 #include "settings/settings_store.h"
 
-#ifdef _WIN32
-#include <io.h>
-#define QP_ISATTY _isatty
-#define QP_FILENO _fileno
-#else
-#include <unistd.h>
-#define QP_ISATTY ::isatty
-#define QP_FILENO ::fileno
-#endif
-
 #ifdef QUILLPRESS_WITH_GUI
 #include "ui/application.h"
 #endif
@@ -49,10 +39,6 @@ void PrintUsage(std::FILE* to) {
                "Settings file: %s\n"
                "Entity list:   %s\n",
                locations.settings.c_str(), locations.entityList.c_str());
-}
-
-bool IsTerminal(std::FILE* stream) {
-  return QP_ISATTY(QP_FILENO(stream)) != 0;
 }
 
 int ConvertOnConsole() {

@@ -36,6 +36,24 @@ FileLock::~FileLock() {
   CloseHandle(static_cast<HANDLE>(handle_));
 }
 
+ReadLock::ReadLock(const std::string& path) {
+  // Reading creates nothing: before the first write there is no lock file, and nothing to lock.
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  OVERLAPPED whole{};
+  if (!LockFileEx(handle, 0, 0, MAXDWORD, MAXDWORD, &whole)) {
+    CloseHandle(handle);
+    return;
+  }
+  handle_ = handle;
+}
+
+ReadLock::~ReadLock() {
+  if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(handle_));
+}
+
 #else
 
 FileLock::FileLock(const std::string& path) {
@@ -54,6 +72,10 @@ FileLock::~FileLock() {
   // Closing the descriptor releases the lock.
   ::close(fd_);
 }
+
+ReadLock::ReadLock(const std::string&) {}
+
+ReadLock::~ReadLock() = default;
 
 #endif
 

@@ -25,4 +25,21 @@ class FileLock {
 #endif
 };
 
+// What a reader of the locked file holds while it reads, where it needs to. On Windows a file
+// that is open cannot be replaced, so a reader takes the lock shared, when the lock file exists,
+// and a writer's replace never meets it. Elsewhere a replace leaves open files alone: nothing.
+// Never fails: without the lock, a replace is only retried for longer.
+class ReadLock {
+ public:
+  explicit ReadLock(const std::string& path);
+  ~ReadLock();
+  ReadLock(const ReadLock&) = delete;
+  ReadLock& operator=(const ReadLock&) = delete;
+
+ private:
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#endif
+};
+
 }  // namespace quillpress

@@ -8,11 +8,11 @@
 #include "base/file_io.h"
 #include "settings/file_lock.h"
 #include "settings/ini_document.h"
+#include "settings/ini_encoding.h"
 
 namespace quillpress {
 
 SettingsStore* Settings = nullptr;
-
 
 namespace {
 
@@ -41,13 +41,14 @@ std::optional<std::string> SettingsStore::ReadValue(std::string_view section,
   std::lock_guard guard(mutex_);
   FileBytes bytes;
   try {
+    const ReadLock lock(path_ + ".lock");
     bytes = ReadWholeFile(path_);
   } catch (const std::exception&) {
     // Missing, unreadable, too large, or no regular file at all (a directory, a pipe): every
     // option has its default.
     return std::nullopt;
   }
-  const IniDocument document(std::move(bytes));
+  const IniDocument document(DecodeIni(std::move(bytes)).text);
   const std::optional<std::string_view> value = document.Find(section, key);
   if (!value) return std::nullopt;
   return std::string(value->substr(0, kMaxValueLength));
@@ -69,12 +70,16 @@ void SettingsStore::WriteValue(std::string_view section, std::string_view key,
     // Only a missing file starts empty: replacing a file that exists but cannot be read (or is
     // no regular file) would throw away every other setting in it.
     IniDocument document;
+    // A file with a byte order mark keeps its encoding.
+    IniEncoding encoding = IniEncoding::kPlain;
     try {
-      document = IniDocument(ReadWholeFile(file));
+      DecodedIni decoded = DecodeIni(ReadWholeFile(file));
+      encoding = decoded.encoding;
+      document = IniDocument(std::move(decoded.text));
     } catch (const std::system_error& error) {
       if (error.code() != std::errc::no_such_file_or_directory) throw;
     }
-    WriteWholeFile(file, document.WithValue(section, key, value),
+    WriteWholeFile(file, EncodeIni(document.WithValue(section, key, value), encoding),
                    AtomicFileWriter::Durability::kSync);
   } catch (const std::system_error&) {
     throw Error("Unable to write to " + path_);

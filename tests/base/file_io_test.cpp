@@ -34,6 +34,7 @@ TEST(AtomicFileWriter, DroppedWriterTouchesNothing) {
   EXPECT_EQ(testing::ListDir(dir.path()), std::vector<std::string>{"out.html"});
 }
 
+#ifndef _WIN32
 TEST(AtomicFileWriter, KeepsPermissionBitsOfExistingTarget) {
   testing::TempDir dir;
   const std::string target = dir.write("out.html", "old");
@@ -44,6 +45,7 @@ TEST(AtomicFileWriter, KeepsPermissionBitsOfExistingTarget) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(testing::ReadFile(target), "new");
 }
+#endif
 
 TEST(AtomicFileWriter, RefusesReadOnlyTargetAndDirectory) {
   testing::TempDir dir;
@@ -63,10 +65,14 @@ TEST(AtomicFileWriter, MissingFolderFails) {
     WriteWholeFile(dir.file("no/such/out.html"), "x");
     FAIL() << "expected an error";
   } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
+#ifndef _WIN32
     EXPECT_EQ(e.code().message(), "No such file or directory");
+#endif
   }
 }
 
+#ifndef _WIN32
 TEST(ReadWholeFile, RefusesAPipeWithoutWaitingForAWriter) {
   testing::TempDir dir;
   const std::string fifo = dir.file("pipe");
@@ -78,6 +84,7 @@ TEST(ReadWholeFile, RefusesAPipeWithoutWaitingForAWriter) {
     EXPECT_EQ(e.code().value(), EINVAL);
   }
 }
+#endif
 
 TEST(ReadWholeFile, ReadsBytesAndFailsOnDirectory) {
   testing::TempDir dir;

@@ -111,6 +111,8 @@ class InputFileTest : public ::testing::Test {
   testing::TempDir dir_;
 };
 
+// Windows lets nobody write an input while it is read (see windows_file_test.cpp).
+#ifndef _WIN32
 TEST_F(InputFileTest, ReadsNoFurtherThanTheSizeItHadWhenOpened) {
   const std::string path = dir_.write("grow.txt", "first\n");
   InputFile file(path);
@@ -133,6 +135,7 @@ TEST_F(InputFileTest, AFileCutShortWhileReadIsAChange) {
   char byte;
   EXPECT_THROW(file.readAt(5, &byte, 1), std::system_error);
 }
+#endif
 
 TEST_F(InputFileTest, AnUnchangedFileReadsWholeAndAgainAfterASeek) {
   const std::string path = dir_.write("same.txt", "0123456789");
@@ -153,15 +156,19 @@ TEST_F(InputFileTest, RefusesWhatIsNoRegularFile) {
     std::string path;
     int error;
   };
+  std::vector<Case> cases = {Case{"Missing", dir_.file("missing.txt"), ENOENT},
+                             Case{"Folder", dir_.path().string(), EISDIR}};
+#ifndef _WIN32
   const std::string fifo = dir_.file("pipe");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const Case& c : {Case{"Missing", dir_.file("missing.txt"), ENOENT},
-                        Case{"Folder", dir_.path().string(), EISDIR}, Case{"Pipe", fifo, EINVAL}}) {
+  cases.push_back(Case{"Pipe", fifo, EINVAL});
+#endif
+  for (const Case& c : cases) {
     try {
       InputFile file(c.path);
       ADD_FAILURE() << c.name << " opened";
     } catch (const std::system_error& e) {
-      EXPECT_EQ(e.code().value(), c.error) << c.name;
+      EXPECT_EQ(e.code(), std::generic_category().default_error_condition(c.error)) << c.name;
     }
   }
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -19,6 +21,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
+#ifndef _WIN32
 // Runs `body` in a child process and returns how it ended (waitpid's status).
 template <typename Body>
 int InChild(Body&& body) {
@@ -31,6 +34,7 @@ int InChild(Body&& body) {
   ::waitpid(child, &status, 0);
   return status;
 }
+#endif
 
 TEST(TemporaryFiles, NamesOfBoundedLengthThatTheSweepKnows) {
   const std::string name = TemporaryName("");
@@ -63,6 +67,8 @@ TEST(TemporaryFiles, TheSweepRemovesOnlyStaleOnesOfOurOwn) {
             (Names{".quillpress-abc.tmp", ".quillpress-fresh0000000.tmp", "notes.tmp"}));
 }
 
+// A child process of the test's own, and the signals that end it, are POSIX's.
+#ifndef _WIN32
 TEST(TemporaryFiles, ASignalRemovesTheNamedOnesAndStillEndsTheProcess) {
   testing::TempDir dir;
   const std::string path = dir.write(".quillpress-00000000000a.tmp", "partial");
@@ -86,6 +92,7 @@ TEST(AtomicFileWriter, AKilledWriterLeavesNothingBehind) {
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_TRUE(testing::ListDir(dir.path()).empty());
 }
+#endif
 
 TEST(AtomicFileWriter, WritesATargetWhoseNameIsAsLongAsTheSystemAllows) {
   testing::TempDir dir;

@@ -79,7 +79,30 @@ TEST_F(ConsoleObserverTest, ShowsProgressOnlyOnATerminal) {
   EXPECT_NE(text.find("\rConverting...  50%"), std::string::npos);
   EXPECT_EQ(text.find("\rConverting...  50%"), text.rfind("\rConverting...  50%"))
       << "each percentage is drawn once";
+#ifdef _WIN32
+  // A stream that is no console cannot be asked to understand the erase sequence: blanks.
+  const std::string blanks =
+      "\r" + std::string(std::string("Converting...  99%").size(), ' ') + "\r";
+  EXPECT_EQ(text.substr(text.size() - blanks.size()), blanks);
+  EXPECT_EQ(text.find('\033'), std::string::npos);
+#else
   EXPECT_EQ(text.substr(text.size() - 4), "\r\033[K");
+#endif
+}
+
+// Neither a file nor the null device is someone to ask; on Windows the C library's own test
+// takes the NUL device for a terminal.
+TEST_F(ConsoleObserverTest, FilesAndTheNullDeviceAreNoTerminal) {
+#ifdef _WIN32
+  const char* nullDevice = "NUL";
+#else
+  const char* nullDevice = "/dev/null";
+#endif
+  std::FILE* null = std::fopen(nullDevice, "r");
+  ASSERT_NE(null, nullptr);
+  EXPECT_FALSE(IsTerminal(null));
+  EXPECT_FALSE(IsTerminal(in_));
+  std::fclose(null);
 }
 
 TEST_F(ConsoleObserverTest, ErrorsGoToStderr) {

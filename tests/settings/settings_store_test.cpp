@@ -1,7 +1,9 @@
 // The settings store and its file: defaults, refused writes, threads and processes.
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <filesystem>
@@ -84,6 +86,7 @@ TEST(SettingsStore, DirectoryInPlaceOfTheFileReadsDefaultsAndRefusesWrites) {
             (std::vector<std::string>{"quillpress.ini", "quillpress.ini.lock"}));
 }
 
+#ifndef _WIN32
 // Opening a pipe for reading would wait for a writer forever.
 TEST(SettingsStore, PipeInPlaceOfTheFileReadsDefaultsAndRefusesWrites) {
   TempDir dir;
@@ -94,6 +97,7 @@ TEST(SettingsStore, PipeInPlaceOfTheFileReadsDefaultsAndRefusesWrites) {
   ExpectRefused(store, [&] { store.WriteBool(keys::kMain, keys::kURL, false); });
   EXPECT_TRUE(std::filesystem::is_fifo(path));
 }
+#endif
 
 TEST(SettingsStore, MissingFolderRefusesWrites) {
   TempDir dir;
@@ -122,6 +126,8 @@ TEST(SettingsStore, ReadOnlyFileIsKeptAndRefusesWrites) {
   EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"s.ini", "s.ini.lock"}));
 }
 
+// Permission bits, symbolic links and fork() are POSIX's; Windows has its own cases below.
+#ifndef _WIN32
 TEST(SettingsStore, FolderWithoutWriteRightRefusesWrites) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
   TempDir dir;
@@ -170,6 +176,7 @@ TEST(SettingsStore, WritesThroughASymbolicLink) {
   SettingsStore(dangling).WriteInteger(keys::kMain, keys::kMinLineLength, 7);
   EXPECT_EQ(testing::ReadFile(dir.file("dotfiles/new.ini")), "[Main]\r\nMinLineLength=7\r\n");
 }
+#endif
 
 TEST(SettingsStore, AnotherStoreSeesEachWriteAtItsNextRead) {
   TempDir dir;
@@ -215,6 +222,7 @@ TEST(SettingsStore, ReadsNeverSeeHalfAWrite) {
   EXPECT_EQ(torn, 0);
 }
 
+#ifndef _WIN32
 // Two processes write different keys into one file at the same time; the lock file keeps every
 // key of both.
 TEST(SettingsStore, TwoProcessesWritingKeepEveryKey) {
@@ -255,6 +263,8 @@ TEST(SettingsStore, TwoProcessesWritingKeepEveryKey) {
     }
   }
 }
+
+#endif
 
 }  // namespace
 }  // namespace quillpress
