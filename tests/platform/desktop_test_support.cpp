@@ -1,8 +1,8 @@
 #include "desktop_test_support.h"
 
+#include "base/process.h"
+
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 extern char** environ;
 
@@ -169,44 +170,19 @@ std::string FindInPath(const std::string& program) {
 
 int RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& unset,
                const std::vector<std::string>& set, const std::string& outputFile) {
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view variable(*entry);
-    const std::string_view name = variable.substr(0, variable.find('='));
-    bool dropped = false;
-    for (const std::string& drop : unset)
-      dropped = dropped || name == drop;
-    for (const std::string& replace : set) {
-      dropped = dropped || name == std::string_view(replace).substr(0, replace.find('='));
-    }
-    if (!dropped) environment.emplace_back(variable);
+  ProcessSpec spec;
+  spec.argv = argv;
+  spec.unset = unset;
+  for (const std::string& variable : set) {
+    const std::size_t equals = variable.find('=');
+    spec.set.emplace_back(variable.substr(0, equals),
+                          equals == std::string::npos ? "" : variable.substr(equals + 1));
   }
-  environment.insert(environment.end(), set.begin(), set.end());
-
-  std::vector<char*> args;
-  for (const std::string& argument : argv)
-    args.push_back(const_cast<char*>(argument.c_str()));
-  args.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& variable : environment)
-    envp.push_back(const_cast<char*>(variable.c_str()));
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t child = 0;
-  const int spawned = ::posix_spawn(&child, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  spec.capture = true;
+  spec.mergeErrors = true;
+  const ProcessOutcome outcome = quillpress::RunProcess(spec);
+  std::ofstream(outputFile, std::ios::binary | std::ios::trunc) << outcome.out;
+  return outcome.started ? outcome.exitCode : -1;
 }
 
 }  // namespace quillpress::testing
