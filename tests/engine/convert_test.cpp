@@ -110,7 +110,9 @@ TEST_F(ConvertFileTest, NamesTargetAndTitleFromTheFileName) {
   const Case cases[] = {
       {"report.txt", "report.html", "report"}, {"README", "README.html", "README"},
       {"a.b.txt", "a.b.html", "a.b"},          {"x.html.txt", "x.html.html", "x"},
+#ifndef _WIN32  // no "<" in Windows file names
       {"a&b<c.txt", "a&b<c.html", "a&b<c"},
+#endif
   };
   for (const Case& c : cases) {
     convert(dir_.write(c.source, "text"));
@@ -178,20 +180,32 @@ TEST_F(ConvertFileTest, AsksBeforeReplacingAndKeepsTheFileOnNo) {
 
 TEST_F(ConvertFileTest, ReplacesAnHtmlInputThatIsItsOwnTarget) {
   const std::string source = dir_.write("page.html", "plain words");
+#ifndef _WIN32
   ASSERT_EQ(::chmod(source.c_str(), 0640), 0);
+#endif
   EXPECT_EQ(convert(source), ConversionResult::kFinished);
   EXPECT_EQ(ReadFile(source), Head("page") + "<p>plain words</p>\r\n" + kTail);
+#ifndef _WIN32
+  // The document keeps the permission bits of the file it replaced.
   struct stat st {};
   ASSERT_EQ(::stat(source.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+#endif
   EXPECT_EQ(testing::ListDir(dir_.path()), (Calls{"page.html"}));
 }
 
 TEST_F(ConvertFileTest, MissingInputIsTheOpenError) {
   const std::string source = dir_.file("missing.txt");
   EXPECT_EQ(convert(source), ConversionResult::kFailed);
+  // The system's own words for the cause.
+#ifdef _WIN32
+  const std::vector<std::string> errors = observer_.callsStartingWith("showError");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].starts_with("showError Cannot open file \"" + source + "\". "));
+#else
   EXPECT_EQ(observer_.callsStartingWith("showError"),
             Calls{"showError Cannot open file \"" + source + "\". No such file or directory"});
+#endif
   EXPECT_EQ(observer_.calls.back(), "setIdle");
   EXPECT_TRUE(observer_.callsStartingWith("setStatus Finished").empty());
   EXPECT_TRUE(testing::ListDir(dir_.path()).empty());
@@ -268,6 +282,7 @@ TEST_F(ConvertFileTest, ABufferOfAFewBytesGivesTheSameDocument) {
   }
 }
 
+#ifndef _WIN32  // Windows lets nobody write to a file the job reads
 TEST_F(ConvertFileTest, AnInputThatChangesWhileReadGivesNoDocument) {
   const std::string source = dir_.write("c.txt", "one\ntwo\n");
   const std::string target = dir_.write("c.html", "old");
@@ -280,6 +295,7 @@ TEST_F(ConvertFileTest, AnInputThatChangesWhileReadGivesNoDocument) {
   EXPECT_EQ(ReadFile(target), "old");
   EXPECT_EQ(testing::ListDir(dir_.path()), (Calls{"c.html", "c.txt"}));
 }
+#endif
 
 TEST(DocumentTitle, RemovesEveryHtmlExactly) {
   EXPECT_EQ(DocumentTitle("/d/x.html.html"), "x");

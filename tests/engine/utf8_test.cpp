@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false, false}),
     [](const ::testing::TestParamInfo<Utf8Case>& p) { return std::string(p.param.name); });
 
+#ifndef _WIN32  // file names on Windows are in the system's code page, not UTF-8
 TEST(Utf8Title, AUtf8FileNameIsWrittenWithReferences) {
   testing::TempDir dir;
   FixedJobOptions options;
@@ -109,6 +110,7 @@ TEST(Utf8Title, AUtf8FileNameIsWrittenWithReferences) {
   EXPECT_NE(testing::ReadFile(TargetFile).find("<title>caf\xC3\xA9</title>"), std::string::npos);
   Options = nullptr;
 }
+#endif
 
 TEST(Utf8Check, TellsWellFormedTextFromTheRest) {
   struct Case {

@@ -12,6 +12,7 @@
 namespace quillpress {
 namespace {
 
+#ifndef _WIN32  // a Windows copy keeps its files beside itself, always
 // An executable in <prefix>/bin of a temporary folder, in a folder writable or not as asked.
 class LocationsTest : public ::testing::Test {
  protected:
@@ -84,6 +85,8 @@ TEST_F(LocationsTest, APortableCopyStartsAnEmptyListToEdit) {
   const FileLocations locations = LocateFiles(environment(true));
   EXPECT_EQ(testing::ReadFile(PrepareEntityListForEditing(locations)), "");
 }
+
+#endif
 
 TEST(SettingsFiles, ABuildTreeIsPortable) {
   EXPECT_EQ(SettingsFilePath(), ChangeExtension(ExecutablePath(), ".ini"));
