@@ -109,4 +109,35 @@ void ConsoleObserver::showError(const std::string& message) {
   std::fprintf(err_, "quillpress: %s\n", message.c_str());
 }
 
+#ifdef _WIN32
+namespace {
+
+int ShowMessageBox(const char* text, const char* caption, unsigned style) {
+  return MessageBoxA(nullptr, text, caption, style);
+}
+
+}  // namespace
+
+MessageBoxObserver::MessageBoxObserver(ShowBox show)
+    : ConsoleObserver(stdin, stderr, false, false),
+      show_(show != nullptr ? show : ShowMessageBox) {}
+
+bool MessageBoxObserver::confirmOverwrite(const std::string& question) {
+  return show_(question.c_str(), "quillpress: HTML file exists",
+               MB_YESNO | MB_ICONWARNING | MB_TASKMODAL) == IDYES;
+}
+
+void MessageBoxObserver::showError(const std::string& message) {
+  show_(message.c_str(), "quillpress", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+}
+
+bool NobodyWatchesTheConsole() {
+  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  if (err == nullptr || err == INVALID_HANDLE_VALUE) return true;
+  if (GetConsoleWindow() == nullptr) return false;
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+#endif
+
 }  // namespace quillpress

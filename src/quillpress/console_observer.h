@@ -55,4 +55,26 @@ class ConsoleObserver : public TConversionObserver {
   int shownPercent_ = -1;
 };
 
+#ifdef _WIN32
+// A copy started from Explorer without Qt has no console anybody watches: the overwrite question
+// and the errors go to message boxes instead (a Yes/No question with a warning icon and the
+// caption "quillpress: HTML file exists"; errors with an error icon and the caption "quillpress").
+class MessageBoxObserver : public ConsoleObserver {
+ public:
+  // How a box is shown: MessageBoxA's text, caption and style; it answers the button pressed.
+  using ShowBox = int (*)(const char* text, const char* caption, unsigned style);
+  explicit MessageBoxObserver(ShowBox show = nullptr);
+
+  bool confirmOverwrite(const std::string& question) override;
+  void showError(const std::string& message) override;
+
+ private:
+  ShowBox show_;
+};
+
+// Whether nobody would see the console: there is no error output at all, or the console was made
+// for this process alone (Explorer started it) and goes away with it.
+bool NobodyWatchesTheConsole();
+#endif
+
 }  // namespace quillpress

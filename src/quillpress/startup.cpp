@@ -42,6 +42,12 @@ void PrintUsage(std::FILE* to) {
 }
 
 int ConvertOnConsole() {
+#if defined(_WIN32) && !defined(QUILLPRESS_WITH_GUI)
+  if (NobodyWatchesTheConsole()) {
+    MessageBoxObserver boxes;
+    return ConvertFile(boxes) == ConversionResult::kFailed ? kExitFailed : kExitOk;
+  }
+#endif
   ConsoleObserver observer(stdin, stderr, IsTerminal(stdin), IsTerminal(stderr));
   const ConversionResult result = ConvertFile(observer);
   if (result == ConversionResult::kFailed || observer.overwriteUnanswered()) return kExitFailed;
