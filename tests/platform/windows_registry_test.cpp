@@ -1,0 +1,61 @@
+// The right-click entry against the real registry of Windows (under Wine in the test run).
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <string>
+
+#include "platform/shell_entry.h"
+
+namespace quillpress {
+namespace {
+
+std::string DefaultValue(const std::string& key) {
+  char value[1024];
+  LONG size = sizeof value;
+  if (RegQueryValueA(HKEY_CLASSES_ROOT, key.c_str(), value, &size) != ERROR_SUCCESS)
+    return "<none>";
+  return std::string(value);
+}
+
+bool KeyExists(const std::string& key) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(handle);
+  return true;
+}
+
+TEST(WindowsRegistry, TheEntryIsCreatedAndRemovedWithWhatIsBelowIt) {
+  // ".txt" names its file type; a test prefix may have none yet.
+  std::string fileType = DefaultValue(".txt");
+  if (fileType == "<none>" || fileType.empty()) {
+    ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, ".txt", REG_SZ, "txtfile", 7), ERROR_SUCCESS);
+    fileType = "txtfile";
+  }
+  const std::string program = "C:\\Program Files\\quillpress\\quillpress.exe";
+  const auto entry = CreateShellEntry(program);
+  entry->remove();
+  EXPECT_FALSE(entry->exists());
+
+  entry->create();
+  EXPECT_TRUE(entry->exists());
+  EXPECT_EQ(DefaultValue(fileType + "\\shell\\quillpress\\command"), "\"" + program + "\" \"%1\"");
+  // A key that somebody put below the verb goes with it.
+  HKEY extra = nullptr;
+  ASSERT_EQ(RegCreateKeyA(HKEY_CLASSES_ROOT,
+                          (fileType + "\\shell\\quillpress\\command\\extra").c_str(), &extra),
+            ERROR_SUCCESS);
+  RegCloseKey(extra);
+
+  entry->remove();
+  EXPECT_FALSE(entry->exists());
+  EXPECT_FALSE(KeyExists(fileType + "\\shell\\quillpress"));
+  EXPECT_TRUE(KeyExists(fileType)) << "the file type itself stays";
+}
+
+}  // namespace
+}  // namespace quillpress
+#endif
