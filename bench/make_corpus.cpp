@@ -72,7 +72,9 @@ std::string Make(std::string_view shape, std::size_t bytes) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: quillpress_corpus book|utf8book|dashbook|empty|short|line|urlline MEGABYTES FILE\n");
+    std::fprintf(stderr,
+                 "usage: quillpress_corpus book|utf8book|dashbook|empty|short|line|urlline "
+                 "MEGABYTES FILE\n");
     return 2;
   }
   const std::size_t bytes = std::strtoull(argv[2], nullptr, 10) * 1000 * 1000;

@@ -19,19 +19,19 @@ namespace quillpress {
 namespace {
 
 // The child's environment: this process's, less `unset` and what `set` replaces, plus `set`.
-std::vector<std::string> ChildEnvironment(const ProcessSpec& spec) {
+std::vector<std::string> ChildEnvironment(const ProcessRequest& request) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view variable(*entry);
     const std::string_view name = variable.substr(0, variable.find('='));
     bool dropped = false;
-    for (const std::string& drop : spec.unset)
+    for (const std::string& drop : request.unset)
       dropped = dropped || name == drop;
-    for (const auto& [setName, value] : spec.set)
+    for (const auto& [setName, value] : request.set)
       dropped = dropped || name == setName;
     if (!dropped) environment.emplace_back(variable);
   }
-  for (const auto& [name, value] : spec.set)
+  for (const auto& [name, value] : request.set)
     environment.push_back(name + "=" + value);
   return environment;
 }
@@ -47,17 +47,17 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 // In the child, between fork and exec: only calls that are safe there.
 // A program that cannot be started reports its errno through `failFd` (closed by a successful
 // exec).
-[[noreturn]] void StartChild(const ProcessSpec& spec, int outFd, int errFd, int failFd, char** argv,
-                             char** envp) {
+[[noreturn]] void StartChild(const ProcessRequest& request, int outFd, int errFd, int failFd,
+                             char** argv, char** envp) {
   const int nullFd = ::open("/dev/null", O_RDWR);
   ::dup2(nullFd, 0);
   ::dup2(outFd >= 0 ? outFd : nullFd, 1);
-  ::dup2(spec.mergeErrors ? 1 : (errFd >= 0 ? errFd : nullFd), 2);
-  if (spec.user >= 0 && ::geteuid() == 0) {
-    const auto id = static_cast<uid_t>(spec.user);
+  ::dup2(request.mergeErrors ? 1 : (errFd >= 0 ? errFd : nullFd), 2);
+  if (request.user >= 0 && ::geteuid() == 0) {
+    const auto id = static_cast<uid_t>(request.user);
     if (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0) ::_exit(125);
   }
-  if (!spec.workingDir.empty() && ::chdir(spec.workingDir.c_str()) != 0) ::_exit(126);
+  if (!request.workingDir.empty() && ::chdir(request.workingDir.c_str()) != 0) ::_exit(126);
   ::execvpe(argv[0], argv, envp);
   const int error = errno;
   (void)!::write(failFd, &error, sizeof error);
@@ -66,24 +66,24 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-ProcessOutcome RunProcess(const ProcessSpec& spec) {
+ProcessOutcome RunProcess(const ProcessRequest& request) {
   ProcessOutcome outcome;
-  if (spec.argv.empty()) return outcome;
-  std::vector<std::string> args = spec.argv;
-  std::vector<std::string> environment = ChildEnvironment(spec);
+  if (request.argv.empty()) return outcome;
+  std::vector<std::string> args = request.argv;
+  std::vector<std::string> environment = ChildEnvironment(request);
   std::vector<char*> argv = Pointers(args);
   std::vector<char*> envp = Pointers(environment);
 
   int outPipe[2] = {-1, -1};
   int errPipe[2] = {-1, -1};
-  if (spec.capture && (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0)) {
+  if (request.capture && (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0)) {
     return outcome;
   }
   int failPipe[2] = {-1, -1};
   if (::pipe2(failPipe, O_CLOEXEC) != 0) return outcome;
   const pid_t child = ::fork();
   if (child == 0) {
-    StartChild(spec, outPipe[1], errPipe[1], failPipe[1], argv.data(), envp.data());
+    StartChild(request, outPipe[1], errPipe[1], failPipe[1], argv.data(), envp.data());
   }
   for (int fd : {outPipe[1], errPipe[1], failPipe[1]}) {
     if (fd >= 0) ::close(fd);
@@ -106,7 +106,7 @@ ProcessOutcome RunProcess(const ProcessSpec& spec) {
 
   // Collect the output while waiting, so that a child that writes much never blocks on a full
   // pipe; kill it at the deadline.
-  const auto deadline = std::chrono::steady_clock::now() + spec.timeout;
+  const auto deadline = std::chrono::steady_clock::now() + request.timeout;
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&outcome.out, &outcome.err};
   int status = 0;

@@ -8,7 +8,7 @@
 namespace quillpress {
 
 // How to run a program (POSIX systems).
-struct ProcessSpec {
+struct ProcessRequest {
   // The program and its arguments; a program name without "/" is looked up in PATH.
   std::vector<std::string> argv;
   std::string workingDir;  // empty: the current folder
@@ -35,6 +35,6 @@ struct ProcessOutcome {
 
 // Runs the program with stdin from /dev/null and waits for it, or kills it at the timeout. Never
 // throws for the program's failures: they show in the outcome.
-ProcessOutcome RunProcess(const ProcessSpec& spec);
+ProcessOutcome RunProcess(const ProcessRequest& request);
 
 }  // namespace quillpress

@@ -138,6 +138,39 @@ std::string Title(const std::string& title, bool detectUtf8) {
   return title;
 }
 
+// What the first reading learns: the number of lines (after joining), which is the progress range,
+// whether the text is UTF-8, and where its first line starts.
+struct FirstReading {
+  std::uint64_t lines = 0;
+  bool utf8 = false;
+  std::uint64_t start = 0;
+};
+
+// Counts the lines and tells UTF-8 text from other text. A byte order mark is left out of UTF-8
+// text, so the count begins after one; a file that proves to be no UTF-8 keeps its mark and is
+// counted again. Lines are taken whole up to the buffer's size here; the second reading may take
+// them in smaller pieces.
+FirstReading ReadFirst(InputFile& input, LineReader& reader, bool join, int minLineLength,
+                       bool detect) {
+  FirstReading first;
+  if (detect && input.size() >= kUtf8Bom.size()) {
+    char head[kUtf8Bom.size()];
+    input.readAt(0, head, sizeof head);
+    if (std::string_view(head, sizeof head) == kUtf8Bom) first.start = kUtf8Bom.size();
+  }
+  LogicalLines counting(reader, join, minLineLength, reader.capacity());
+  Utf8Check check;
+  counting.rewind(first.start);
+  first.lines = counting.count(detect ? &check : nullptr);
+  first.utf8 = detect && check.wellFormed() && (first.start > 0 || check.multiByte());
+  if (first.start > 0 && !first.utf8) {
+    first.start = 0;
+    counting.rewind(0);
+    first.lines = counting.count();
+  }
+  return first;
+}
+
 ConversionResult Run(const ConversionRequest& request, JobOptions& options, EmphasisState& emphasis,
                      TConversionObserver& observer) {
   if (!observer.windowVisible()) observer.showTrayIcon();
@@ -156,32 +189,10 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
   const bool join = options.joinParagraphs();
   const int minLineLength = join ? options.minLineLength() : 0;
   if (join) observer.setStatus("Joining paragraphs...");
-  // The first reading counts the lines, whose number is the progress range, and tells UTF-8 text
-  // from other text. A byte order mark is left out of UTF-8 text, so the count begins after one;
-  // a file that proves to be no UTF-8 keeps its mark and is counted again. Lines are taken whole
-  // up to the buffer's size here; the second reading may take them in smaller pieces.
   const bool detect = options.detectUtf8();
-  std::uint64_t start = 0;
-  if (detect && input.size() >= kUtf8Bom.size()) {
-    char head[3];
-    Reading(source, [&] { input.readAt(0, head, sizeof head); });
-    if (std::string_view(head, sizeof head) == kUtf8Bom) start = kUtf8Bom.size();
-  }
-  LogicalLines counting(reader, join, minLineLength, request.bufferSize);
-  Utf8Check check;
-  std::uint64_t count = Reading(source, [&] {
-    counting.rewind(start);
-    return counting.count(detect ? &check : nullptr);
-  });
-  const bool utf8 = detect && check.wellFormed() && (start > 0 || check.multiByte());
-  if (start > 0 && !utf8) {
-    start = 0;
-    count = Reading(source, [&] {
-      counting.rewind(0);
-      return counting.count();
-    });
-  }
-  observer.setProgressMax(static_cast<std::size_t>(count));
+  const FirstReading first =
+      Reading(source, [&] { return ReadFirst(input, reader, join, minLineLength, detect); });
+  observer.setProgressMax(static_cast<std::size_t>(first.lines));
   observer.setStatus("Converting...");
 
   OutputDocument output(request.target);
@@ -199,12 +210,12 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
     entities = true;
   }
   const LineStages stages(links, entities ? &entityList : nullptr, emphasize ? &emphasis : nullptr,
-                          utf8);
+                          first.utf8);
 
   LogicalLines lines(reader, join, minLineLength,
                      WholeLineLimit(request.bufferSize, stages.entities()));
-  Reading(source, [&] { lines.rewind(start); });
-  Progress progress(observer, count);
+  Reading(source, [&] { lines.rewind(first.start); });
+  Progress progress(observer, first.lines);
   // Write errors come out of the sink as the document's error; what is left is the input's.
   const bool whole = Reading(source, [&] {
     return WriteBody(lines, stages, input, output, [&](std::uint64_t i) { return progress.at(i); });

@@ -23,6 +23,20 @@ std::uint64_t OffsetAt(const std::uint64_t* offsets, std::uint64_t sourceOffset,
 
 }  // namespace
 
+void LongLineScanner::Stretch::append(std::string_view part, std::uint64_t sourceOffset,
+                                      std::size_t partAt) {
+  for (std::size_t i = 0; i < part.size(); ++i) {
+    offsets[bytes.size() + i] = OffsetAt(nullptr, sourceOffset, partAt + i);
+  }
+  bytes.append(part);
+}
+
+void LongLineScanner::Stretch::keepLast(std::size_t count) {
+  const std::size_t drop = bytes.size() - std::min(bytes.size(), count);
+  bytes.erase(0, drop);
+  std::copy(offsets + drop, offsets + drop + bytes.size(), offsets);
+}
+
 LongLineScanner::LongLineScanner(const LineStages& stages) : stages_(stages) {}
 
 void LongLineScanner::look(Candidate& candidate, std::string_view text, std::uint64_t textAt,
@@ -49,15 +63,10 @@ void LongLineScanner::look(Candidate& candidate, std::string_view text, std::uin
 void LongLineScanner::feed(std::string_view bytes, std::uint64_t sourceOffset) {
   // Words that straddle the pieces: the last bytes of the line so far with the first of this
   // piece. Then the piece itself.
-  const std::string_view lead = bytes.substr(0, kCarried);
-  std::string junction = tail_;
-  junction.append(lead);
-  std::uint64_t junctionOffsets[2 * kCarried];
-  std::copy(tailOffsets_, tailOffsets_ + tail_.size(), junctionOffsets);
-  for (std::size_t i = 0; i < lead.size(); ++i) {
-    junctionOffsets[tail_.size() + i] = OffsetAt(nullptr, sourceOffset, i);
-  }
-  const std::uint64_t junctionAt = position_ - tail_.size();
+  static_assert(2 * kCarried <= Stretch::kMost, "a tail and the start of a piece fit");
+  Stretch junction = tail_;
+  junction.append(bytes.substr(0, kCarried), sourceOffset, 0);
+  const std::uint64_t junctionAt = position_ - tail_.bytes.size();
 
   const auto scan = [&](std::string_view text, std::uint64_t textAt, const std::uint64_t* offsets) {
     if (HoldsEscapeTrigger(text)) {
@@ -76,7 +85,7 @@ void LongLineScanner::feed(std::string_view bytes, std::uint64_t sourceOffset) {
       if (facts_.webWord) look(*candidate, text, textAt, offsets, sourceOffset);
     }
   };
-  scan(junction, junctionAt, junctionOffsets);
+  scan(junction.bytes, junctionAt, junction.offsets);
   scan(bytes, position_, nullptr);
 
   const EntityList* entities = stages_.entities();
@@ -89,18 +98,9 @@ void LongLineScanner::feed(std::string_view bytes, std::uint64_t sourceOffset) {
   }
 
   // Keep the last bytes of the line for the next piece.
-  std::string joined = tail_;
-  std::uint64_t joinedOffsets[2 * kCarried];
-  std::copy(tailOffsets_, tailOffsets_ + tail_.size(), joinedOffsets);
-  const std::string_view last = bytes.substr(bytes.size() - std::min(bytes.size(), kCarried));
-  for (std::size_t i = 0; i < last.size(); ++i) {
-    joinedOffsets[tail_.size() + i] =
-        OffsetAt(nullptr, sourceOffset, bytes.size() - last.size() + i);
-  }
-  joined.append(last);
-  const std::size_t drop = joined.size() - std::min(joined.size(), kCarried);
-  tail_.assign(joined, drop);
-  std::copy(joinedOffsets + drop, joinedOffsets + joined.size(), tailOffsets_);
+  const std::size_t lastAt = bytes.size() - std::min(bytes.size(), kCarried);
+  tail_.append(bytes.substr(lastAt), sourceOffset, lastAt);
+  tail_.keepLast(kCarried);
   position_ += bytes.size();
 }
 

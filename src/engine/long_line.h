@@ -61,9 +61,20 @@ class LongLineScanner {
   LongLineFacts facts_;
   Candidate http_{"http"};
   Candidate www_{"www."};
-  // The line's last bytes so far, with their source offsets.
-  std::string tail_;
-  std::uint64_t tailOffsets_[8] = {};
+  // A few bytes of the line with the source offset of each (LogicalLines::kNoOffset for a
+  // joining space): where pieces meet.
+  struct Stretch {
+    static constexpr std::size_t kMost = 12;
+    std::string bytes;
+    std::uint64_t offsets[kMost] = {};
+    // Appends `part`, which starts `partAt` bytes into a piece that starts at `sourceOffset`.
+    void append(std::string_view part, std::uint64_t sourceOffset, std::size_t partAt);
+    // Keeps the last `count` bytes at most.
+    void keepLast(std::size_t count);
+  };
+
+  // The line's last bytes so far.
+  Stretch tail_;
   std::string escapedTail_;
   std::string scratch_;
   PieceRewriter escaping_;

@@ -166,14 +166,6 @@ struct RewriteLoop {
     // whole.
     const scan::WorkBytes work{table.escape_, table.highBytes_ && !table.utf8_, table.emphasis_,
                                table.utf8_};
-    const auto changeIn = [&](const unsigned char* block, std::size_t blockAt, std::size_t limit) {
-      std::uint32_t mask = table.blockSkip_ ? scan::WorkMask(block, work) : 0xFFFF;
-      for (; mask != 0; mask &= mask - 1) {
-        const std::size_t k = blockAt + static_cast<std::size_t>(std::countr_zero(mask));
-        if (k >= limit) break;
-        changeAt(k);
-      }
-    };
     std::size_t i = 0;
     for (; i + span <= size; i += scan::kBlock) {
       if (findTriggers && scan::TriggerMask(bytes + i, true) != 0 &&
@@ -181,7 +173,10 @@ struct RewriteLoop {
         outcome.trigger = true;
         return outcome;
       }
-      changeIn(bytes + i, i, size);
+      std::uint32_t mask = table.blockSkip_ ? scan::WorkMask(bytes + i, work) : 0xFFFF;
+      for (; mask != 0; mask &= mask - 1) {
+        changeAt(i + static_cast<std::size_t>(std::countr_zero(mask)));
+      }
     }
     if (findTriggers && HoldsTriggerFrom(text, i, true)) {
       outcome.trigger = true;

@@ -118,10 +118,10 @@ std::string DesktopEntryText(std::string_view executablePath, std::string_view c
 }
 
 int RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
-  ProcessSpec spec;
-  spec.argv = argv;
-  spec.timeout = timeout;
-  const ProcessOutcome outcome = RunProcess(spec);
+  ProcessRequest request;
+  request.argv = argv;
+  request.timeout = timeout;
+  const ProcessOutcome outcome = RunProcess(request);
   return outcome.started ? outcome.exitCode : -1;
 }
 

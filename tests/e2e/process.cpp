@@ -21,27 +21,27 @@ namespace quillpress::testing {
 
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& workingDir, const RunOptions& options) {
-  ProcessSpec spec;
-  spec.argv.push_back(program);
-  spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-  spec.workingDir = workingDir;
-  spec.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+  ProcessRequest request;
+  request.argv.push_back(program);
+  request.argv.insert(request.argv.end(), args.begin(), args.end());
+  request.workingDir = workingDir;
+  request.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
   if (options.display == Display::kNone) {
-    spec.set.emplace_back("QT_QPA_PLATFORM", "offscreen");
+    request.set.emplace_back("QT_QPA_PLATFORM", "offscreen");
   } else {
-    spec.unset.push_back("QT_QPA_PLATFORM");
+    request.unset.push_back("QT_QPA_PLATFORM");
   }
   for (const auto& [name, value] : options.environment) {
-    std::erase_if(spec.set, [&name](const auto& variable) { return variable.first == name; });
-    spec.set.emplace_back(name, value);
+    std::erase_if(request.set, [&name](const auto& variable) { return variable.first == name; });
+    request.set.emplace_back(name, value);
   }
-  spec.capture = true;
+  request.capture = true;
   constexpr int kNobody = 65534;
-  if (options.user == User::kNobody) spec.user = kNobody;
+  if (options.user == User::kNobody) request.user = kNobody;
   // A child that hangs (waiting for a display or an answer, say) fails its test instead of
   // holding up the whole run.
-  spec.timeout = options.timeout;
-  const ProcessOutcome outcome = RunProcess(spec);
+  request.timeout = options.timeout;
+  const ProcessOutcome outcome = RunProcess(request);
   ProcessResult result;
   result.exitCode = outcome.started ? outcome.exitCode : 127;
   result.timedOut = outcome.timedOut;

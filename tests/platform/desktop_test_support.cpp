@@ -170,17 +170,17 @@ std::string FindInPath(const std::string& program) {
 
 int RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& unset,
                const std::vector<std::string>& set, const std::string& outputFile) {
-  ProcessSpec spec;
-  spec.argv = argv;
-  spec.unset = unset;
+  ProcessRequest request;
+  request.argv = argv;
+  request.unset = unset;
   for (const std::string& variable : set) {
     const std::size_t equals = variable.find('=');
-    spec.set.emplace_back(variable.substr(0, equals),
-                          equals == std::string::npos ? "" : variable.substr(equals + 1));
+    request.set.emplace_back(variable.substr(0, equals),
+                             equals == std::string::npos ? "" : variable.substr(equals + 1));
   }
-  spec.capture = true;
-  spec.mergeErrors = true;
-  const ProcessOutcome outcome = quillpress::RunProcess(spec);
+  request.capture = true;
+  request.mergeErrors = true;
+  const ProcessOutcome outcome = quillpress::RunProcess(request);
   std::ofstream(outputFile, std::ios::binary | std::ios::trunc) << outcome.out;
   return outcome.started ? outcome.exitCode : -1;
 }
