@@ -99,8 +99,9 @@ AtomicFileWriter::AtomicFileWriter(std::string target, Durability durability)
 
   // The temporary file sits in the target's folder, so that the final rename stays on one file
   // system. Where the system allows, it has no name until it is complete, so a process killed
-  // meanwhile leaves nothing behind; a named one is removed on SIGINT, SIGTERM and SIGHUP, and
-  // one that a killed process left is swept away by a later write.
+  // meanwhile leaves nothing behind; a named one is removed on SIGINT, SIGTERM and SIGHUP (on
+  // Windows on the console's interrupt and close events), and one that a killed process left is
+  // swept away by a later write.
   folder_ = DirectoryPart(target_);
   SweepStaleTemporaries(folder_, FileNamePart(target_));
   fd_ = CreateUnnamed(folder_);
@@ -191,12 +192,11 @@ void AtomicFileWriter::commit() {
     discard();
     ThrowError(error, target_);
   }
-  if (ReplaceFile(temporary_, target_) != 0) {
+  if (MoveTemporaryIntoPlace(temporary_, target_) != 0) {
     const std::error_code error = LastError();
     discard();
     ThrowError(error, target_);
   }
-  UnregisterTemporary(temporary_);
   temporary_.clear();
 }
 

@@ -10,8 +10,11 @@
 #include <mutex>
 #include <random>
 
+#include "base/platform_io.h"
+
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -31,7 +34,9 @@ bool AllHex(std::string_view text) {
 }
 
 // The registry is read by a signal handler, so it holds plain characters in fixed slots: a slot
-// is filled before it is marked used, and marked unused before it is filled again.
+// is filled before it is marked used, and marked unused before it is filled again. Registering,
+// unregistering and the Windows console handler, which runs on a thread of its own, take the
+// mutex; a signal handler interrupts the thread that may hold it, so it reads without.
 constexpr std::size_t kSlots = 16;
 constexpr std::size_t kPathBytes = 4096;
 struct Slot {
@@ -41,7 +46,7 @@ struct Slot {
 Slot slots[kSlots];
 std::mutex slotsMutex;
 
-extern "C" void RemoveTemporariesAndReraise(int signal) {
+void RemoveRegistered() {
   for (Slot& slot : slots) {
 #ifdef _WIN32
     if (slot.used.load()) _unlink(slot.path);
@@ -49,6 +54,19 @@ extern "C" void RemoveTemporariesAndReraise(int signal) {
     if (slot.used.load()) ::unlink(slot.path);
 #endif
   }
+}
+
+void UnregisterLocked(const std::string& path) {
+  for (Slot& slot : slots) {
+    if (slot.used.load() && path == slot.path) {
+      slot.used.store(false);
+      return;
+    }
+  }
+}
+
+extern "C" void RemoveTemporariesAndReraise(int signal) {
+  RemoveRegistered();
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
@@ -57,7 +75,12 @@ void InstallHandlers() {
   static std::once_flag once;
   std::call_once(once, [] {
 #ifdef _WIN32
-    const int signals[] = {SIGINT, SIGTERM};
+    // Ctrl+C reaches the console handler alone: asking the C runtime for SIGINT would install a
+    // console handler of its own that calls the signal handler on the console's thread, without
+    // the mutex, and ends the process with exit code 3 instead of the system's Ctrl+C status.
+    // SIGTERM comes only from raise() here, on the raising thread.
+    const int signals[] = {SIGTERM};
+    SetConsoleCtrlHandler(RemoveTemporariesOnConsoleEvent, TRUE);
 #else
     const int signals[] = {SIGINT, SIGTERM, SIGHUP};
 #endif
@@ -121,12 +144,39 @@ void RegisterTemporary(const std::string& path) {
 
 void UnregisterTemporary(const std::string& path) {
   const std::lock_guard guard(slotsMutex);
-  for (Slot& slot : slots) {
-    if (slot.used.load() && path == slot.path) {
-      slot.used.store(false);
-      return;
-    }
-  }
+  UnregisterLocked(path);
 }
+
+int MoveTemporaryIntoPlace(const std::string& path, const std::string& target) {
+  std::unique_lock lock(slotsMutex);
+  const int result = sys::ReplaceFile(path, target);
+  if (result == 0) UnregisterLocked(path);
+  const int error = errno;
+  lock.unlock();
+  errno = error;
+  return result;
+}
+
+#ifdef _WIN32
+int __stdcall RemoveTemporariesOnConsoleEvent(unsigned long event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT: {
+      // Waits for a replacement in progress to finish, so that ending the process cannot cut
+      // it off half-way, and keeps the slots still while they are read.
+      const std::lock_guard guard(slotsMutex);
+      RemoveRegistered();
+      break;
+    }
+    default:
+      break;
+  }
+  // The next handler, finally the system's, ends the process as the event asks.
+  return FALSE;
+}
+#endif
 
 }  // namespace quillpress

@@ -19,8 +19,21 @@ bool IsTemporaryName(const std::string& name, const std::string& target = {});
 void SweepStaleTemporaries(const std::string& folder, const std::string& target = {});
 
 // Named temporary files in the making: removed when SIGINT, SIGTERM or SIGHUP ends the process
-// (the signal then takes its usual course), so that Ctrl+C leaves nothing behind.
+// (the signal then takes its usual course), and on Windows when Ctrl+C, Ctrl+Break, closing the
+// console, logging off or shutting down does, so that none of them leaves anything behind.
 void RegisterTemporary(const std::string& path);
 void UnregisterTemporary(const std::string& path);
+
+// Renames the registered temporary file `path` onto `target`, replacing it, and unregisters it
+// when that succeeds; -1 and errno (sys::LastError) when it fails. A console event that ends the
+// process meanwhile waits for it, so a replacement is never cut off half-way by one.
+int MoveTemporaryIntoPlace(const std::string& path, const std::string& target);
+
+#ifdef _WIN32
+// The console control handler (a PHANDLER_ROUTINE) that the first registration installs: removes
+// the registered files on the five events above and returns FALSE, so that the next handler,
+// finally the system's, ends the process as usual. Exposed for its test.
+int __stdcall RemoveTemporariesOnConsoleEvent(unsigned long event);
+#endif
 
 }  // namespace quillpress

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -10,7 +12,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/file_io.h"
@@ -91,6 +95,70 @@ TEST(AtomicFileWriter, AKilledWriterLeavesNothingBehind) {
   });
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_TRUE(testing::ListDir(dir.path()).empty());
+}
+#endif
+
+#ifdef _WIN32
+// The handler is called here as the console's thread calls it; returning FALSE hands the event on
+// to the system's handler, which ends the process.
+TEST(TemporaryFiles, TheConsoleEventsThatEndTheProcessRemoveTheNamedOnes) {
+  testing::TempDir dir;
+  dir.write("book.txt", "text");
+  const std::string path = dir.write(".quillpress-00000000000c.tmp", "partial");
+  RegisterTemporary(path);
+  // A registration installs the handler: only a handler in the list can be taken out of it.
+  ASSERT_TRUE(SetConsoleCtrlHandler(RemoveTemporariesOnConsoleEvent, FALSE));
+  ASSERT_TRUE(SetConsoleCtrlHandler(RemoveTemporariesOnConsoleEvent, TRUE));
+  UnregisterTemporary(path);
+
+  for (const DWORD event :
+       {CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT}) {
+    dir.write(".quillpress-00000000000c.tmp", "partial");
+    RegisterTemporary(path);
+    EXPECT_FALSE(RemoveTemporariesOnConsoleEvent(event)) << event;
+    EXPECT_EQ(testing::ListDir(dir.path()), Names{"book.txt"}) << event;
+    UnregisterTemporary(path);
+  }
+  // A file open for writing, as a document in the making is, goes as well.
+  {
+    AtomicFileWriter writer(dir.file("book.html"));
+    writer.write("<p>partial");
+    ASSERT_EQ(testing::ListDir(dir.path()).size(), 2u);
+    EXPECT_FALSE(RemoveTemporariesOnConsoleEvent(CTRL_CLOSE_EVENT));
+  }
+  EXPECT_EQ(testing::ListDir(dir.path()), Names{"book.txt"});
+  // Any other event is none of the handler's business; nor is a file that was unregistered.
+  dir.write(".quillpress-00000000000c.tmp", "partial");
+  RegisterTemporary(path);
+  EXPECT_FALSE(RemoveTemporariesOnConsoleEvent(42));
+  UnregisterTemporary(path);
+  EXPECT_FALSE(RemoveTemporariesOnConsoleEvent(CTRL_C_EVENT));
+  EXPECT_EQ(testing::ListDir(dir.path()), (Names{".quillpress-00000000000c.tmp", "book.txt"}));
+}
+
+// A replacement that is waiting for another program to let go of the target is not cut off by an
+// event that ends the process: the handler waits, and then finds nothing left to remove.
+TEST(TemporaryFiles, AConsoleEventWaitsForAReplacementInProgress) {
+  testing::TempDir dir;
+  const std::string target = dir.write("page.html", "old");
+  const std::string path = dir.write(".quillpress-00000000000d.tmp", "new");
+  RegisterTemporary(path);
+  HANDLE holder = CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+
+  // The replacement tries again for about a second while the target is held.
+  auto move = std::async(std::launch::async, [&] { return MoveTemporaryIntoPlace(path, target); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  auto handler = std::async(std::launch::async,
+                            [] { return RemoveTemporariesOnConsoleEvent(CTRL_CLOSE_EVENT); });
+  EXPECT_EQ(handler.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  CloseHandle(holder);
+
+  EXPECT_EQ(move.get(), 0);
+  EXPECT_FALSE(handler.get());
+  EXPECT_EQ(testing::ReadFile(target), "new");
+  EXPECT_EQ(testing::ListDir(dir.path()), Names{"page.html"});
 }
 #endif
 
