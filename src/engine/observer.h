@@ -5,6 +5,10 @@
 
 namespace quillpress {
 
+// The answers to the overwrite question when several files are converted in one run: "to all"
+// answers hold for every later file of the run.
+enum class OverwriteAnswer { kYes, kNo, kYesToAll, kNoToAll };
+
 // Everything a conversion shows of itself passes through this interface; the window and the
 // command-line mode each supply one. The job calls it from the thread it runs on.
 class TConversionObserver {
@@ -25,6 +29,11 @@ class TConversionObserver {
 
   // Asks a Yes/No question about replacing an existing output; true means Yes.
   virtual bool confirmOverwrite(const std::string& question) = 0;
+  // The same question for one of several files, which may also be answered for every later one.
+  // Observers that cannot offer that answer Yes or No.
+  virtual OverwriteAnswer confirmOverwriteOfMany(const std::string& question) {
+    return confirmOverwrite(question) ? OverwriteAnswer::kYes : OverwriteAnswer::kNo;
+  }
 
   virtual void setStatus(const std::string& text) = 0;
   virtual void setProgressMax(std::size_t max) = 0;

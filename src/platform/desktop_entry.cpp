@@ -104,7 +104,7 @@ std::string DesktopEntryText(std::string_view executablePath, std::string_view c
       "Exec=";
   text += DesktopExecArgument(executablePath);
   text +=
-      " %f\n"
+      " %F\n"
       "Icon=quillpress\n"
       "Terminal=false\n"
       "NoDisplay=true\n"

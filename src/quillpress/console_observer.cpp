@@ -50,26 +50,43 @@ ConsoleObserver::ConsoleObserver(std::FILE* in, std::FILE* err, bool inIsTermina
 #endif
 }
 
-bool ConsoleObserver::confirmOverwrite(const std::string& question) {
+char ConsoleObserver::ask(const std::string& question, const char* choices) {
   const std::string oneLine = question.substr(0, question.find("\r\n"));
   if (!inIsTerminal_) {
     unanswered_ = true;
     std::fprintf(err_, "quillpress: %s Not replaced: there is no terminal to ask.\n",
                  oneLine.c_str());
-    return false;
+    return 0;
   }
-  std::fprintf(err_, "quillpress: %s Overwrite? [y/N] ", oneLine.c_str());
+  std::fprintf(err_, "quillpress: %s Overwrite? %s ", oneLine.c_str(), choices);
   std::fflush(err_);
   char answer[64] = {};
   if (std::fgets(answer, sizeof answer, in_) == nullptr) {
     unanswered_ = true;
     std::fprintf(err_, "\nquillpress: no answer; not replaced.\n");
-    return false;
+    return 0;
   }
   std::size_t i = 0;
   while (answer[i] == ' ' || answer[i] == '\t')
     ++i;
-  return answer[i] == 'y' || answer[i] == 'Y';
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(answer[i])));
+}
+
+bool ConsoleObserver::confirmOverwrite(const std::string& question) {
+  return ask(question, "[y/N]") == 'y';
+}
+
+OverwriteAnswer ConsoleObserver::confirmOverwriteOfMany(const std::string& question) {
+  switch (ask(question, "[y/N/a/q]")) {
+    case 'y':
+      return OverwriteAnswer::kYes;
+    case 'a':
+      return OverwriteAnswer::kYesToAll;
+    case 'q':
+      return OverwriteAnswer::kNoToAll;
+    default:
+      return OverwriteAnswer::kNo;
+  }
 }
 
 void ConsoleObserver::setStatus(const std::string& text) {
@@ -83,7 +100,8 @@ void ConsoleObserver::setProgressPosition(std::size_t position) {
   if (percent == shownPercent_) return;
   shownPercent_ = percent;
   progressShown_ = true;
-  const int length = std::fprintf(err_, "\r%s %3d%%", status_.c_str(), percent);
+  const int length = label_.empty() ? std::fprintf(err_, "\r%s %3d%%", status_.c_str(), percent)
+                                    : std::fprintf(err_, "\r%s %d%%", label_.c_str(), percent);
   if (length > 1) lineLength_ = std::max(lineLength_, static_cast<std::size_t>(length - 1));
   std::fflush(err_);
 }

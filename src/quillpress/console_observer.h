@@ -13,7 +13,9 @@ bool IsTerminal(std::FILE* stream);
 
 // The observer of a command-line conversion when no display is reachable: errors go to stderr,
 // a progress line goes to stderr only when it is a terminal, and the overwrite question is asked
-// on the terminal when stdin is one. When nobody can be asked, nothing is replaced.
+// on the terminal when stdin is one. When nobody can be asked, nothing is replaced. In a run of
+// several files the question also takes "a" (yes to all) and "q" (no to all), and the progress
+// line names the file and its place in the run.
 //
 // The progress line is erased with the terminal's erase sequence. A Windows console is asked to
 // understand it; one that cannot has the line overwritten with blanks instead.
@@ -23,6 +25,9 @@ class ConsoleObserver : public TConversionObserver {
 
   // Whether an existing document was kept because nobody could be asked.
   bool overwriteUnanswered() const { return unanswered_; }
+  // What the progress line shows before the percentage instead of the status ("[3/20] notes.txt");
+  // empty for the status.
+  void setProgressLabel(std::string label) { label_ = std::move(label); }
 
   bool windowVisible() override { return false; }
   void showTrayIcon() override { trayShown_ = true; }
@@ -31,6 +36,7 @@ class ConsoleObserver : public TConversionObserver {
   void setBusyCursor() override {}
   void setHandCursor() override {}
   bool confirmOverwrite(const std::string& question) override;
+  OverwriteAnswer confirmOverwriteOfMany(const std::string& question) override;
   void setStatus(const std::string& text) override;
   void setProgressMax(std::size_t max) override { max_ = max; }
   void setProgressPosition(std::size_t position) override;
@@ -40,6 +46,9 @@ class ConsoleObserver : public TConversionObserver {
 
  private:
   void endProgressLine();
+  // Asks `question` with the answers `choices` ("[y/N]"): the answer's first letter, or 0 when
+  // nobody answered.
+  char ask(const std::string& question, const char* choices);
 
   std::FILE* in_;
   std::FILE* err_;
@@ -51,6 +60,7 @@ class ConsoleObserver : public TConversionObserver {
   bool eraseSequence_ = true;
   std::size_t lineLength_ = 0;
   std::string status_;
+  std::string label_;
   std::size_t max_ = 0;
   int shownPercent_ = -1;
 };

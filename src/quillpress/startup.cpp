@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/build_info.h"
 #include "base/file_io.h"
+#include "base/file_names.h"
+#include "engine/batch.h"
 #include "engine/convert.h"
 #include "quillpress/console_observer.h"
 #include "quillpress/display.h"
@@ -24,62 +27,113 @@ namespace {
 void PrintUsage(std::FILE* to) {
   const FileLocations locations = LocateFiles();
   std::fprintf(to,
-               "Usage: quillpress [--] [FILE]\n"
+               "Usage: quillpress [--] [FILE...]\n"
                "       quillpress --help | --version\n"
                "\n"
-               "Converts the text file FILE into an HTML 4.01 Strict document of the same name\n"
-               "with the extension .html beside it, using the options saved in the settings\n"
-               "file below. Without FILE, opens the window in which the options are set.\n"
-               "After \"--\", FILE is a file name even when it begins with \"-\".\n"
+               "Converts each text file FILE, in order, into an HTML 4.01 Strict document of the\n"
+               "same name with the extension .html beside it, using the options saved in the\n"
+               "settings file below. Without FILE, opens the window in which the options are set.\n"
+               "After \"--\", every argument is a file name even when it begins with \"-\".\n"
                "\n"
-               "Exit codes: 0 written (or the existing document kept on request),\n"
-               "1 conversion failed or nobody could be asked about an existing document,\n"
-               "2 FILE is not an existing regular file, or an unknown option.\n"
+               "When a document exists, quillpress asks before replacing it: y yes, n no (the\n"
+               "default); with several files also a (yes to all) and q (no to all).\n"
+               "\n"
+               "Exit codes (the highest that applies): 0 every document written (or kept on\n"
+               "request), 1 a conversion failed or nobody could be asked about an existing\n"
+               "document, 2 a FILE is not an existing regular file (the others are still\n"
+               "converted), or an unknown option.\n"
                "\n"
                "Settings file: %s\n"
                "Entity list:   %s\n",
                locations.settings.c_str(), locations.entityList.c_str());
 }
 
-int ConvertOnConsole() {
-#if defined(_WIN32) && !defined(QUILLPRESS_WITH_GUI)
-  if (NobodyWatchesTheConsole()) {
-    MessageBoxObserver boxes;
-    return ConvertFile(boxes) == ConversionResult::kFailed ? kExitFailed : kExitOk;
-  }
-#endif
-  ConsoleObserver observer(stdin, stderr, IsTerminal(stdin), IsTerminal(stderr));
-  const ConversionResult result = ConvertFile(observer);
-  if (result == ConversionResult::kFailed || observer.overwriteUnanswered()) return kExitFailed;
+// The exit code of a run: the worst outcome wins.
+int ExitCode(const BatchOutcome& outcome, bool unanswered) {
+  if (outcome.rejected > 0) return kExitBadArgument;
+  if (outcome.failed > 0 || unanswered) return kExitFailed;
   return kExitOk;
 }
 
-int ConvertFromCommandLine(const std::string& path, int& argc, char** argv) {
-  SourceFile = path;
+// Tells the files a run skips on stderr and, where there is a way to show a box (a display, or a
+// Windows copy whose console nobody watches), through the observer's error message too: a run
+// started from the file manager has no terminal to show it. On a terminal, the progress line
+// names the file and its place in a run of several.
+class CommandLineListener : public BatchListener {
+ public:
+  CommandLineListener(TConversionObserver& boxes, bool showBoxes, ConsoleObserver* console)
+      : boxes_(boxes), showBoxes_(showBoxes), console_(console) {}
+
+  void beginFile(std::size_t number, std::size_t count, const std::string& path) override {
+    if (console_ == nullptr || count == 1) return;
+    console_->setProgressLabel("[" + std::to_string(number) + "/" + std::to_string(count) + "] " +
+                               FileNamePart(path));
+  }
+
+  void rejectFile(const std::string& path, const std::string& problem) override {
+    const std::string what = "\"" + path + "\": " + problem;
+    std::fprintf(stderr, "quillpress: cannot convert %s\n", what.c_str());
+    if (showBoxes_) boxes_.showError("Cannot convert " + what);
+  }
+
+ private:
+  TConversionObserver& boxes_;
+  bool showBoxes_;
+  ConsoleObserver* console_;
+};
+
+int ConvertOnConsole(const std::vector<std::string>& files) {
+#if defined(_WIN32) && !defined(QUILLPRESS_WITH_GUI)
+  if (NobodyWatchesTheConsole()) {
+    MessageBoxObserver boxes;
+    CommandLineListener listener(boxes, true, nullptr);
+    return ExitCode(ConvertFiles(files, boxes, listener), false);
+  }
+#endif
+  ConsoleObserver observer(stdin, stderr, IsTerminal(stdin), IsTerminal(stderr));
+  CommandLineListener listener(observer, false, &observer);
+  const BatchOutcome outcome = ConvertFiles(files, observer, listener);
+  return ExitCode(outcome, observer.overwriteUnanswered());
+}
+
+int ConvertFromCommandLine(const std::vector<std::string>& files, int& argc, char** argv) {
 #ifdef QUILLPRESS_WITH_GUI
   if (DisplayReachable()) {
-    return RunTrayConversion(argc, argv) == ConversionResult::kFailed ? kExitFailed : kExitOk;
+    return RunWithTray(argc, argv, [&](TConversionObserver& tray) {
+      CommandLineListener listener(tray, true, nullptr);
+      return ExitCode(ConvertFiles(files, tray, listener), false);
+    });
   }
 #else
   (void)argc;
   (void)argv;
 #endif
-  return ConvertOnConsole();
+  return ConvertOnConsole(files);
 }
 
-// An argument that names no regular file: said on stderr, and, since a program started from the
-// file manager has no terminal to show it, in a message box when a display is reachable.
-int RejectArgument(const std::string& argument, int& argc, char** argv) {
-  const std::string what =
-      "\"" + argument + "\": " + (PathExists(argument) ? "not a regular file" : "no such file");
-  std::fprintf(stderr, "quillpress: cannot convert %s\n", what.c_str());
-#ifdef QUILLPRESS_WITH_GUI
-  if (DisplayReachable()) ShowStartupError(argc, argv, "Cannot convert " + what);
-#else
-  (void)argc;
-  (void)argv;
-#endif
-  return kExitBadArgument;
+// The arguments: the files to convert, in order, and the first option, if any. An argument that
+// names an existing regular file is a file even when it begins with "-"; after "--" every
+// argument is.
+struct CommandLine {
+  std::vector<std::string> files;
+  std::string option;
+};
+
+CommandLine ReadCommandLine(int argc, char** argv) {
+  CommandLine line;
+  bool endOfOptions = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (!endOfOptions && argument == "--") {
+      endOfOptions = true;
+    } else if (!endOfOptions && !argument.empty() && argument.front() == '-' &&
+               !IsRegularFile(argument)) {
+      if (line.option.empty()) line.option = argument;
+    } else {
+      line.files.push_back(argument);
+    }
+  }
+  return line;
 }
 
 int HandleOption(const std::string& option) {
@@ -117,19 +171,12 @@ int Run(int argc, char** argv) {
   Settings = &store;
   SettingsJobOptions options(store);
   Options = &options;
+  const CommandLine line = ReadCommandLine(argc, argv);
   int result = kExitOk;
-  // "--" ends the options: what follows is a file name, whatever it looks like.
-  const bool endOfOptions = argc >= 2 && std::strcmp(argv[1], "--") == 0;
-  const int first = endOfOptions ? 2 : 1;
-  if (argc > first) {
-    const std::string argument = argv[first];
-    if (IsRegularFile(argument)) {
-      result = ConvertFromCommandLine(argument, argc, argv);
-    } else if (!endOfOptions && !argument.empty() && argument.front() == '-') {
-      result = HandleOption(argument);
-    } else {
-      result = RejectArgument(argument, argc, argv);
-    }
+  if (!line.option.empty()) {
+    result = HandleOption(line.option);
+  } else if (!line.files.empty()) {
+    result = ConvertFromCommandLine(line.files, argc, argv);
   } else {
     result = OpenWindow(argc, argv);
   }

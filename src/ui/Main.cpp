@@ -38,14 +38,16 @@ namespace {
 // Room the status bar keeps beside its message.
 constexpr int kStatusMargin = 12;
 
-// The local file a drag carries, when it carries one.
-std::optional<std::string> DroppedFile(const QMimeData* data) {
-  if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) return std::nullopt;
-  const QUrl url = data->urls().constFirst();
-  if (!url.isLocalFile()) return std::nullopt;
-  std::string path = FromQString(url.toLocalFile());
-  if (!IsRegularFile(path)) return std::nullopt;
-  return path;
+// The local files a drag carries, in its order; folders and remote addresses are left out.
+std::vector<std::string> DroppedFiles(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (data == nullptr || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) continue;
+    std::string path = FromQString(url.toLocalFile());
+    if (IsRegularFile(path)) paths.push_back(std::move(path));
+  }
+  return paths;
 }
 
 }  // namespace
@@ -180,17 +182,17 @@ void TMainForm::spMinLengthChange() {
 
 void TMainForm::btSelCSSClick() {
   if (!idle()) return;
-  const std::optional<std::string> path = CSSDialog->execute(this);
-  if (!path) return;
-  lbCSS->setPath(ToQString(*path));
+  const std::vector<std::string> paths = CSSDialog->execute(this);
+  if (paths.empty()) return;
+  const std::string& path = paths.front();
+  lbCSS->setPath(ToQString(path));
   chIncludeCSS->setChecked(true);
   WriteOption(keys::kIncludeCSS, true);
-  if (store_) store_->WriteString(keys::kMain, keys::kCSSFile, *path);
+  if (store_) store_->WriteString(keys::kMain, keys::kCSSFile, path);
 }
 
 void TMainForm::btOpenClick() {
-  const std::optional<std::string> path = OpenDialog->execute(this);
-  if (path) StartConversion(*path);
+  StartConversions(OpenDialog->execute(this));
 }
 
 void TMainForm::lbFilenameMouseDown(Qt::MouseButton, Qt::KeyboardModifiers modifiers) {
@@ -238,15 +240,32 @@ void TMainForm::btRegistryClick() {
 
 // ---- Conversion ---------------------------------------------------------------------------
 
-void TMainForm::StartConversion(const std::string& path) {
-  if (!idle() || closed_) return;
-  if (worker_.joinable()) worker_.join();
+void TMainForm::StartConversions(const std::vector<std::string>& paths) {
+  if (paths.empty() || !idle() || closed_) return;
+  queue_.assign(paths.begin(), paths.end());
+  queueOfMany_ = paths.size() > 1;
+  answers_ = OverwriteAnswers();
   btOpen->setEnabled(false);
-  SourceFile = path;
+  StartNextConversion();
+}
+
+void TMainForm::StartNextConversion() {
+  if (worker_.joinable()) worker_.join();
+  SourceFile = queue_.front();
+  queue_.pop_front();
   observer_.prepareJob(static_cast<std::uint64_t>(std::max(1, ProgressBar->width())));
   try {
-    worker_ = std::thread([this] { lastResult_ = ConvertFile(observer_); });
+    // In a queue of several files the overwrite question also offers "to all" answers.
+    worker_ = std::thread([this, many = queueOfMany_, name = FileNamePart(SourceFile)] {
+      if (!many) {
+        lastResult_ = ConvertFile(observer_);
+        return;
+      }
+      BatchFileObserver fileObserver(observer_, answers_, name);
+      lastResult_ = ConvertFile(fileObserver);
+    });
   } catch (...) {
+    queue_.clear();
     btOpen->setEnabled(true);
     throw;
   }
@@ -281,16 +300,25 @@ void TMainForm::showResultName(const std::string& name) {
 }
 
 void TMainForm::jobEnded() {
-  btOpen->setEnabled(true);
   // The job's last act was to ask for this; its thread is ending.
   if (worker_.joinable()) worker_.join();
   // The positions run up to the last line's index, one short of the range: a finished job
   // shows a full bar beside "Finished". A declined or failed one leaves the bar as it was.
   if (lastResult_ == ConversionResult::kFinished) ProgressBar->setValue(ProgressBar->maximum());
+  if (!queue_.empty() && !closed_) {
+    RunHandler([this] { StartNextConversion(); });
+    return;
+  }
+  queue_.clear();
+  btOpen->setEnabled(true);
 }
 
 bool TMainForm::askOverwrite(const std::string& question) {
   return messages_->askOverwrite(question);
+}
+
+OverwriteAnswer TMainForm::askOverwriteOfMany(const std::string& question) {
+  return messages_->askOverwriteOfMany(question);
 }
 
 void TMainForm::showJobError(const std::string& message) {
@@ -360,14 +388,20 @@ void TMainForm::hideEvent(QHideEvent* event) {
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
-  if (idle() && !closed_ && DroppedFile(event->mimeData())) event->acceptProposedAction();
+  // Also while busy: the drop is then refused with a word in the status line.
+  if (!closed_ && !DroppedFiles(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void TMainForm::dropEvent(QDropEvent* event) {
-  const std::optional<std::string> path = DroppedFile(event->mimeData());
-  if (!path || !idle()) return;
+  const std::vector<std::string> paths = DroppedFiles(event->mimeData());
+  if (paths.empty() || closed_) return;
+  if (!idle()) {
+    event->ignore();
+    showStatus(kBusyDropStatus);
+    return;
+  }
   event->acceptProposedAction();
-  RunHandler([&] { StartConversion(*path); });
+  RunHandler([&] { StartConversions(paths); });
 }
 
 }  // namespace quillpress

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QWidget>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "engine/batch.h"
 #include "engine/job.h"
 #include "platform/shell.h"
 #include "platform/shell_entry.h"
@@ -30,6 +33,8 @@ class SpinField;
 // The captions of btRegistry, which also tell the state of the context-menu entry.
 inline constexpr char kCreateShortcut[] = "Create shell shortcut";
 inline constexpr char kRemoveShortcut[] = "Remove shell shortcut";
+// The status line's word for files dropped while a conversion or a queue runs.
+inline constexpr char kBusyDropStatus[] = "Still converting: drop the files again when it is done";
 
 // What the main window works with besides its controls, handed in so that tests can replace
 // every part that would reach the user or the system.
@@ -44,7 +49,8 @@ struct MainFormParts {
 // The program's window: the conversion options, the open button, the progress of the running
 // conversion and the link to its result. It shows and writes the options of the settings store
 // that the start-up created, runs each conversion on a worker thread and commits the store when
-// it closes.
+// it closes. Several files chosen or dropped at once are converted one after another, as a queue
+// that ends before anything else can start.
 //
 // Every handler runs on the user-interface thread; an error it raises is shown in a message box
 // and the window goes on.
@@ -55,7 +61,8 @@ class TMainForm : public QWidget, private JobView {
   explicit TMainForm(MainFormParts parts, QWidget* parent = nullptr);
   ~TMainForm() override;
 
-  // Idle while the open button is enabled; busy from a conversion's start to its end.
+  // Idle while the open button is enabled; busy from a conversion's start to the end of the last
+  // file of its queue.
   bool idle() const;
 
   // The controls.
@@ -122,8 +129,10 @@ class TMainForm : public QWidget, private JobView {
   template <typename... Args>
   auto HandlerSlot(void (TMainForm::*method)(Args...));
 
-  // Converts `path` on a worker thread, as a file chosen in OpenDialog.
-  void StartConversion(const std::string& path);
+  // Converts `paths` one after another on a worker thread, as files chosen in OpenDialog.
+  void StartConversions(const std::vector<std::string>& paths);
+  // Starts the job of the queue's next file.
+  void StartNextConversion();
   // Asks a running job to stop at its next line and waits for its thread.
   void StopJob();
 
@@ -142,6 +151,7 @@ class TMainForm : public QWidget, private JobView {
   void showResultName(const std::string& name) override;
   void jobEnded() override;
   bool askOverwrite(const std::string& question) override;
+  OverwriteAnswer askOverwriteOfMany(const std::string& question) override;
   void showJobError(const std::string& message) override;
 
   std::unique_ptr<Shell> shell_;
@@ -152,6 +162,10 @@ class TMainForm : public QWidget, private JobView {
   bool closed_ = false;
   WindowObserver observer_;
   std::thread worker_;
+  // The files still to convert after the running job, and the answers "to all" of their queue.
+  std::deque<std::string> queue_;
+  bool queueOfMany_ = false;
+  OverwriteAnswers answers_;
   // How the last job ended: written by the worker, read after it has been joined.
   ConversionResult lastResult_ = ConversionResult::kFailed;
   // The status line's text from before a failed shell request replaced it, while it shows one.

@@ -34,17 +34,11 @@ bool QtHasPlatformPlugin(const char* name) {
   return false;
 }
 
-ConversionResult RunTrayConversion(int& argc, char** argv) {
+int RunWithTray(int& argc, char** argv, const std::function<int(TConversionObserver&)>& run) {
   QApplication app(argc, argv);
   SetUpApplication();
   TrayObserver observer;
-  return ConvertFile(observer);
-}
-
-void ShowStartupError(int& argc, char** argv, const std::string& message) {
-  QApplication app(argc, argv);
-  SetUpApplication();
-  ShowErrorMessage(nullptr, message);
+  return run(observer);
 }
 
 int RunMainWindow(int& argc, char** argv) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
+#include <functional>
 
-#include "engine/convert.h"
+#include "engine/observer.h"
 
 namespace quillpress {
 
@@ -14,12 +14,10 @@ bool QtHasPlatformPlugin(const char* name);
 // the window closes. Returns the exit code.
 int RunMainWindow(int& argc, char** argv);
 
-// The command-line mode on a display: converts SourceFile on this thread with the tray icon and
-// message boxes as its observer.
-ConversionResult RunTrayConversion(int& argc, char** argv);
-
-// Shows `message` in an error message box captioned "quillpress", with no window of the program
-// open, and returns when the user has dismissed it.
-void ShowStartupError(int& argc, char** argv, const std::string& message);
+// The command-line mode on a display: creates the application and calls `run` on this thread
+// with an observer that has no window: one tray icon for the whole run, and message boxes for the
+// questions and errors (captioned "quillpress", with no window of the program open). Returns what
+// `run` returns.
+int RunWithTray(int& argc, char** argv, const std::function<int(TConversionObserver&)>& run);
 
 }  // namespace quillpress

@@ -6,11 +6,33 @@
 
 namespace quillpress {
 
+namespace {
+
+QMessageBox::StandardButton AskOverwriteWith(QWidget* owner, const std::string& question,
+                                             QMessageBox::StandardButtons buttons) {
+  return QMessageBox::warning(owner, QStringLiteral("quillpress: HTML file exists"),
+                              ToQString(question), buttons, QMessageBox::No);
+}
+
+}  // namespace
+
 bool AskOverwrite(QWidget* owner, const std::string& question) {
-  const auto answer = QMessageBox::warning(owner, QStringLiteral("quillpress: HTML file exists"),
-                                           ToQString(question), QMessageBox::Yes | QMessageBox::No,
-                                           QMessageBox::No);
-  return answer == QMessageBox::Yes;
+  return AskOverwriteWith(owner, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+OverwriteAnswer AskOverwriteOfMany(QWidget* owner, const std::string& question) {
+  switch (AskOverwriteWith(
+      owner, question,
+      QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll | QMessageBox::NoToAll)) {
+    case QMessageBox::Yes:
+      return OverwriteAnswer::kYes;
+    case QMessageBox::YesToAll:
+      return OverwriteAnswer::kYesToAll;
+    case QMessageBox::NoToAll:
+      return OverwriteAnswer::kNoToAll;
+    default:
+      return OverwriteAnswer::kNo;
+  }
 }
 
 void ShowErrorMessage(QWidget* owner, const std::string& message) {
@@ -23,6 +45,9 @@ class StandardMessageBoxes : public MessageBoxes {
  public:
   bool askOverwrite(const std::string& question) override {
     return AskOverwrite(nullptr, question);
+  }
+  OverwriteAnswer askOverwriteOfMany(const std::string& question) override {
+    return AskOverwriteOfMany(nullptr, question);
   }
   void showError(QWidget* owner, const std::string& message) override {
     ShowErrorMessage(owner, message);

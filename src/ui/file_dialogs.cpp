@@ -22,15 +22,16 @@ class QtFileDialog : public FileDialog {
  public:
   explicit QtFileDialog(FileDialogLook look) : look_(std::move(look)) {}
 
-  std::optional<std::string> execute(QWidget* owner) override {
+  std::vector<std::string> execute(QWidget* owner) override {
     QFileDialog dialog(owner);
     ConfigureFileDialog(dialog, look_);
     if (!directory_.isEmpty()) dialog.setDirectory(directory_);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-      return std::nullopt;
-    }
+    std::vector<std::string> paths;
+    if (dialog.exec() != QDialog::Accepted) return paths;
     directory_ = dialog.directory().absolutePath();
-    return FromQString(dialog.selectedFiles().constFirst());
+    for (const QString& file : dialog.selectedFiles())
+      paths.push_back(FromQString(file));
+    return paths;
   }
 
  private:
@@ -43,19 +44,21 @@ class QtFileDialog : public FileDialog {
 FileDialogLook OpenDialogLook() {
   return {QStringLiteral("Open and convert to HTML"),
           {QStringLiteral("Text files (*.txt)"), AllFilesFilter()},
-          false};
+          false,
+          true};
 }
 
 FileDialogLook CSSDialogLook() {
   return {QStringLiteral("Select CSS file to include"),
           {QStringLiteral("Cascading Style Sheet (*.css)"), AllFilesFilter()},
-          true};
+          true,
+          false};
 }
 
 void ConfigureFileDialog(QFileDialog& dialog, const FileDialogLook& look) {
   dialog.setWindowTitle(look.title);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setFileMode(look.severalFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   dialog.setNameFilters(look.filters);
   if (!look.filters.isEmpty()) dialog.selectNameFilter(look.filters.constFirst());
   dialog.setOption(QFileDialog::DontUseNativeDialog, look.keepOutOfRecentDocuments);

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
 class QFileDialog;
 class QWidget;
@@ -15,8 +15,9 @@ namespace quillpress {
 class FileDialog {
  public:
   virtual ~FileDialog() = default;
-  // Runs the dialog; the chosen existing file's path, or nothing when the user cancels.
-  virtual std::optional<std::string> execute(QWidget* owner) = 0;
+  // Runs the dialog: the paths of the chosen existing files (one, unless its look allows
+  // several), or none when the user cancels.
+  virtual std::vector<std::string> execute(QWidget* owner) = 0;
 };
 
 // What a file-open dialog looks like: its title and its filters ("Description (*.ext)"), the
@@ -27,14 +28,17 @@ struct FileDialogLook {
   // Qt's own dialog rather than the platform's, which may add the choice to the system's list
   // of recent documents.
   bool keepOutOfRecentDocuments = false;
+  // Whether several files may be chosen at once.
+  bool severalFiles = false;
 };
 
-// The dialog of the "Open and convert" button: "Open and convert to HTML", text files.
+// The dialog of the "Open and convert" button: "Open and convert to HTML", text files, several
+// at once.
 FileDialogLook OpenDialogLook();
 // The dialog of the "Specify CSS" button: "Select CSS file to include", stylesheets.
 FileDialogLook CSSDialogLook();
 
-// Sets up a QFileDialog as `look` says: one existing file, resizable.
+// Sets up a QFileDialog as `look` says: existing files, resizable.
 void ConfigureFileDialog(QFileDialog& dialog, const FileDialogLook& look);
 
 // A real QFileDialog with this look; it opens where the last choice was made.

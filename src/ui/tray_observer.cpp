@@ -30,6 +30,10 @@ bool TrayObserver::confirmOverwrite(const std::string& question) {
   return AskOverwrite(nullptr, question);
 }
 
+OverwriteAnswer TrayObserver::confirmOverwriteOfMany(const std::string& question) {
+  return AskOverwriteOfMany(nullptr, question);
+}
+
 void TrayObserver::showError(const std::string& message) {
   ShowErrorMessage(nullptr, message);
 }

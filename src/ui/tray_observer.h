@@ -21,6 +21,7 @@ class TrayObserver : public TConversionObserver {
   void setBusyCursor() override {}
   void setHandCursor() override {}
   bool confirmOverwrite(const std::string& question) override;
+  OverwriteAnswer confirmOverwriteOfMany(const std::string& question) override;
   void setStatus(const std::string&) override {}
   void setProgressMax(std::size_t) override {}
   void setProgressPosition(std::size_t) override {}

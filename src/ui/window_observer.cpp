@@ -29,17 +29,18 @@ void WindowObserver::post(std::function<void(JobView&)> call) {
       Qt::QueuedConnection);
 }
 
-bool WindowObserver::ask(std::function<bool(JobView&)> question, bool dismissed) {
+template <typename Answer>
+Answer WindowObserver::ask(std::function<Answer(JobView&)> question, Answer dismissed) {
   struct Reply {
     bool done = false;
-    bool answer = false;
+    Answer answer{};
   };
   auto reply = std::make_shared<Reply>();
   if (closing_.load()) return dismissed;
   QMetaObject::invokeMethod(
       &context_,
       [this, reply, question = std::move(question), dismissed] {
-        const bool answer = closing_.load() ? dismissed : question(view_);
+        const Answer answer = closing_.load() ? dismissed : question(view_);
         {
           std::lock_guard lock(mutex_);
           reply->answer = answer;
@@ -62,7 +63,13 @@ void WindowObserver::setHandCursor() {
 }
 
 bool WindowObserver::confirmOverwrite(const std::string& question) {
-  return ask([question](JobView& view) { return view.askOverwrite(question); }, false);
+  return ask<bool>([question](JobView& view) { return view.askOverwrite(question); }, false);
+}
+
+OverwriteAnswer WindowObserver::confirmOverwriteOfMany(const std::string& question) {
+  return ask<OverwriteAnswer>(
+      [question](JobView& view) { return view.askOverwriteOfMany(question); },
+      OverwriteAnswer::kNo);
 }
 
 void WindowObserver::setStatus(const std::string& text) {
@@ -93,7 +100,7 @@ void WindowObserver::setIdle() {
 }
 
 void WindowObserver::showError(const std::string& message) {
-  ask(
+  ask<bool>(
       [message](JobView& view) {
         view.showJobError(message);
         return true;

@@ -24,6 +24,7 @@ class JobView {
   // The job has ended.
   virtual void jobEnded() = 0;
   virtual bool askOverwrite(const std::string& question) = 0;
+  virtual OverwriteAnswer askOverwriteOfMany(const std::string& question) = 0;
   virtual void showJobError(const std::string& message) = 0;
 };
 
@@ -58,6 +59,7 @@ class WindowObserver final : public TConversionObserver {
   void setBusyCursor() override;
   void setHandCursor() override;
   bool confirmOverwrite(const std::string& question) override;
+  OverwriteAnswer confirmOverwriteOfMany(const std::string& question) override;
   void setStatus(const std::string& text) override;
   void setProgressMax(std::size_t max) override;
   void setProgressPosition(std::size_t position) override;
@@ -70,7 +72,8 @@ class WindowObserver final : public TConversionObserver {
   // Queues `call` for the user-interface thread; dropped there once closing has begun.
   void post(std::function<void(JobView&)> call);
   // Queues `question` and waits for its answer; `dismissed` when closing begins first.
-  bool ask(std::function<bool(JobView&)> question, bool dismissed);
+  template <typename Answer>
+  Answer ask(std::function<Answer(JobView&)> question, Answer dismissed);
 
   QObject& context_;
   JobView& view_;

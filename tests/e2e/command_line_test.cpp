@@ -38,14 +38,119 @@ TEST_F(CommandLine, ConvertsTheFileBesideItAndExitsZero) {
   EXPECT_NE(html.find(std::string("<p>\x00\x80\xff bytes</p>\r\n", 18)), std::string::npos);
 }
 
-TEST_F(CommandLine, ResolvesARelativePathAndIgnoresFurtherArguments) {
+TEST_F(CommandLine, ResolvesRelativePaths) {
   fs::create_directory(dir_.path() / "sub");
   dir_.write("sub/first.txt", "one");
-  dir_.write("second.txt", "two");
-  const auto result = run({"sub/first.txt", "second.txt"});
+  const auto result = run({"sub/first.txt"});
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_TRUE(fs::exists(dir_.path() / "sub" / "first.html"));
-  EXPECT_FALSE(fs::exists(dir_.path() / "second.html"));
+  EXPECT_NE(ReadFile(dir_.file("sub/first.html")).find("<p>one</p>"), std::string::npos);
+}
+
+// Texts whose emphasis stays open at the end: each file's document must not depend on the
+// files converted before it in the same run.
+struct BatchText {
+  const char* name;
+  const char* document;
+  const char* text;
+};
+const BatchText kBatchTexts[] = {
+    {"a.txt", "a.html", "_opened and never closed\r\n"},
+    {"b.txt", "b.html", "a_b *c\r\n"},
+    {"c.txt", "c.html", "third_ file\r\n"},
+};
+
+TEST_F(CommandLine, ConvertsEveryFileInOrderEachAsItWouldBeAlone) {
+  // The documents each file gets in a run of its own.
+  std::vector<std::string> alone;
+  for (const BatchText& file : kBatchTexts) {
+    ASSERT_EQ(run({dir_.write(file.name, file.text)}).exitCode, 0);
+    alone.push_back(ReadFile(dir_.file(file.document)));
+    fs::remove(dir_.path() / file.document);
+  }
+  // One run: a missing name is skipped and reported, an existing document is kept (nobody can be
+  // asked), the others are written; the worst outcome is the exit code.
+  dir_.write("b.html", "old");
+  const auto result = run({"a.txt", "missing.txt", "b.txt", "c.txt"});
+  EXPECT_EQ(result.exitCode, 2) << result.err;
+  EXPECT_EQ(ReadFile(dir_.file("a.html")), alone[0]);
+  EXPECT_EQ(ReadFile(dir_.file("b.html")), "old");
+  EXPECT_EQ(ReadFile(dir_.file("c.html")), alone[2]);
+  EXPECT_NE(result.err.find("quillpress: cannot convert \"missing.txt\": no such file\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("\"b.html\" already exists. Not replaced"), std::string::npos);
+  // The file after one whose emphasis stayed open.
+  fs::remove(dir_.path() / "b.html");
+  fs::remove(dir_.path() / "c.html");
+  EXPECT_EQ(run({"a.txt", "b.txt", "c.txt"}).exitCode, 1);
+  EXPECT_EQ(ReadFile(dir_.file("b.html")), alone[1]);
+  EXPECT_EQ(ReadFile(dir_.file("c.html")), alone[2]);
+}
+
+TEST_F(CommandLine, TheWorstOutcomeOfARunIsItsExitCode) {
+  dir_.write("ok.txt", "fine");
+  dir_.write("fails.txt", "text");
+  fs::create_directory(dir_.path() / "fails.html");
+  fs::create_directory(dir_.path() / "folder.txt");
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {{"ok.txt"}, 0},
+      {{"ok.txt", "ok.txt"}, 1},                   // the second finds a document nobody can replace
+      {{"fails.txt", "ok.txt"}, 1},                // a failed conversion
+      {{"fails.txt", "folder.txt", "ok.txt"}, 2},  // an argument that is no regular file
+      {{"--", "-x.txt", "ok.txt"}, 2},             // after "--" even "-x.txt" is a file name
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir_.path() / "ok.html");
+    const auto result = run(c.args);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.args.front() << ": " << result.err;
+    // The files after a failure or a bad argument are still converted.
+    EXPECT_TRUE(fs::exists(dir_.path() / "ok.html")) << c.args.front();
+  }
+}
+
+// The question on a terminal, through a pseudo-terminal with the answer typed ahead: with several
+// files, "a" replaces this and every later document, "q" keeps them, both without asking again.
+TEST_F(CommandLine, OnATerminalAnAnswerForAllHoldsForTheRestOfTheRun) {
+  struct Case {
+    std::string typed;
+    std::vector<std::string> args;
+    std::string prompt;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"a\n", {"x1.txt", "x2.txt", "x3.txt"}, "Overwrite? [y/N/a/q] ", true},
+      {"q\n", {"x1.txt", "x2.txt", "x3.txt"}, "Overwrite? [y/N/a/q] ", false},
+      {"Y\n", {"x1.txt"}, "Overwrite? [y/N] ", true},
+      {"\n", {"x1.txt"}, "Overwrite? [y/N] ", false},
+  };
+  for (const char* name : {"x1.txt", "x2.txt", "x3.txt"})
+    dir_.write(name, "new text");
+  for (const Case& c : cases) {
+    dir_.write("x1.html", "old");
+    dir_.write("x2.html", "old");
+    fs::remove(dir_.path() / "x3.html");
+    const auto result = testing::RunOnTerminal(program_, c.args, dir_.path().string(), c.typed);
+    ASSERT_FALSE(result.timedOut) << result.out;
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    const std::string& shown = result.out;
+    EXPECT_NE(shown.find("\"x1.html\" already exists. " + c.prompt), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\"x2.html\" already exists."), std::string::npos) << shown;
+    const bool many = c.args.size() > 1;
+    for (const char* document : {"x1.html", "x2.html"}) {
+      if (!many && std::string(document) == "x2.html") continue;
+      EXPECT_EQ(ReadFile(dir_.file(document)) != "old", c.replaced) << c.typed << document;
+    }
+    if (many) {
+      // A document that did not exist is written whatever the answer; the progress line names
+      // each file and its place in the run.
+      EXPECT_NE(ReadFile(dir_.file("x3.html")).find("<p>new text</p>"), std::string::npos);
+      EXPECT_NE(shown.find("[3/3] x3.txt "), std::string::npos) << shown;
+    }
+  }
 }
 
 TEST_F(CommandLine, ConvertsOnADisplayWithTheTrayIcon) {
@@ -93,7 +198,7 @@ TEST_F(CommandLine, RejectsWhatIsNotARegularFile) {
 TEST_F(CommandLine, AnswersOptionsWithoutAWindow) {
   const auto help = run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_NE(help.out.find("Usage: quillpress [--] [FILE]"), std::string::npos);
+  EXPECT_NE(help.out.find("Usage: quillpress [--] [FILE...]"), std::string::npos);
 
   const auto version = run({"--version"});
   EXPECT_EQ(version.exitCode, 0);
@@ -148,7 +253,7 @@ TEST_F(CommandLine, AUtf8DocumentIsValidHtml401Strict) {
 TEST_F(CommandLine, WithoutArgumentsAndWithoutDisplayPrintsUsage) {
   const auto result = run({});
   EXPECT_EQ(result.exitCode, 2);
-  EXPECT_NE(result.err.find("Usage: quillpress [--] [FILE]"), std::string::npos);
+  EXPECT_NE(result.err.find("Usage: quillpress [--] [FILE...]"), std::string::npos);
 }
 
 TEST_F(CommandLine, KeepsAnExistingDocumentWhenNobodyCanBeAsked) {

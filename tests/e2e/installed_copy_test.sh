@@ -52,7 +52,10 @@ changed=$(find "$prefix" -newer "$work/before" -print)
 [ -z "$changed" ] || fail "written under the prefix: $changed"
 
 # The desktop entry, the metadata and the man page.
-desktop-file-validate "$prefix/share/applications/example.orrinvale.quillpress.desktop"
+entry="$prefix/share/applications/example.orrinvale.quillpress.desktop"
+desktop-file-validate "$entry"
+# A selection of several files goes to one process.
+grep -qx 'Exec=quillpress %F' "$entry" || fail "Exec does not take a list of files"
 appstreamcli validate --no-net "$prefix/share/metainfo/example.orrinvale.quillpress.metainfo.xml" \
   >/dev/null || fail "metadata"
 [ -f "$prefix/share/icons/hicolor/scalable/apps/quillpress.svg" ] || fail "icon"

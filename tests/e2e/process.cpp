@@ -1,7 +1,10 @@
 #include "process.h"
 
+#include <poll.h>
+#include <pty.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,6 +50,59 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   result.timedOut = outcome.timedOut;
   result.out = outcome.out;
   result.err = outcome.err;
+  return result;
+}
+
+ProcessResult RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& workingDir, const std::string& typed) {
+  // Everything the child needs is made before the fork.
+  std::vector<std::string> arguments{program};
+  arguments.insert(arguments.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& argument : arguments)
+    argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string_view text(*variable);
+    const std::string_view name = text.substr(0, text.find('='));
+    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM") {
+      variables.emplace_back(text);
+    }
+  }
+  variables.emplace_back("QT_QPA_PLATFORM=offscreen");
+  std::vector<char*> envp;
+  for (std::string& variable : variables)
+    envp.push_back(variable.data());
+  envp.push_back(nullptr);
+
+  ProcessResult result;
+  int terminal = -1;
+  const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child < 0) return result;
+  if (child == 0) {
+    if (::chdir(workingDir.c_str()) == 0) ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  if (!typed.empty() && ::write(terminal, typed.data(), typed.size()) < 0) result.err = "not typed";
+  // The terminal reports an error once the child and its descendants have closed it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  char buffer[4096];
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{terminal, POLLIN, 0};
+    if (::poll(&ready, 1, 100) <= 0) continue;
+    const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+    if (got <= 0) break;
+    result.out.append(buffer, static_cast<std::size_t>(got));
+  }
+  int status = 0;
+  if (std::chrono::steady_clock::now() >= deadline) {
+    result.timedOut = true;
+    ::kill(child, SIGKILL);
+  }
+  ::waitpid(child, &status, 0);
+  ::close(terminal);
+  if (!result.timedOut && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   return result;
 }
 

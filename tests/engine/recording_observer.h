@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,7 +10,8 @@
 namespace quillpress::testing {
 
 // Records every observer call as one line ("setStatus Converting..."), answers the overwrite
-// question with a preset answer, and can ask the job to stop after a number of lines.
+// question with a preset answer (the question of one of several files with the queued
+// `manyAnswers` first), and can ask the job to stop after a number of lines.
 class RecordingObserver : public TConversionObserver {
  public:
   bool window = true;                   // what windowVisible answers
@@ -17,6 +19,7 @@ class RecordingObserver : public TConversionObserver {
   long stopAfterPolls = -1;             // stopRequested turns true after this many polls; -1: never
   bool recordProgress = true;           // whether setProgressPosition calls are recorded
   std::function<void()> onProgressMax;  // runs when the job sets the progress range
+  std::deque<OverwriteAnswer> manyAnswers;
   std::vector<std::string> calls;
 
   bool windowVisible() override { return window; }
@@ -31,6 +34,13 @@ class RecordingObserver : public TConversionObserver {
   bool confirmOverwrite(const std::string& question) override {
     calls.push_back("confirmOverwrite " + question);
     return answerYes;
+  }
+  OverwriteAnswer confirmOverwriteOfMany(const std::string& question) override {
+    if (manyAnswers.empty()) return TConversionObserver::confirmOverwriteOfMany(question);
+    calls.push_back("confirmOverwriteOfMany " + question);
+    const OverwriteAnswer answer = manyAnswers.front();
+    manyAnswers.pop_front();
+    return answer;
   }
   void setStatus(const std::string& text) override { calls.push_back("setStatus " + text); }
   void setProgressMax(std::size_t max) override {

@@ -146,11 +146,22 @@ std::string ExpandFieldCodes(const std::string& argument, const std::string& fil
 
 }  // namespace
 
-std::vector<std::string> ExpandExec(std::string_view rawExec, const std::string& file) {
-  std::vector<std::string> arguments = SplitExec(UnescapeString(rawExec));
-  for (std::string& argument : arguments)
-    argument = ExpandFieldCodes(argument, file);
+std::vector<std::string> ExpandExec(std::string_view rawExec,
+                                    const std::vector<std::string>& files) {
+  std::vector<std::string> arguments;
+  for (const std::string& argument : SplitExec(UnescapeString(rawExec))) {
+    // %F stands alone as an argument and becomes one argument per file.
+    if (argument == "%F") {
+      arguments.insert(arguments.end(), files.begin(), files.end());
+    } else {
+      arguments.push_back(ExpandFieldCodes(argument, files.empty() ? "" : files.front()));
+    }
+  }
   return arguments;
+}
+
+std::vector<std::string> ExpandExec(std::string_view rawExec, const std::string& file) {
+  return ExpandExec(rawExec, std::vector<std::string>{file});
 }
 
 std::string FindInPath(const std::string& program) {

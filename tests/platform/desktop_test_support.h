@@ -28,10 +28,12 @@ class ScopedEnv {
 // file; nullopt when the key is not there.
 std::optional<std::string> DesktopEntryValue(std::string_view text, std::string_view key);
 
-// Turns a raw Exec value into the argument vector a launcher runs for `file`: string escapes
-// undone, then the command line split and unquoted, then %f replaced by `file` and %% by %.
-// Malformed input (an unclosed quote, a reserved character outside quotes, an unknown field code)
-// fails the current test.
+// Turns a raw Exec value into the argument vector a launcher runs for `files`: string escapes
+// undone, then the command line split and unquoted, then an argument %F replaced by the files, %f
+// by the first and %% by %. Malformed input (an unclosed quote, a reserved character outside
+// quotes, an unknown field code) fails the current test.
+std::vector<std::string> ExpandExec(std::string_view rawExec,
+                                    const std::vector<std::string>& files);
 std::vector<std::string> ExpandExec(std::string_view rawExec, const std::string& file);
 
 // The full path of `program` as found in PATH; empty when it is not there.

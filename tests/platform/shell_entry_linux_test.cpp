@@ -51,8 +51,9 @@ TEST_F(DesktopShellEntryTest, CreateWritesAValidEntryThatRunsTheProgramOnTheFile
   EXPECT_EQ(DesktopEntryValue(text, "Icon"), "quillpress");
   const auto exec = DesktopEntryValue(text, "Exec");
   ASSERT_TRUE(exec.has_value()) << text;
-  const std::string file = "/home/u/notes/to do.txt";
-  EXPECT_EQ(ExpandExec(*exec, file), (std::vector<std::string>{exe, file}));
+  // A selection of several files reaches one process.
+  const std::vector<std::string> files = {"/home/u/notes/to do.txt", "/home/u/b.txt"};
+  EXPECT_EQ(ExpandExec(*exec, files), (std::vector<std::string>{exe, files[0], files[1]}));
 
   // The icon that Icon= names, byte for byte the program's icon.
   EXPECT_EQ(ReadFile(iconPath()), ReadFile(QUILLPRESS_ICON_SOURCE));

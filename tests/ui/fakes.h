@@ -14,15 +14,15 @@
 
 namespace quillpress::testing {
 
-// Answers with the queued choices, then with Cancel.
+// Answers with the queued choices (each one or more files), then with Cancel.
 class FakeFileDialog : public FileDialog {
  public:
-  std::deque<std::optional<std::string>> choices;
+  std::deque<std::vector<std::string>> choices;
   int runs = 0;
 
-  std::optional<std::string> execute(QWidget*) override {
+  std::vector<std::string> execute(QWidget*) override {
     ++runs;
-    if (choices.empty()) return std::nullopt;
+    if (choices.empty()) return {};
     auto choice = choices.front();
     choices.pop_front();
     return choice;
@@ -66,11 +66,13 @@ class FakeShellEntry : public ShellEntry {
   }
 };
 
-// Records the questions and errors; answers with `answerYes`. `onQuestion` and `onError`, when
-// set, run while the box would be open (on the user-interface thread).
+// Records the questions and errors; answers with `answerYes`, and the question of a run of several
+// files with the queued `manyAnswers` first. `onQuestion` and `onError`, when set, run while the
+// box would be open (on the user-interface thread).
 class FakeMessageBoxes : public MessageBoxes {
  public:
   bool answerYes = true;
+  std::deque<OverwriteAnswer> manyAnswers;
   std::vector<std::string> questions;
   std::vector<std::string> errors;
   std::function<void()> onQuestion;
@@ -80,6 +82,13 @@ class FakeMessageBoxes : public MessageBoxes {
     questions.push_back(question);
     if (onQuestion) onQuestion();
     return answerYes;
+  }
+  OverwriteAnswer askOverwriteOfMany(const std::string& question) override {
+    const bool yes = askOverwrite(question);
+    if (manyAnswers.empty()) return yes ? OverwriteAnswer::kYes : OverwriteAnswer::kNo;
+    const OverwriteAnswer answer = manyAnswers.front();
+    manyAnswers.pop_front();
+    return answer;
   }
   void showError(QWidget*, const std::string& message) override {
     errors.push_back(message);

@@ -8,8 +8,10 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 
 #include "engine/convert.h"
@@ -180,33 +182,127 @@ TEST_F(MainFormTest, AnErrorIsShownWhileTheJobWaitsForIt) {
   EXPECT_TRUE(fs::exists(dir_.file("good.html")));
 }
 
+// As a drag does it: the window is entered, then the files are dropped on it.
+void DropFiles(QWidget& form, const std::vector<std::string>& paths) {
+  QList<QUrl> urls;
+  for (const std::string& path : paths)
+    urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+  QMimeData data;
+  data.setUrls(urls);
+  QDragEnterEvent enter(QPoint(240, 120), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&form, &enter);
+  QDropEvent drop(QPointF(240, 120), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&form, &drop);
+}
+
 TEST_F(MainFormTest, ADroppedFileIsConvertedUnlessTheWindowIsBusy) {
   const std::string first = dir_.write("first.txt", "one\r\n");
   const std::string second = dir_.write("second.txt", "two\r\n");
   dir_.write("first.html", "old");
   TMainForm& form = createForm();
 
-  const auto dropFile = [&form](const std::string& path) {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-    // As a drag does it: the window is entered, then the file dropped on it.
-    QDragEnterEvent enter(QPoint(240, 120), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&form, &enter);
-    QDropEvent drop(QPointF(240, 120), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&form, &drop);
+  // The second drop arrives while the first job asks about its existing document: it is refused
+  // with a word in the status line.
+  QString statusAfterBusyDrop;
+  messages_->onQuestion = [&] {
+    DropFiles(form, {second});
+    statusAfterBusyDrop = form.StatusBar->currentMessage();
   };
-  // The second drop arrives while the first job asks about its existing document.
-  messages_->onQuestion = [&] { dropFile(second); };
-  dropFile(first);
+  DropFiles(form, {first});
   ASSERT_TRUE(waitUntilIdle());
+  EXPECT_EQ(statusAfterBusyDrop, QString::fromLatin1(kBusyDropStatus));
   EXPECT_EQ(form.StatusBar->currentMessage(), "Finished");
   EXPECT_TRUE(fs::exists(dir_.file("first.html")));
   EXPECT_FALSE(fs::exists(dir_.file("second.html")));
 
   messages_->onQuestion = nullptr;
-  dropFile(second);
+  DropFiles(form, {second});
   ASSERT_TRUE(waitUntilIdle());
   EXPECT_TRUE(fs::exists(dir_.file("second.html")));
+}
+
+// Counts how often a widget is enabled or disabled.
+class EnabledChanges : public QObject {
+ public:
+  explicit EnabledChanges(QWidget& widget) { widget.installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::EnabledChange) ++count;
+    return false;
+  }
+};
+
+// Several files chosen in the open dialog or dropped at once: one job after another, in order,
+// with the open button disabled until the last has ended; an answer for all holds for the rest
+// of the queue.
+TEST_F(MainFormTest, SeveralChosenOrDroppedFilesAreConvertedOneAfterAnother) {
+  struct Case {
+    bool dropped;
+    std::deque<OverwriteAnswer> answers;
+    std::size_t questions;
+    std::array<bool, 3> replaced;
+  };
+  const Case cases[] = {
+      {false,
+       {OverwriteAnswer::kYes, OverwriteAnswer::kNo, OverwriteAnswer::kYes},
+       3,
+       {true, false, true}},
+      {true, {OverwriteAnswer::kYesToAll}, 1, {true, true, true}},
+      {true, {OverwriteAnswer::kNoToAll}, 1, {false, false, false}},
+  };
+  std::vector<std::string> sources;
+  for (const char* name : {"q1.txt", "q2.txt", "q3.txt"})
+    sources.push_back(dir_.write(name, std::string("text of ") + name + "\r\n"));
+  TMainForm& form = createForm();
+  for (const Case& c : cases) {
+    for (const char* name : {"q1.html", "q2.html", "q3.html"})
+      dir_.write(name, "old");
+    messages_->questions.clear();
+    messages_->manyAnswers = c.answers;
+    EnabledChanges changes(*form.btOpen);
+    if (c.dropped) {
+      DropFiles(form, sources);
+    } else {
+      openDialog_->choices.push_back(sources);
+      QTest::mouseClick(form.btOpen, Qt::LeftButton);
+    }
+    ASSERT_TRUE(waitUntilIdle());
+    // Disabled once, enabled once.
+    EXPECT_EQ(changes.count, 2);
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < c.questions; ++i)
+      expected.push_back("\"" + dir_.file("q" + std::to_string(i + 1) + ".html") +
+                         "\" already exists.\r\nOwerwrite?");
+    EXPECT_EQ(messages_->questions, expected);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const std::string name = "q" + std::to_string(i + 1);
+      const std::string document = ReadFile(dir_.file(name + ".html"));
+      EXPECT_EQ(document.find("<p>text of " + name + ".txt</p>") != std::string::npos,
+                c.replaced[i])
+          << name << ": " << document;
+    }
+    // The result label names the last document written.
+    if (c.replaced[2]) {
+      EXPECT_EQ(form.lbFilename->text(), "q3.html");
+    }
+  }
+}
+
+TEST_F(MainFormTest, ClosingDuringAQueueStopsItAndConvertsNoFurtherFile) {
+  const std::string big = WriteManyLines(dir_, "big.txt", 3'000'000);
+  const std::string small = dir_.write("small.txt", "text\r\n");
+  TMainForm& form = createForm();
+  openDialog_->choices.push_back({big, small});
+  QTest::mouseClick(form.btOpen, Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return form.StatusBar->currentMessage() == "Converting..."; }));
+  form.close();
+  // Let anything still queued for the window run: no further job may start.
+  for (int i = 0; i < 5; ++i)
+    QCoreApplication::processEvents();
+  EXPECT_EQ(ListDir(dir_.path()), (std::vector<std::string>{"big.txt", "small.txt"}));
+  EXPECT_TRUE(messages_->errors.empty());
 }
 
 TEST_F(MainFormTest, ClosingDuringAJobStopsItWithoutADocument) {

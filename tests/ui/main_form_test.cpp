@@ -150,7 +150,7 @@ TEST_F(MainFormTest, ChoosingAStylesheetChecksIncludeCssAndStoresBoth) {
   const std::string css = dir_.write("my style.css", "body { color: navy }\r\n");
   TMainForm& form = createForm();
   ASSERT_FALSE(form.chIncludeCSS->isChecked());
-  cssDialog_->choices.push_back(css);
+  cssDialog_->choices.push_back({css});
   QTest::mouseClick(form.btSelCSS, Qt::LeftButton);
   EXPECT_EQ(cssDialog_->runs, 1);
   EXPECT_EQ(form.lbCSS->text().toStdString(), css);
@@ -302,7 +302,7 @@ TEST_F(MainFormTest, ALongStylesheetPathKeepsItsFileNameInSight) {
   EXPECT_EQ(form.lbCSS->shownText(), "No CSS specified");
   EXPECT_TRUE(form.lbCSS->toolTip().isEmpty());
 
-  cssDialog_->choices.push_back(css);
+  cssDialog_->choices.push_back({css});
   QTest::mouseClick(form.btSelCSS, Qt::LeftButton);
   const QString shown = form.lbCSS->shownText();
   EXPECT_EQ(form.lbCSS->text().toStdString(), css);
@@ -314,7 +314,7 @@ TEST_F(MainFormTest, ALongStylesheetPathKeepsItsFileNameInSight) {
   EXPECT_LE(form.lbCSS->fontMetrics().horizontalAdvance(shown), form.lbCSS->contentsRect().width());
 
   // A path that fits is shown whole.
-  cssDialog_->choices.push_back(shortCss);
+  cssDialog_->choices.push_back({shortCss});
   QTest::mouseClick(form.btSelCSS, Qt::LeftButton);
   if (form.lbCSS->fontMetrics().horizontalAdvance(QString::fromStdString(shortCss)) <
       form.lbCSS->contentsRect().width() - 6) {

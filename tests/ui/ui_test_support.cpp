@@ -74,7 +74,7 @@ std::string MainFormTest::storedString(const char* key) const {
 }
 
 void MainFormTest::convertFromWindow(const std::string& path) {
-  openDialog_->choices.push_back(path);
+  openDialog_->choices.push_back({path});
   QTest::mouseClick(form_->btOpen, Qt::LeftButton);
 }
 

@@ -41,6 +41,10 @@ class RecordingView : public JobView {
     if (onAsk) onAsk();
     return answer;
   }
+  OverwriteAnswer askOverwriteOfMany(const std::string& question) override {
+    record("ask many " + question);
+    return OverwriteAnswer::kYesToAll;
+  }
   std::function<void()> onAsk;  // runs while the question is being answered
   void showJobError(const std::string& message) override { record("error " + message); }
 
@@ -62,11 +66,13 @@ class WindowObserverTest : public ::testing::Test {
 TEST_F(WindowObserverTest, CarriesOutTheWorkersRequestsOnTheUiThreadInOrder) {
   observer_.prepareJob(1000);
   bool answered = false;
+  OverwriteAnswer answeredForMany = OverwriteAnswer::kNo;
   std::thread worker([&] {
     observer_.setBusyCursor();
     observer_.setStatus("Loading file...");
     observer_.setResultName("a.html");
     answered = observer_.confirmOverwrite("replace?");
+    answeredForMany = observer_.confirmOverwriteOfMany("replace one of many?");
     observer_.setProgressMax(3);
     for (std::size_t i = 0; i < 3; ++i)
       observer_.setProgressPosition(i);
@@ -77,11 +83,12 @@ TEST_F(WindowObserverTest, CarriesOutTheWorkersRequestsOnTheUiThreadInOrder) {
   ASSERT_TRUE(WaitFor([&] { return view_.ended; }));
   worker.join();
   EXPECT_TRUE(answered);
+  EXPECT_EQ(answeredForMany, OverwriteAnswer::kYesToAll);
   EXPECT_TRUE(view_.allOnUiThread);
-  EXPECT_EQ(view_.calls,
-            (std::vector<std::string>{"busy", "status Loading file...", "name a.html",
-                                      "ask replace?", "max 3", "position 0", "position 1",
-                                      "position 2", "error broken", "hand", "idle"}));
+  EXPECT_EQ(view_.calls, (std::vector<std::string>{"busy", "status Loading file...", "name a.html",
+                                                   "ask replace?", "ask many replace one of many?",
+                                                   "max 3", "position 0", "position 1",
+                                                   "position 2", "error broken", "hand", "idle"}));
 }
 
 TEST_F(WindowObserverTest, TheWorkerWaitsForTheAnswer) {
