@@ -53,8 +53,17 @@ class LineReader {
   std::size_t skipEmptyLines() {
     if (insideLine_ || lfMayFollowCr_) return 0;
     const char* const data = buffer_.get();
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(data);
     std::size_t lines = 0;
     while (position_ < filled_) {
+      // Blocks of 64 breaks at once; one that ends in a CR leaves it for the next step, which
+      // tells whether an LF completes it.
+      if (filled_ - position_ > 64 && BreakMask(bytes + position_, 64) == ~std::uint64_t{0} &&
+          data[position_ + 63] != '\r') {
+        lines += LinesOfBreaks(MaskOf(bytes + position_, 64, '\r', '\r'));
+        position_ += 64;
+        continue;
+      }
       if (data[position_] == '\n') {
         ++position_;
       } else if (data[position_] == '\r' && position_ + 1 < filled_) {
@@ -65,6 +74,15 @@ class LineReader {
       ++lines;
     }
     return lines;
+  }
+
+  // The bytes that follow, as they are, up to a buffer's worth; false at the source's end. For a
+  // pass over the bytes that needs no lines: after it, restart() before reading lines again.
+  bool nextBytes(std::string_view& bytes) {
+    if (position_ == filled_ && !refill()) return false;
+    bytes = std::string_view(buffer_.get() + position_, filled_ - position_);
+    position_ = filled_;
+    return true;
   }
 
   // Starts over at `offset`, which must be the start of a line.

@@ -21,32 +21,17 @@ void LogicalLines::rewind(std::uint64_t offset) {
   reader_.restart(offset);
 }
 
-LogicalLines::Kind LogicalLines::walk(LinePiece piece, bool keep, std::string_view& line) {
-  bool open = false;       // a source line of it has ended
-  std::size_t length = 0;  // of the current source line
-  int lastByte = -1;
-  for (;;) {
-    length += piece.bytes.size();
-    lastByte = LastByte(piece.bytes, lastByte);
-    if (!piece.lineEnds) {
-      // A source line longer than the buffer.
-      if (keep) return Kind::kLong;
-    } else {
-      const bool ends = lineEndsHere(length, lastByte);
-      if (keep) {
-        if (!open) joined_.clear();
-        if (joined_.size() + (open ? 1 : 0) + piece.bytes.size() > wholeLimit_) return Kind::kLong;
-        if (open) joined_.push_back(' ');
-        joined_.append(piece.bytes);
-      }
-      open = true;
-      length = 0;
-      lastByte = -1;
-      if (ends) break;
-    }
-    if (!nextPiece(piece)) break;
+LogicalLines::Kind LogicalLines::walk(LinePiece piece, std::string_view& line) {
+  joined_.clear();
+  for (bool first = true;; first = false) {
+    // A source line longer than the buffer, or a joined line longer than the limit, is long.
+    if (!piece.lineEnds) return Kind::kLong;
+    if (joined_.size() + (first ? 0 : 1) + piece.bytes.size() > wholeLimit_) return Kind::kLong;
+    if (!first) joined_.push_back(' ');
+    joined_.append(piece.bytes);
+    if (endsLine(piece.bytes) || !reader_.next(piece)) break;
   }
-  if (keep) line = joined_;
+  line = joined_;
   return Kind::kWhole;
 }
 

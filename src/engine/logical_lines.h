@@ -25,19 +25,26 @@ class LogicalLines {
   enum class Kind { kEnd, kWhole, kLong };
 
   // Reads every line to the end and counts them; `check`, when given, sees every byte on the way.
+  // The bytes are read as they are, without taking lines out of them.
   std::uint64_t count(Utf8Check* check = nullptr) {
-    check_ = check;
     std::uint64_t lines = 0;
-    LinePiece piece;
-    std::string_view unused;
-    for (;;) {
-      lines += skipEmptyLines();
-      if (!nextPiece(piece)) break;
-      ++lines;
-      if (!piece.lineEnds || !endsLine(piece.bytes)) walk(piece, false, unused);
+    bool open = false;  // the last source line goes on into the next
+    LineShapes shapes;
+    const auto onLine = [&](std::uint64_t length, int lastByte) {
+      open = join_ && ContinuesParagraph(length, lastByte, minLineLength_);
+      lines += open ? 0 : 1;
+    };
+    const auto onEmptyLines = [&](std::uint64_t empty) {
+      open = !emptyLineEnds_;
+      lines += open ? 0 : empty;
+    };
+    std::string_view bytes;
+    while (reader_.nextBytes(bytes)) {
+      if (check != nullptr) check->feed(bytes, false);
+      shapes.feed(bytes, onLine, onEmptyLines);
     }
-    check_ = nullptr;
-    return lines;
+    shapes.finish(onLine);
+    return lines + (open ? 1 : 0);
   }
   // Starts over at the first line, which starts at `offset` (past a byte order mark, say).
   void rewind(std::uint64_t offset = 0);
@@ -53,7 +60,7 @@ class LogicalLines {
       line = piece.bytes;
       return Kind::kWhole;
     }
-    return walk(piece, true, line);
+    return walk(piece, line);
   }
 
   // Reads past the empty lines that come next, as far as that is quick, and returns how many there
@@ -77,14 +84,9 @@ class LogicalLines {
     return lineEndsHere(whole.size(),
                         whole.empty() ? -1 : static_cast<unsigned char>(whole.back()));
   }
-  bool nextPiece(LinePiece& piece) {
-    if (!reader_.next(piece)) return false;
-    if (check_ != nullptr) check_->feed(piece.bytes, piece.lineEnds);
-    return true;
-  }
-  // Reads on from `piece`, the first of a joined or a long line, to the line's end. With `keep`,
-  // gathers the line into `line`, or stops with kLong as soon as it proves long.
-  Kind walk(LinePiece piece, bool keep, std::string_view& line);
+  // Reads on from `piece`, the first of a joined or a long line, to the line's end, gathering the
+  // line into `line`, or stops with kLong as soon as it proves long.
+  Kind walk(LinePiece piece, std::string_view& line);
 
   LineReader& reader_;
   bool join_;
@@ -93,7 +95,6 @@ class LogicalLines {
   // An empty line ends its line: always without joining, and when it is short with it.
   bool emptyLineEnds_;
   std::string joined_;  // a joined line being gathered
-  Utf8Check* check_ = nullptr;
 
   // The long line being read in pieces.
   std::uint64_t longStart_ = 0;

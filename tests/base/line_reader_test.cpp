@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/input_file.h"
+#include "base/line_breaks.h"
 #include "base/line_list.h"
 #include "test_support.h"
 
@@ -97,6 +98,86 @@ TEST(LineReader, SkipsNoBreakThatEndsTheLineBeingRead) {
   EXPECT_FALSE(piece.lineEnds);
   EXPECT_EQ(reader.skipEmptyLines(), 0u);
   EXPECT_EQ(ReadAll(reader, text), (Lines{"", "", "cd"}));
+}
+
+// Texts with runs of breaks longer than a block of 64 bytes, in every mix of CR and LF, and the
+// short cases of the line-list rules.
+const std::vector<std::string>& TextsWithRunsOfBreaks() {
+  static const std::vector<std::string> texts = [] {
+    std::string crLf;
+    for (int i = 0; i < 100; ++i)
+      crLf += "\r\n";
+    std::string mixed;
+    for (int i = 0; i < 300; ++i)
+      mixed += "\n\r\r\n\r"[i % 5];
+    return std::vector<std::string>{
+        "",
+        "abc",
+        "a\r\nb\r\n",
+        "a\n\rb",
+        "ab\r",
+        "a\r\r\nb\n\n\rc",
+        std::string(200, '\n') + "x",
+        "x" + std::string(130, '\r') + "y\r",
+        "t" + crLf + "u" + crLf + "\rv\n" + crLf.substr(1),
+        mixed + "end of a line long enough to cross a block of sixty-four bytes\r" + mixed,
+    };
+  }();
+  return texts;
+}
+
+// Line shapes (length and last byte of each line) from bytes in chunks of every size, against the
+// line list; blocks of nothing but breaks are counted a block at a time.
+// Skipping empty lines, a block of 64 breaks at a time where it can, then reading the next line:
+// the lines of a line list, through buffers of several sizes.
+TEST(LineReader, SkippedRunsOfEmptyLinesAreTheLinesOfALineList) {
+  for (const std::string& text : TextsWithRunsOfBreaks()) {
+    const Lines expected = LineList::FromText(text).ToStrings();
+    for (std::size_t capacity : {1, 2, 63, 64, 65, 100, 129, 4096}) {
+      MemorySource source(text);
+      LineReader reader(source, capacity);
+      Lines lines;
+      std::string line;
+      LinePiece piece;
+      for (;;) {
+        if (line.empty()) lines.insert(lines.end(), reader.skipEmptyLines(), "");
+        if (!reader.next(piece)) break;
+        line.append(piece.bytes);
+        if (piece.lineEnds) {
+          lines.push_back(line);
+          line.clear();
+        }
+      }
+      EXPECT_EQ(lines, expected) << "capacity " << capacity << ": " << text;
+    }
+  }
+}
+
+TEST(LineShapes, AnyChunkSizeGivesTheLinesOfALineList) {
+  for (const std::string& text : TextsWithRunsOfBreaks()) {
+    std::vector<std::string> expected;
+    for (std::string_view line : LineList::FromText(text)) {
+      expected.push_back(
+          std::to_string(line.size()) + ":" +
+          std::to_string(line.empty() ? -1 : static_cast<unsigned char>(line.back())));
+    }
+    for (std::size_t chunk = 1; chunk <= text.size() + 1; ++chunk) {
+      std::vector<std::string> shapes;
+      LineShapes lineShapes;
+      const auto onLine = [&](std::uint64_t length, int lastByte) {
+        shapes.push_back(std::to_string(length) + ":" + std::to_string(lastByte));
+      };
+      const auto onEmptyLines = [&](std::uint64_t count) {
+        ASSERT_GT(count, 0u);
+        shapes.insert(shapes.end(), count, "0:-1");
+      };
+      for (std::size_t at = 0; at < text.size(); at += chunk) {
+        lineShapes.feed(std::string_view(text).substr(at, chunk), onLine, onEmptyLines);
+      }
+      lineShapes.finish(onLine);
+      EXPECT_EQ(shapes, expected) << "chunk " << chunk << ": " << text;
+    }
+  }
 }
 
 class InputFileTest : public ::testing::Test {
