@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <random>
 
@@ -115,8 +116,26 @@ bool IsTemporaryName(const std::string& name, const std::string& target) {
          view.ends_with(kSuffix) && AllHex(view.substr(older.size(), 8));
 }
 
+namespace {
+
+// Whether this process swept `folder` within the last hour; notes a sweep now when not. A run
+// over many files in one folder would otherwise read the whole folder once per file.
+bool SweptRecently(const std::string& folder) {
+  static std::mutex mutex;
+  static std::map<std::string, std::chrono::steady_clock::time_point> swept;
+  const std::lock_guard guard(mutex);
+  const auto now = std::chrono::steady_clock::now();
+  const auto [last, first] = swept.try_emplace(folder, now);
+  if (!first && now - last->second < std::chrono::hours(1)) return true;
+  last->second = now;
+  return false;
+}
+
+}  // namespace
+
 void SweepStaleTemporaries(const std::string& folder, const std::string& target) {
   namespace fs = std::filesystem;
+  if (SweptRecently(folder)) return;
   std::error_code error;
   const fs::path where = folder.empty() ? fs::path(".") : fs::path(folder);
   fs::directory_iterator entries(where, error);

@@ -15,7 +15,8 @@ std::string TemporaryName(const std::string& folder);
 bool IsTemporaryName(const std::string& name, const std::string& target = {});
 
 // Removes from `folder` ("" for the current folder) the temporary files of this program that are
-// older than an hour: left behind by a process that was killed. Failures are ignored.
+// older than an hour: left behind by a process that was killed. Failures are ignored. A process
+// reads a folder for them at most once an hour, however many files it writes there.
 void SweepStaleTemporaries(const std::string& folder, const std::string& target = {});
 
 // Named temporary files in the making: removed when SIGINT, SIGTERM or SIGHUP ends the process

@@ -69,6 +69,13 @@ TEST(TemporaryFiles, TheSweepRemovesOnlyStaleOnesOfOurOwn) {
   SweepStaleTemporaries(dir.path().string() + "/", "book.html");
   EXPECT_EQ(testing::ListDir(dir.path()),
             (Names{".quillpress-abc.tmp", ".quillpress-fresh0000000.tmp", "notes.tmp"}));
+
+  // Many writes into one folder read it once: a stale file that turns up later stays until the
+  // hour has passed.
+  dir.write(".quillpress-00000000000b.tmp", "x");
+  std::filesystem::last_write_time(dir.path() / ".quillpress-00000000000b.tmp", old);
+  SweepStaleTemporaries(dir.path().string() + "/", "other.html");
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / ".quillpress-00000000000b.tmp"));
 }
 
 // A child process of the test's own, and the signals that end it, are POSIX's.
