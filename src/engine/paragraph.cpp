@@ -40,7 +40,7 @@ void AppendParagraph(std::string_view line, const LineStages& stages, ParagraphS
   const RewriteOutcome outcome =
       Rewrite(line, stages.escapeAndEmphasis(), emphasis, out, /*findTriggers=*/true);
   if (outcome.trigger) {
-    undo();
+    // Nothing was written for the line.
     if (HoldsWebWord(line)) {
       // The escaper and the emphasis stage copy such a line unchanged; the link detector keeps
       // its web word in the line, so only the link detector has work here.

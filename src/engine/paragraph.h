@@ -51,9 +51,8 @@ class ParagraphSink {
 // Appends "<p>", the line after the link detector, the escaper and the emphasis stage (as far as
 // `stages` switches them on), and "</p>" CR LF to `sink`, then drains it.
 //
-// The stages run as one pass over the line: it escapes and marks emphasis while it looks for the
-// trigger words, and in the rare line that holds one, throws its work away and does what the
-// trigger word asks.
+// The stages run as one pass over the line that escapes and marks emphasis, after a quicker one
+// that looks for the trigger words; a line that holds one gets what the trigger word asks instead.
 void AppendParagraph(std::string_view line, const LineStages& stages, ParagraphSink& sink);
 
 }  // namespace quillpress

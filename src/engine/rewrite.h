@@ -53,8 +53,8 @@ class RewriteTable {
 
 // What a rewrite met on its way.
 struct RewriteOutcome {
-  // A trigger word ("http", "www", "i>" or "strong>", any case) was found; with it the rewrite
-  // stopped, and what it wrote is to be thrown away. Only looked for when asked.
+  // A trigger word ("http", "www", "i>" or "strong>", any case) was found; the rewrite then wrote
+  // nothing. Only looked for when asked.
   bool trigger = false;
   // An entity replacement was written that may spell "http" or "www" together with its
   // neighbours (EntityList::mayFormWebWord).
@@ -65,8 +65,8 @@ struct RewriteOutcome {
 };
 
 // Appends `text` to `out` with every byte rewritten as `table` says; `state` carries the open
-// elements when the table marks emphasis. With `findTriggers`, also looks for the trigger words
-// in the same pass and stops at the first.
+// elements when the table marks emphasis. With `findTriggers`, first looks for the trigger words
+// (a block test over the line, cheap next to the rewrite) and writes nothing when one is there.
 RewriteOutcome Rewrite(std::string_view text, const RewriteTable& table, EmphasisState* state,
                        std::string& out, bool findTriggers = false);
 

@@ -57,6 +57,22 @@ bool MayHoldTrigger(const unsigned char* p, bool markupWords) {
   return scan::TriggerMask(p, markupWords) != 0;
 }
 
+// Whether a trigger word stands near the block of scan::kBlock bytes at `at`, whose
+// scan::TriggerMask is not empty: the exact search of the few bytes around it.
+bool TriggerInWindow(std::string_view line, std::size_t at, bool markupWords) {
+  constexpr std::size_t kSpan = scan::kBlock + kAhead;
+  const std::size_t from = at < kBefore ? 0 : at - kBefore;
+  return ExactSearch(line.substr(from, std::min(line.size(), at + kSpan) - from), markupWords);
+}
+
+// Whether the trigger words (with `markupWords`, all four; else "http" and "www") stand near the
+// block at `at`. The test reads kAhead bytes past the block, so it applies while
+// at + kBlock + kAhead <= line.size().
+bool TriggerNearBlock(std::string_view line, std::size_t at, bool markupWords) {
+  return MayHoldTrigger(reinterpret_cast<const unsigned char*>(line.data()) + at, markupWords) &&
+         TriggerInWindow(line, at, markupWords);
+}
+
 // Whether the line holds "http" or "www" (and, with `markupWords`, "i>" or "strong>"), ASCII
 // letters compared without regard to case.
 bool HoldsTrigger(std::string_view line, bool markupWords) {
@@ -84,22 +100,6 @@ bool HoldsTrigger(std::string_view line, bool markupWords) {
 }
 
 }  // namespace
-
-bool TriggerNearBlock(std::string_view line, std::size_t at, bool markupWords) {
-  return MayHoldTrigger(reinterpret_cast<const unsigned char*>(line.data()) + at, markupWords) &&
-         TriggerInWindow(line, at, markupWords);
-}
-
-bool TriggerInWindow(std::string_view line, std::size_t at, bool markupWords) {
-  constexpr std::size_t kSpan = scan::kBlock + kAhead;
-  const std::size_t from = at < kBefore ? 0 : at - kBefore;
-  return ExactSearch(line.substr(from, std::min(line.size(), at + kSpan) - from), markupWords);
-}
-
-bool HoldsTriggerFrom(std::string_view line, std::size_t from, bool markupWords) {
-  from = std::min(from, line.size());
-  return HoldsTrigger(line.substr(from < kBefore ? 0 : from - kBefore), markupWords);
-}
 
 bool HoldsWebWord(std::string_view line) {
   return HoldsTrigger(line, false);
