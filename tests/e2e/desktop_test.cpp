@@ -18,23 +18,33 @@ using testing::ReadFile;
 constexpr char kXvfbRun[] = "/usr/bin/xvfb-run";
 constexpr char kXdotool[] = "/usr/bin/xdotool";
 
-// Starts the program on one argument in the background, waits for a visible window captioned
-// "quillpress", reports its caption, presses Return in it and reports the program's exit code.
-// stderr goes to the file of the third argument.
-constexpr char kAnswerTheBox[] = R"sh(
-"$1" "$2" 2>"$3" &
+// Starts the program (the arguments after the first, which names the file for stderr) in the
+// background and answers its boxes as ANSWERS lists them, "caption=key" separated by "|": waits
+// for a visible window of that caption, reports its caption, presses the key in it and waits for
+// it to go. Then reports the program's exit code. A box that does not come before the program
+// ends is not reported.
+constexpr char kAnswerTheBoxes[] = R"sh(
+err=$1
+shift
+"$@" 2>"$err" &
 program=$!
-window=
-for attempt in $(seq 1 400); do
-  window=$(xdotool search --onlyvisible --name '^quillpress$' 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  kill -0 "$program" 2>/dev/null || break
-  sleep 0.05
-done
-if [ -n "$window" ]; then
+IFS='|' read -ra steps <<<"$ANSWERS"
+for step in "${steps[@]}"; do
+  caption=${step%=*}
+  window=
+  for attempt in $(seq 1 400); do
+    window=$(xdotool search --onlyvisible --name "^$caption\$" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -n "$window" ] || break
   echo "shown: $(xdotool getwindowname "$window")"
-  xdotool windowfocus --sync "$window" key Return
-fi
+  xdotool windowfocus --sync "$window" key "${step##*=}"
+  while xdotool search --onlyvisible --name "^$caption\$" 2>/dev/null | grep -qx "$window"; do
+    sleep 0.05
+  done
+done
 wait "$program"
 echo "exit: $?"
 )sh";
@@ -46,19 +56,23 @@ class Desktop : public ::testing::Test {
       GTEST_SKIP() << "xvfb-run or xdotool is not installed";
     }
     program_ = testing::CopyProgramInto(dir_.path().string());
-    script_ = dir_.write("answer.sh", kAnswerTheBox);
+    script_ = dir_.write("answer.sh", kAnswerTheBoxes);
   }
 
-  // Runs the program on `argument` on a display of its own; what the script reports.
-  std::string runAndAnswer(const std::string& argument) {
+  // Runs the program on `arguments` on a display of its own, answering its boxes as `answers`
+  // says (see kAnswerTheBoxes); what the script reports.
+  std::string runAndAnswer(const std::vector<std::string>& arguments,
+                           const std::string& answers = "quillpress=Return") {
     testing::RunOptions onDisplay;
     onDisplay.display = testing::Display::kOwn;
+    onDisplay.environment = {{"ANSWERS", answers}};
     // xvfb-run -a takes the first free server number from the one given: starting from one of
     // this process's own keeps runs side by side from racing for the same number.
     const std::string firstServer = std::to_string(100 + ::getpid() % 5000);
-    const auto result = testing::RunProgram(
-        kXvfbRun, {"-a", "-n", firstServer, "sh", script_, program_, argument, dir_.file("err")},
-        dir_.path().string(), onDisplay);
+    std::vector<std::string> command = {
+        "-a", "-n", firstServer, "bash", script_, dir_.file("err"), program_};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const auto result = testing::RunProgram(kXvfbRun, command, dir_.path().string(), onDisplay);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     return result.out;
   }
@@ -79,7 +93,7 @@ TEST_F(Desktop, AnArgumentThatIsNoFileIsShownInAMessageBox) {
     SCOPED_TRACE(c.argument);
     // The box stays until it is answered; then the program ends with the same code as without
     // a display, and stderr says it too.
-    EXPECT_EQ(runAndAnswer(c.argument), "shown: quillpress\nexit: 2\n")
+    EXPECT_EQ(runAndAnswer({c.argument}), "shown: quillpress\nexit: 2\n")
         << ReadFile(dir_.file("err"));
     EXPECT_NE(ReadFile(dir_.file("err"))
                   .find("quillpress: cannot convert \"" + c.argument + "\": " + c.says),
@@ -91,8 +105,26 @@ TEST_F(Desktop, AnArgumentThatIsNoFileIsShownInAMessageBox) {
 
 TEST_F(Desktop, AFileIsConvertedWithoutAnyBoxToAnswer) {
   const std::string source = dir_.write("fine.txt", "all well\r\n");
-  EXPECT_EQ(runAndAnswer(source), "exit: 0\n");
+  EXPECT_EQ(runAndAnswer({source}), "exit: 0\n");
   EXPECT_NE(ReadFile(dir_.file("fine.html")).find("<p>all well</p>"), std::string::npos);
+}
+
+// A selection from the file manager: one process, a box for the name that is no file, and one
+// question whose "Yes to All" also replaces the next existing document.
+TEST_F(Desktop, SeveralFilesAreConvertedInOneRunWithAnAnswerForAll) {
+  std::vector<std::string> arguments = {dir_.file("gone.txt")};
+  for (const char* name : {"s1", "s2", "s3"}) {
+    arguments.push_back(dir_.write(std::string(name) + ".txt", std::string("text of ") + name));
+    if (std::string(name) != "s3") dir_.write(std::string(name) + ".html", "old");
+  }
+  EXPECT_EQ(runAndAnswer(arguments, "quillpress=Return|quillpress: HTML file exists=alt+a"),
+            "shown: quillpress\nshown: quillpress: HTML file exists\nexit: 2\n")
+      << ReadFile(dir_.file("err"));
+  for (const char* name : {"s1", "s2", "s3"}) {
+    EXPECT_NE(ReadFile(dir_.file(std::string(name) + ".html")).find(std::string("text of ") + name),
+              std::string::npos)
+        << name;
+  }
 }
 
 }  // namespace
