@@ -57,6 +57,30 @@ TEST_F(ConsoleObserverTest, AsksOnTheTerminal) {
             std::string::npos);
 }
 
+// The question of one of several files also takes answers for the rest of the run.
+TEST_F(ConsoleObserverTest, AsksAboutOneOfSeveralFiles) {
+  struct Case {
+    const char* typed;
+    OverwriteAnswer answer;
+  };
+  for (const Case& c : {Case{"y\n", OverwriteAnswer::kYes}, Case{"A\n", OverwriteAnswer::kYesToAll},
+                        Case{" q\n", OverwriteAnswer::kNoToAll}, Case{"\n", OverwriteAnswer::kNo},
+                        Case{"x\n", OverwriteAnswer::kNo}, Case{"", OverwriteAnswer::kNo}}) {
+    // A stream of its own for each answer, so that the empty one is the end of the input.
+    std::FILE* in = std::tmpfile();
+    ASSERT_NE(in, nullptr);
+    std::fputs(c.typed, in);
+    std::rewind(in);
+    ConsoleObserver observer(in, err_, true, false);
+    EXPECT_EQ(observer.confirmOverwriteOfMany(kQuestion), c.answer) << c.typed;
+    // Only the end of the input leaves the question unanswered.
+    EXPECT_EQ(observer.overwriteUnanswered(), *c.typed == '\0') << c.typed;
+    std::fclose(in);
+  }
+  EXPECT_NE(errText().find("quillpress: \"/d/r.html\" already exists. Overwrite? [y/N/a/q] "),
+            std::string::npos);
+}
+
 TEST_F(ConsoleObserverTest, KeepsTheFileWhenNobodyCanBeAsked) {
   ConsoleObserver observer(in_, err_, false, false);
   EXPECT_FALSE(observer.confirmOverwrite(kQuestion));
