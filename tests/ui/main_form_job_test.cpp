@@ -211,6 +211,9 @@ TEST_F(MainFormTest, ADroppedFileIsConvertedUnlessTheWindowIsBusy) {
   DropFiles(form, {first});
   ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(statusAfterBusyDrop, QString::fromLatin1(kBusyDropStatus));
+  // The whole word fits the small window's status line.
+  EXPECT_LT(form.StatusBar->fontMetrics().horizontalAdvance(statusAfterBusyDrop),
+            form.StatusBar->width() - 12);
   EXPECT_EQ(form.StatusBar->currentMessage(), "Finished");
   EXPECT_TRUE(fs::exists(dir_.file("first.html")));
   EXPECT_FALSE(fs::exists(dir_.file("second.html")));
