@@ -1,7 +1,6 @@
 #include "quillpress/startup.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
