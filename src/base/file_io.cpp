@@ -40,18 +40,13 @@ FileBytes FileBytes::Allocate(std::size_t capacity) {
 }
 
 FileBytes ReadWholeFile(const std::string& path) {
-  const int fd = OpenRead(path);
-  if (fd < 0) ThrowLastError(path);
+  StatBuf st{};
+  const int fd = OpenRegularFile(path, st);
   struct Closer {
     int fd;
     ~Closer() { CloseFd(fd); }
   } closer{fd};
 
-  StatBuf st{};
-  if (StatFd(fd, &st) != 0) ThrowLastError(path);
-  if (IsDirectoryMode(st.st_mode)) ThrowErrno(EISDIR, path);
-  // Pipes and devices have no whole to read: they could block or never end.
-  if (!IsRegularMode(st.st_mode)) ThrowErrno(EINVAL, path);
   // One byte more than the file's size: the read that finds the end needs room too, and must
   // not make the buffer grow.
   std::size_t room = static_cast<std::size_t>(st.st_size) + 1;

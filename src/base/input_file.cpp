@@ -29,21 +29,8 @@ std::error_code FileChangedError() {
 }
 
 InputFile::InputFile(const std::string& path) {
-  fd_ = OpenRead(path);
-  if (fd_ < 0) ThrowLastError(path);
   StatBuf st{};
-  std::error_code error;
-  if (StatFd(fd_, &st) != 0) {
-    error = LastError();
-  } else if (IsDirectoryMode(st.st_mode)) {
-    error = std::make_error_code(std::errc::is_a_directory);
-  } else if (!IsRegularMode(st.st_mode)) {
-    error = std::make_error_code(std::errc::invalid_argument);
-  }
-  if (error) {
-    CloseFd(fd_);
-    ThrowError(error, path);
-  }
+  fd_ = OpenRegularFile(path, st);
   size_ = static_cast<std::uint64_t>(st.st_size);
   modified_ = ModificationTime(st);
 #if defined(POSIX_FADV_SEQUENTIAL)

@@ -305,7 +305,7 @@ inline int StatPath(const std::string& path, StatBuf* st) {
 inline int StatFd(int fd, StatBuf* st) {
   return ::fstat(fd, st);
 }
-// Non-blocking, so that opening a FIFO cannot hang; ReadWholeFile refuses it right after.
+// Non-blocking, so that opening a FIFO cannot hang; OpenRegularFile refuses it right after.
 inline int OpenRead(const std::string& path) {
   return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
@@ -385,6 +385,27 @@ inline std::error_code LastError() {
 }
 [[noreturn]] inline void ThrowLastError(const std::string& what) {
   ThrowError(LastError(), what);
+}
+
+// Opens the regular file `path` for reading and describes it in `st`. Throws with `path` as the
+// text: the system's error, EISDIR for a folder, EINVAL for anything else that is no regular file
+// (a pipe or a device could block or never end).
+inline int OpenRegularFile(const std::string& path, StatBuf& st) {
+  const int fd = OpenRead(path);
+  if (fd < 0) ThrowLastError(path);
+  std::error_code error;
+  if (StatFd(fd, &st) != 0) {
+    error = LastError();
+  } else if (IsDirectoryMode(st.st_mode)) {
+    error = std::make_error_code(std::errc::is_a_directory);
+  } else if (!IsRegularMode(st.st_mode)) {
+    error = std::make_error_code(std::errc::invalid_argument);
+  }
+  if (error) {
+    CloseFd(fd);
+    ThrowError(error, path);
+  }
+  return fd;
 }
 
 }  // namespace quillpress::sys

@@ -75,21 +75,6 @@ bool IsUtf8Text(std::string_view text) {
   return check.wellFormed() && check.multiByte();
 }
 
-std::string WithCharacterReferences(std::string_view text) {
-  std::string out;
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = std::min(Utf8SequenceLength(p[i]), text.size() - i);
-    if (length == 1 && p[i] < 0x80) {
-      out.push_back(static_cast<char>(p[i]));
-    } else {
-      AppendCharacterReference(Utf8Decode(p + i, length), out);
-    }
-    i += length;
-  }
-  return out;
-}
-
 void AppendCharacterReference(std::uint32_t codePoint, std::string& out) {
   // "&#" and up to seven digits (U+10FFFF is 1114111) and ";", written from the end.
   char reference[10];

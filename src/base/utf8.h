@@ -56,9 +56,6 @@ inline std::uint32_t Utf8Decode(const unsigned char* p, std::size_t length) {
   }
 }
 
-// `text`, well-formed UTF-8, with every character above U+007F as its numeric reference.
-std::string WithCharacterReferences(std::string_view text);
-
 // Appends the decimal numeric character reference of `codePoint` ("&#233;").
 void AppendCharacterReference(std::uint32_t codePoint, std::string& out);
 

@@ -24,6 +24,7 @@ bool OverwriteAnswers::take(OverwriteAnswer answer) {
 }
 
 bool BatchFileObserver::confirmOverwrite(const std::string& question) {
+  if (!ofMany_) return run_.confirmOverwrite(question);
   if (const std::optional<bool> standing = answers_.standing()) return *standing;
   return answers_.take(run_.confirmOverwriteOfMany(question));
 }
@@ -48,14 +49,8 @@ BatchOutcome ConvertFiles(const std::vector<std::string>& files, TConversionObse
     SourceFile = path;
     ItalicOpen = false;
     BoldOpen = false;
-    ConversionResult result;
-    if (files.size() == 1) {
-      result = ConvertFile(observer);
-    } else {
-      BatchFileObserver fileObserver(observer, answers, FileNamePart(path));
-      result = ConvertFile(fileObserver);
-    }
-    switch (result) {
+    BatchFileObserver fileObserver(observer, answers, FileNamePart(path), files.size() > 1);
+    switch (ConvertFile(fileObserver)) {
       case ConversionResult::kFinished:
         ++outcome.written;
         break;

@@ -22,18 +22,22 @@ class OverwriteAnswers {
   std::optional<bool> standing_;
 };
 
-// The observer of one file of a run of several. It passes everything on to the run's observer,
-// except that the tray hint starts with the file's name ("notes.txt 43%") and the overwrite
-// question offers the "to all" answers, or is not asked once one of them was given.
+// The observer of one file of a run. It passes everything on to the run's observer, except that in
+// a run of several files the tray hint starts with the file's name ("notes.txt 43%") and the
+// overwrite question offers the "to all" answers, or is not asked once one of them was given. A
+// run of one file is converted as a file alone is.
 class BatchFileObserver final : public TConversionObserver {
  public:
-  BatchFileObserver(TConversionObserver& run, OverwriteAnswers& answers, std::string name)
-      : run_(run), answers_(answers), name_(std::move(name)) {}
+  BatchFileObserver(TConversionObserver& run, OverwriteAnswers& answers, std::string name,
+                    bool ofMany)
+      : run_(run), answers_(answers), name_(std::move(name)), ofMany_(ofMany) {}
 
   bool windowVisible() override { return run_.windowVisible(); }
   void showTrayIcon() override { run_.showTrayIcon(); }
   bool trayIconShown() override { return run_.trayIconShown(); }
-  void setTrayHint(const std::string& text) override { run_.setTrayHint(name_ + " " + text); }
+  void setTrayHint(const std::string& text) override {
+    run_.setTrayHint(ofMany_ ? name_ + " " + text : text);
+  }
   void setBusyCursor() override { run_.setBusyCursor(); }
   void setHandCursor() override { run_.setHandCursor(); }
   bool confirmOverwrite(const std::string& question) override;
@@ -49,6 +53,7 @@ class BatchFileObserver final : public TConversionObserver {
   TConversionObserver& run_;
   OverwriteAnswers& answers_;
   std::string name_;
+  bool ofMany_;
 };
 
 // What a run of several files tells beside the conversions themselves.

@@ -131,7 +131,11 @@ std::string Head(const std::string& title, JobOptions& options) {
 // file names are in the system's code page and pass through as bytes.
 std::string Title(const std::string& title, bool detectUtf8) {
 #ifndef _WIN32
-  if (detectUtf8 && IsUtf8Text(title)) return WithCharacterReferences(title);
+  if (detectUtf8 && IsUtf8Text(title)) {
+    std::string written;
+    Rewrite(title, RewriteTable::NonAsciiOnly(), nullptr, written);
+    return written;
+  }
 #else
   (void)detectUtf8;
 #endif

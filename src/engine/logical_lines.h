@@ -31,7 +31,7 @@ class LogicalLines {
     bool open = false;  // the last source line goes on into the next
     LineShapes shapes;
     const auto onLine = [&](std::uint64_t length, int lastByte) {
-      open = join_ && ContinuesParagraph(length, lastByte, minLineLength_);
+      open = !lineEndsHere(length, lastByte);
       lines += open ? 0 : 1;
     };
     const auto onEmptyLines = [&](std::uint64_t empty) {

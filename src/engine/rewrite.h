@@ -23,7 +23,6 @@ struct EmphasisState {
 // One table serves both stages at once: the job runs them as one pass over each line.
 class RewriteTable {
  public:
-  //
   // With `utf8` the text is UTF-8: every character above U+007F becomes its decimal numeric
   // reference, or, from U+00A0 to U+00FF, the replacement the entity list has for the Latin-1 byte
   // of that value. Without it, bytes are characters.

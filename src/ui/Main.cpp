@@ -257,11 +257,7 @@ void TMainForm::StartNextConversion() {
   try {
     // In a queue of several files the overwrite question also offers "to all" answers.
     worker_ = std::thread([this, many = queueOfMany_, name = FileNamePart(SourceFile)] {
-      if (!many) {
-        lastResult_ = ConvertFile(observer_);
-        return;
-      }
-      BatchFileObserver fileObserver(observer_, answers_, name);
+      BatchFileObserver fileObserver(observer_, answers_, name, many);
       lastResult_ = ConvertFile(fileObserver);
     });
   } catch (...) {
