@@ -159,10 +159,9 @@ TEST_F(CommandLine, ConvertsOnADisplayWithTheTrayIcon) {
   const std::string source = dir_.write("shown.txt", "on screen");
   testing::RunOptions onDisplay;
   onDisplay.display = testing::Display::kOwn;
-  // A first server number of this process's own, so that runs side by side do not race for one.
-  const std::string firstServer = std::to_string(100 + ::getpid() % 5000);
-  const auto result = RunProgram(xvfbRun, {"-a", "-n", firstServer, program_, source},
-                                 dir_.path().string(), onDisplay);
+  const auto result =
+      RunProgram(xvfbRun, {"-a", "-n", testing::FirstDisplayNumber(), program_, source},
+                 dir_.path().string(), onDisplay);
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(ReadFile(dir_.file("shown.html")).find("<p>on screen</p>"), std::string::npos);
 }

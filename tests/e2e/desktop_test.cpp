@@ -66,11 +66,8 @@ class Desktop : public ::testing::Test {
     testing::RunOptions onDisplay;
     onDisplay.display = testing::Display::kOwn;
     onDisplay.environment = {{"ANSWERS", answers}};
-    // xvfb-run -a takes the first free server number from the one given: starting from one of
-    // this process's own keeps runs side by side from racing for the same number.
-    const std::string firstServer = std::to_string(100 + ::getpid() % 5000);
     std::vector<std::string> command = {
-        "-a", "-n", firstServer, "bash", script_, dir_.file("err"), program_};
+        "-a", "-n", testing::FirstDisplayNumber(), "bash", script_, dir_.file("err"), program_};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const auto result = testing::RunProgram(kXvfbRun, command, dir_.path().string(), onDisplay);
     EXPECT_EQ(result.exitCode, 0) << result.err;

@@ -121,6 +121,10 @@ ListeningSocket::~ListeningSocket() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+std::string FirstDisplayNumber() {
+  return std::to_string(100 + ::getpid() % 500 * 10);
+}
+
 bool QtWaylandPluginMissing() {
   std::error_code ignored;
   for (const auto& entry :

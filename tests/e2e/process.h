@@ -56,6 +56,11 @@ class ListeningSocket {
   int fd_ = -1;
 };
 
+// The first X server number for `xvfb-run -a -n` to try, of this process's own: test suites run
+// side by side (two builds', say) start from numbers far apart, ten apart even for neighbouring
+// process numbers.
+std::string FirstDisplayNumber();
+
 // Whether the Qt this program was built with lacks its Wayland platform plugin.
 bool QtWaylandPluginMissing();
 
