@@ -24,9 +24,15 @@ bool OverwriteAnswers::take(OverwriteAnswer answer) {
 }
 
 bool BatchFileObserver::confirmOverwrite(const std::string& question) {
-  if (!ofMany_) return run_.confirmOverwrite(question);
   if (const std::optional<bool> standing = answers_.standing()) return *standing;
   return answers_.take(run_.confirmOverwriteOfMany(question));
+}
+
+ConversionResult ConvertFileOfRun(TConversionObserver& run, OverwriteAnswers& answers,
+                                  const std::string& name, bool ofMany) {
+  if (!ofMany) return ConvertFile(run);
+  BatchFileObserver fileObserver(run, answers, name);
+  return ConvertFile(fileObserver);
 }
 
 std::optional<std::string> ArgumentProblem(const std::string& path) {
@@ -49,8 +55,7 @@ BatchOutcome ConvertFiles(const std::vector<std::string>& files, TConversionObse
     SourceFile = path;
     ItalicOpen = false;
     BoldOpen = false;
-    BatchFileObserver fileObserver(observer, answers, FileNamePart(path), files.size() > 1);
-    switch (ConvertFile(fileObserver)) {
+    switch (ConvertFileOfRun(observer, answers, FileNamePart(path), files.size() > 1)) {
       case ConversionResult::kFinished:
         ++outcome.written;
         break;

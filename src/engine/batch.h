@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/job.h"
 #include "engine/observer.h"
 
 namespace quillpress {
@@ -22,22 +23,18 @@ class OverwriteAnswers {
   std::optional<bool> standing_;
 };
 
-// The observer of one file of a run. It passes everything on to the run's observer, except that in
-// a run of several files the tray hint starts with the file's name ("notes.txt 43%") and the
-// overwrite question offers the "to all" answers, or is not asked once one of them was given. A
-// run of one file is converted as a file alone is.
+// The observer of one file of a run of several. It passes everything on to the run's observer,
+// except that the tray hint starts with the file's name ("notes.txt 43%") and the overwrite
+// question offers the "to all" answers, or is not asked once one of them was given.
 class BatchFileObserver final : public TConversionObserver {
  public:
-  BatchFileObserver(TConversionObserver& run, OverwriteAnswers& answers, std::string name,
-                    bool ofMany)
-      : run_(run), answers_(answers), name_(std::move(name)), ofMany_(ofMany) {}
+  BatchFileObserver(TConversionObserver& run, OverwriteAnswers& answers, std::string name)
+      : run_(run), answers_(answers), name_(std::move(name)) {}
 
   bool windowVisible() override { return run_.windowVisible(); }
   void showTrayIcon() override { run_.showTrayIcon(); }
   bool trayIconShown() override { return run_.trayIconShown(); }
-  void setTrayHint(const std::string& text) override {
-    run_.setTrayHint(ofMany_ ? name_ + " " + text : text);
-  }
+  void setTrayHint(const std::string& text) override { run_.setTrayHint(name_ + " " + text); }
   void setBusyCursor() override { run_.setBusyCursor(); }
   void setHandCursor() override { run_.setHandCursor(); }
   bool confirmOverwrite(const std::string& question) override;
@@ -53,7 +50,6 @@ class BatchFileObserver final : public TConversionObserver {
   TConversionObserver& run_;
   OverwriteAnswers& answers_;
   std::string name_;
-  bool ofMany_;
 };
 
 // What a run of several files tells beside the conversions themselves.
@@ -74,6 +70,12 @@ struct BatchOutcome {
   std::size_t rejected = 0;  // no existing regular file
   std::size_t stopped = 0;   // the observer asked the run to stop
 };
+
+// Converts SourceFile as ConvertFile does, as one file of a run: of several (`ofMany`) through a
+// BatchFileObserver named `name`, alone through `run` itself, which then gets the job's calls
+// first hand (one per line, on the hot path).
+ConversionResult ConvertFileOfRun(TConversionObserver& run, OverwriteAnswers& answers,
+                                  const std::string& name, bool ofMany);
 
 // Why `path` cannot be converted, or nothing when it is an existing regular file.
 std::optional<std::string> ArgumentProblem(const std::string& path);

@@ -257,8 +257,7 @@ void TMainForm::StartNextConversion() {
   try {
     // In a queue of several files the overwrite question also offers "to all" answers.
     worker_ = std::thread([this, many = queueOfMany_, name = FileNamePart(SourceFile)] {
-      BatchFileObserver fileObserver(observer_, answers_, name, many);
-      lastResult_ = ConvertFile(fileObserver);
+      lastResult_ = ConvertFileOfRun(observer_, answers_, name, many);
     });
   } catch (...) {
     queue_.clear();
