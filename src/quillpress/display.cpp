@@ -42,8 +42,13 @@ bool WaylandPlatformAvailable() {
 #endif
 }
 
-// Opens and closes one X connection through libxcb, which Qt's own X backend uses too.
+// Opens one X connection through libxcb, which Qt's own X backend uses too. A connection that
+// works stays open for the life of the process: an X server with no other client (a fresh virtual
+// one, say) resets when its last client leaves and refuses connections meanwhile, so closing it
+// could make Qt's own connection, a moment later, fail and abort the program.
 bool X11Reachable() {
+  static void* kept = nullptr;
+  if (kept != nullptr) return true;
   if (!EnvSet("DISPLAY")) return false;
   void* xcb = ::dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
   if (xcb == nullptr) return false;
@@ -53,14 +58,16 @@ bool X11Reachable() {
   auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
   auto hasError = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
   auto disconnect = reinterpret_cast<Disconnect>(::dlsym(xcb, "xcb_disconnect"));
-  bool reachable = false;
   if (connect && hasError && disconnect) {
     void* connection = connect(nullptr, nullptr);
-    reachable = connection != nullptr && hasError(connection) == 0;
+    if (connection != nullptr && hasError(connection) == 0) {
+      kept = connection;
+      return true;  // libxcb stays loaded with it
+    }
     if (connection != nullptr) disconnect(connection);
   }
   ::dlclose(xcb);
-  return reachable;
+  return false;
 }
 #endif
 
