@@ -159,9 +159,10 @@ TEST_F(CommandLine, ConvertsOnADisplayWithTheTrayIcon) {
   const std::string source = dir_.write("shown.txt", "on screen");
   testing::RunOptions onDisplay;
   onDisplay.display = testing::Display::kOwn;
-  const auto result =
-      RunProgram(xvfbRun, {"-a", "-n", testing::FirstDisplayNumber(), program_, source},
-                 dir_.path().string(), onDisplay);
+  // The program alone on a fresh server: no other client keeps it from resetting.
+  std::vector<std::string> command = testing::XvfbRunOptions();
+  command.insert(command.end(), {program_, source});
+  const auto result = RunProgram(xvfbRun, command, dir_.path().string(), onDisplay);
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(ReadFile(dir_.file("shown.html")).find("<p>on screen</p>"), std::string::npos);
 }

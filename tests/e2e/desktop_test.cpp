@@ -66,8 +66,11 @@ class Desktop : public ::testing::Test {
     testing::RunOptions onDisplay;
     onDisplay.display = testing::Display::kOwn;
     onDisplay.environment = {{"ANSWERS", answers}};
-    std::vector<std::string> command = {
-        "-a", "-n", testing::FirstDisplayNumber(), "bash", script_, dir_.file("err"), program_};
+    // A server that does not reset when its last client leaves: xdotool's short connections
+    // would otherwise have it refuse the program's own now and then.
+    std::vector<std::string> command = testing::XvfbRunOptions();
+    command.insert(command.end(), {"-s", "-screen 0 1280x1024x24 -noreset", "bash", script_,
+                                   dir_.file("err"), program_});
     command.insert(command.end(), arguments.begin(), arguments.end());
     const auto result = testing::RunProgram(kXvfbRun, command, dir_.path().string(), onDisplay);
     EXPECT_EQ(result.exitCode, 0) << result.err;

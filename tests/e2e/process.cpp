@@ -121,8 +121,8 @@ ListeningSocket::~ListeningSocket() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::string FirstDisplayNumber() {
-  return std::to_string(100 + ::getpid() % 500 * 10);
+std::vector<std::string> XvfbRunOptions() {
+  return {"-a", "-n", std::to_string(100 + ::getpid() % 500 * 10)};
 }
 
 bool QtWaylandPluginMissing() {

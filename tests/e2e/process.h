@@ -56,10 +56,9 @@ class ListeningSocket {
   int fd_ = -1;
 };
 
-// The first X server number for `xvfb-run -a -n` to try, of this process's own: test suites run
-// side by side (two builds', say) start from numbers far apart, ten apart even for neighbouring
-// process numbers.
-std::string FirstDisplayNumber();
+// The options of xvfb-run that choose a free server number, searched from one of this process's
+// own, so that runs side by side seldom race for one.
+std::vector<std::string> XvfbRunOptions();
 
 // Whether the Qt this program was built with lacks its Wayland platform plugin.
 bool QtWaylandPluginMissing();
