@@ -5,10 +5,15 @@
 namespace quillpress {
 
 LineReader::LineReader(ByteSource& source, std::size_t capacity)
-    : source_(source), capacity_(capacity > 0 ? capacity : 1), buffer_(new char[capacity_]) {}
+    : source_(source), capacity_(capacity > 0 ? capacity : 1), viewing_(source.viewable()) {
+  if (!viewing_) {
+    buffer_.reset(new char[capacity_]);
+    data_ = buffer_.get();
+  }
+}
 
 void LineReader::restart(std::uint64_t offset) {
-  source_.seek(offset);
+  if (!viewing_) source_.seek(offset);
   position_ = 0;
   filled_ = 0;
   bufferAt_ = offset;
@@ -19,6 +24,19 @@ void LineReader::restart(std::uint64_t offset) {
 
 bool LineReader::refill() {
   if (sourceEnded_) return false;
+  if (viewing_) {
+    // The view starts at the first unread byte and spans a buffer's worth, as a refilled buffer
+    // would; the source has ended when it is shorter.
+    const std::size_t unread = filled_ - position_;
+    bufferAt_ += position_;
+    const std::string_view bytes = source_.view(bufferAt_, capacity_);
+    data_ = bytes.data();
+    position_ = 0;
+    filled_ = bytes.size();
+    sourceEnded_ = filled_ < capacity_;
+    breaks_.reset(data_, filled_);
+    return filled_ > unread;
+  }
   if (position_ > 0) {
     const std::size_t unread = filled_ - position_;
     if (unread > 0) std::memmove(buffer_.get(), buffer_.get() + position_, unread);
@@ -41,7 +59,6 @@ bool LineReader::refill() {
 }
 
 bool LineReader::nextSlowly(LinePiece& piece) {
-  const char* const data = buffer_.get();
   for (;;) {
     if (position_ == filled_ && !refill()) {
       if (!insideLine_) return false;
@@ -50,6 +67,7 @@ bool LineReader::nextSlowly(LinePiece& piece) {
       piece = {std::string_view(), bufferAt_ + position_, true};
       return true;
     }
+    const char* const data = data_;
     if (lfMayFollowCr_) {
       lfMayFollowCr_ = false;
       if (data[position_] == '\n') {
@@ -73,7 +91,7 @@ bool LineReader::nextSlowly(LinePiece& piece) {
     }
     // No break in the bytes read: read more behind them while there is room.
     if (!sourceEnded_ && (position_ > 0 || filled_ < capacity_) && refill()) continue;
-    piece = {std::string_view(data + position_, filled_ - position_), bufferAt_ + position_,
+    piece = {std::string_view(data_ + position_, filled_ - position_), bufferAt_ + position_,
              sourceEnded_};
     insideLine_ = !sourceEnded_;
     position_ = filled_;

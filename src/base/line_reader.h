@@ -23,7 +23,8 @@ struct LinePiece {
 //
 // A line that fits in the buffer comes as one piece. A longer one comes as several: each but the
 // last fills the buffer, and the last holds the rest (perhaps nothing). Memory never grows with the
-// source or with its lines.
+// source or with its lines. A source that can be viewed in place is read where it is, through a
+// view of the buffer's size that moves along it, with the same pieces.
 class LineReader {
  public:
   LineReader(ByteSource& source, std::size_t capacity);
@@ -32,7 +33,7 @@ class LineReader {
   bool next(LinePiece& piece) {
     // Most lines end in the bytes already read, and their break is settled there too.
     if (position_ < filled_ && !lfMayFollowCr_) {
-      const char* const data = buffer_.get();
+      const char* const data = data_;
       const std::size_t end = breaks_.find(position_);
       if (end + 1 < filled_ || (end < filled_ && data[end] == '\n')) {
         piece.bytes = std::string_view(data + position_, end - position_);
@@ -52,7 +53,7 @@ class LineReader {
   // byte test per line.
   std::size_t skipEmptyLines() {
     if (insideLine_ || lfMayFollowCr_) return 0;
-    const char* const data = buffer_.get();
+    const char* const data = data_;
     const auto* const bytes = reinterpret_cast<const unsigned char*>(data);
     std::size_t lines = 0;
     while (position_ < filled_) {
@@ -80,7 +81,7 @@ class LineReader {
   // pass over the bytes that needs no lines: after it, restart() before reading lines again.
   bool nextBytes(std::string_view& bytes) {
     if (position_ == filled_ && !refill()) return false;
-    bytes = std::string_view(buffer_.get() + position_, filled_ - position_);
+    bytes = std::string_view(data_ + position_, filled_ - position_);
     position_ = filled_;
     return true;
   }
@@ -93,15 +94,18 @@ class LineReader {
  private:
   // next() for everything but a line that ends well inside the bytes read.
   bool nextSlowly(LinePiece& piece);
-  // Moves the unread bytes to the front and reads more behind them. False at the source's end.
+  // Moves the unread bytes to the front and reads more behind them (or moves the view to start at
+  // them). False at the source's end.
   bool refill();
 
   ByteSource& source_;
   std::size_t capacity_;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t position_ = 0;    // the first unread byte
-  std::size_t filled_ = 0;      // the end of the bytes read
-  std::uint64_t bufferAt_ = 0;  // the source offset of buffer_[0]
+  bool viewing_;                    // the source is viewed in place, not read into buffer_
+  std::unique_ptr<char[]> buffer_;  // only when not viewing
+  const char* data_ = nullptr;      // the bytes read: buffer_ or the source's view
+  std::size_t position_ = 0;        // the first unread byte
+  std::size_t filled_ = 0;          // the end of the bytes read
+  std::uint64_t bufferAt_ = 0;      // the source offset of buffer_[0]
   bool sourceEnded_ = false;
   bool lfMayFollowCr_ = false;  // the last break was a CR at the end of the bytes read
   bool insideLine_ = false;     // pieces of an unfinished line were given out

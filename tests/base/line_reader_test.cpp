@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -41,7 +42,8 @@ Lines ReadAll(LineReader& reader, std::string_view text) {
   return lines;
 }
 
-// The line-list rules, through buffers of every size from one byte to past the whole text.
+// The line-list rules, through buffers (or views) of every size from one byte to past the whole
+// text.
 TEST(LineReader, AnyBufferSizeSplitsAsALineList) {
   const std::string texts[] = {
       "",           "abc",
@@ -53,10 +55,13 @@ TEST(LineReader, AnyBufferSizeSplitsAsALineList) {
   };
   for (const std::string& text : texts) {
     const Lines expected = LineList::FromText(text).ToStrings();
-    for (std::size_t capacity = 1; capacity <= text.size() + 2; ++capacity) {
-      MemorySource source(text);
-      LineReader reader(source, capacity);
-      EXPECT_EQ(ReadAll(reader, text), expected) << "capacity " << capacity << ": " << text;
+    for (const bool viewed : {false, true}) {
+      for (std::size_t capacity = 1; capacity <= text.size() + 2; ++capacity) {
+        MemorySource source(text, viewed);
+        LineReader reader(source, capacity);
+        EXPECT_EQ(ReadAll(reader, text), expected)
+            << "capacity " << capacity << (viewed ? " viewed: " : ": ") << text;
+      }
     }
   }
 }
@@ -205,6 +210,29 @@ TEST_F(InputFileTest, ReadsNoFurtherThanTheSizeItHadWhenOpened) {
   } catch (const std::system_error& e) {
     EXPECT_EQ(e.code(), FileChangedError());
     EXPECT_EQ(e.code().message(), "The file changed while it was being read");
+  }
+}
+
+// A mapped file cut short under the reader: the lost pages read as zeros instead of ending the
+// process, and the file counts as changed from then on.
+TEST_F(InputFileTest, AViewedFileCutShortReadsZerosAndIsAChange) {
+  const std::string text(std::size_t{64} << 10, 'x');
+  const std::string path = dir_.write("cut.txt", text);
+  InputFile file(path);
+  ASSERT_TRUE(file.viewable());
+  const std::string_view whole = file.view(0, text.size());
+  ASSERT_EQ(whole, text);
+  ASSERT_EQ(::truncate(path.c_str(), 10), 0);
+  EXPECT_EQ(whole.substr(0, 10), "xxxxxxxxxx");
+  EXPECT_EQ(whole.substr(text.size() - 4), std::string(4, '\0'));
+  for (const auto& step : {std::function<void()>([&] { file.view(0, 1); }),
+                           std::function<void()>([&] { file.throwIfChanged(); })}) {
+    try {
+      step();
+      ADD_FAILURE() << "a file cut short counts as changed";
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code(), FileChangedError());
+    }
   }
 }
 

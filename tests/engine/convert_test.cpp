@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "engine/document.h"
@@ -284,16 +286,35 @@ TEST_F(ConvertFileTest, ABufferOfAFewBytesGivesTheSameDocument) {
 
 #ifndef _WIN32  // Windows lets nobody write to a file the job reads
 TEST_F(ConvertFileTest, AnInputThatChangesWhileReadGivesNoDocument) {
-  const std::string source = dir_.write("c.txt", "one\ntwo\n");
-  const std::string target = dir_.write("c.html", "old");
-  // Between counting the lines and converting them, another program writes to the input.
-  observer_.onProgressMax = [&] { std::ofstream(source, std::ios::app) << "three\n"; };
-  EXPECT_EQ(convert(source), ConversionResult::kFailed);
-  EXPECT_EQ(observer_.callsStartingWith("showError"),
-            Calls{"showError Cannot open file \"" + source +
-                  "\". The file changed while it was being read"});
-  EXPECT_EQ(ReadFile(target), "old");
-  EXPECT_EQ(testing::ListDir(dir_.path()), (Calls{"c.html", "c.txt"}));
+  struct Case {
+    const char* name;
+    std::string text;
+    std::function<void(const std::string&)> change;
+  };
+  // A file of many pages, so that cutting it short takes pages from under a mapped view.
+  std::string pages;
+  while (pages.size() < (std::size_t{64} << 10))
+    pages += "a line of text\n";
+  const Case cases[] = {
+      {"grows", "one\ntwo\n",
+       [](const std::string& path) { std::ofstream(path, std::ios::app) << "three\n"; }},
+      {"is cut short", pages,
+       [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 10), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = dir_.write("c.txt", c.text);
+    const std::string target = dir_.write("c.html", "old");
+    observer_.calls.clear();
+    // Between counting the lines and converting them, another program changes the input.
+    observer_.onProgressMax = [&] { c.change(source); };
+    EXPECT_EQ(convert(source), ConversionResult::kFailed);
+    EXPECT_EQ(observer_.callsStartingWith("showError"),
+              Calls{"showError Cannot open file \"" + source +
+                    "\". The file changed while it was being read"});
+    EXPECT_EQ(ReadFile(target), "old");
+    EXPECT_EQ(testing::ListDir(dir_.path()), (Calls{"c.html", "c.txt"}));
+  }
 }
 #endif
 
