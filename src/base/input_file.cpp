@@ -39,9 +39,24 @@ InputFile::InputFile(const std::string& path) {
   window_ = MappedWindow::Open(fd_, size_);
 }
 
+InputFile::InputFile(const InputFile& original, std::unique_ptr<MappedWindow> window)
+    : fd_(original.fd_),
+      ownsFd_(false),
+      size_(original.size_),
+      modified_(original.modified_),
+      window_(std::move(window)) {}
+
 InputFile::~InputFile() {
   window_.reset();
-  CloseFd(fd_);
+  if (ownsFd_) CloseFd(fd_);
+}
+
+std::unique_ptr<ByteSource> InputFile::twin() {
+  // Views and reads at an offset leave the descriptor's position alone, so the two can share it.
+  if (window_ == nullptr) return nullptr;
+  std::unique_ptr<MappedWindow> window = MappedWindow::Open(fd_, size_);
+  if (window == nullptr) return nullptr;
+  return std::unique_ptr<ByteSource>(new InputFile(*this, std::move(window)));
 }
 
 std::size_t InputFile::read(char* to, std::size_t n) {
@@ -102,6 +117,11 @@ std::string_view ByteSource::view(std::uint64_t, std::size_t) {
 std::string_view MemorySource::view(std::uint64_t offset, std::size_t n) {
   if (offset > bytes_.size()) ThrowChanged();
   return bytes_.substr(static_cast<std::size_t>(offset), n);
+}
+
+std::unique_ptr<ByteSource> MemorySource::twin() {
+  if (!viewable_) return nullptr;
+  return std::make_unique<MemorySource>(bytes_, true);
 }
 
 std::size_t MemorySource::read(char* to, std::size_t n) {

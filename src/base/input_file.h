@@ -32,6 +32,10 @@ class ByteSource {
   // The bytes at `offset`, up to `n` of them (fewer only at the end), valid until the next call;
   // only when viewable(). Throws std::system_error, FileChangedError() when they are gone.
   virtual std::string_view view(std::uint64_t offset, std::size_t n);
+
+  // Another viewable source over the same bytes, with views of its own, for reading them on
+  // another thread; null when there is none. It must not outlive this one.
+  virtual std::unique_ptr<ByteSource> twin() { return nullptr; }
 };
 
 // A regular file opened for reading; on Windows others may read it meanwhile but not write it.
@@ -54,6 +58,7 @@ class InputFile : public ByteSource {
   void readAt(std::uint64_t offset, char* to, std::size_t n) override;
   bool viewable() const override { return window_ != nullptr; }
   std::string_view view(std::uint64_t offset, std::size_t n) override;
+  std::unique_ptr<ByteSource> twin() override;
 
   std::uint64_t size() const { return size_; }
   // Throws FileChangedError() when the file's size or modification time differ from when it was
@@ -61,7 +66,11 @@ class InputFile : public ByteSource {
   void throwIfChanged() const;
 
  private:
+  // A twin of `original`: the same descriptor, which the original keeps.
+  explicit InputFile(const InputFile& original, std::unique_ptr<MappedWindow> window);
+
   int fd_ = -1;
+  bool ownsFd_ = true;
   std::uint64_t size_ = 0;
   long long modified_ = 0;
   std::uint64_t position_ = 0;
@@ -79,6 +88,7 @@ class MemorySource : public ByteSource {
   void readAt(std::uint64_t offset, char* to, std::size_t n) override;
   bool viewable() const override { return viewable_; }
   std::string_view view(std::uint64_t offset, std::size_t n) override;
+  std::unique_ptr<ByteSource> twin() override;
 
  private:
   std::string_view bytes_;

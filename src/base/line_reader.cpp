@@ -1,5 +1,6 @@
 #include "base/line_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quillpress {
@@ -29,7 +30,9 @@ bool LineReader::refill() {
     // would; the source has ended when it is shorter.
     const std::size_t unread = filled_ - position_;
     bufferAt_ += position_;
-    const std::string_view bytes = source_.view(bufferAt_, capacity_);
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(
+        capacity_, end_ > bufferAt_ ? end_ - bufferAt_ : 0));
+    const std::string_view bytes = source_.view(bufferAt_, wanted);
     data_ = bytes.data();
     position_ = 0;
     filled_ = bytes.size();
@@ -46,7 +49,10 @@ bool LineReader::refill() {
   }
   bool grew = false;
   while (filled_ < capacity_) {
-    const std::size_t got = source_.read(buffer_.get() + filled_, capacity_ - filled_);
+    const std::uint64_t at = bufferAt_ + filled_;
+    const auto wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(capacity_ - filled_, end_ > at ? end_ - at : 0));
+    const std::size_t got = wanted > 0 ? source_.read(buffer_.get() + filled_, wanted) : 0;
     if (got == 0) {
       sourceEnded_ = true;
       break;

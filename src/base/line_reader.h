@@ -86,8 +86,16 @@ class LineReader {
     return true;
   }
 
-  // Starts over at `offset`, which must be the start of a line.
+  // Starts over at `offset`, which must be the start of a line, and reads on to `end` (a line
+  // start too, or past the source's end) as if the source ended there. The first form keeps the
+  // end set before.
   void restart(std::uint64_t offset);
+  void restart(std::uint64_t offset, std::uint64_t end) {
+    end_ = end;
+    restart(offset);
+  }
+
+  static constexpr std::uint64_t kNoEnd = UINT64_MAX;
 
   std::size_t capacity() const { return capacity_; }
 
@@ -105,7 +113,8 @@ class LineReader {
   const char* data_ = nullptr;      // the bytes read: buffer_ or the source's view
   std::size_t position_ = 0;        // the first unread byte
   std::size_t filled_ = 0;          // the end of the bytes read
-  std::uint64_t bufferAt_ = 0;      // the source offset of buffer_[0]
+  std::uint64_t bufferAt_ = 0;      // the source offset of data_[0]
+  std::uint64_t end_ = kNoEnd;      // where reading stops
   bool sourceEnded_ = false;
   bool lfMayFollowCr_ = false;  // the last break was a CR at the end of the bytes read
   bool insideLine_ = false;     // pieces of an unfinished line were given out

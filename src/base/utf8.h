@@ -21,6 +21,14 @@ class Utf8Check {
   // above U+007F.
   bool wellFormed() const { return !broken_ && pending_ == 0; }
   bool multiByte() const { return multiByte_; }
+  // Takes in the check of the bytes that follow those fed here, which start a character.
+  void add(const Utf8Check& after) {
+    broken_ = broken_ || pending_ != 0 || after.broken_;
+    multiByte_ = multiByte_ || after.multiByte_;
+    pending_ = after.pending_;
+    lowest_ = after.lowest_;
+    highest_ = after.highest_;
+  }
 
  private:
   bool broken_ = false;

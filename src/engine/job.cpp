@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <exception>
+#include <memory>
 #include <new>
 #include <system_error>
+#include <thread>
 
 #include "base/error.h"
 #include "base/file_io.h"
@@ -12,6 +15,7 @@
 #include "base/line_list.h"
 #include "base/line_reader.h"
 #include "base/utf8.h"
+#include "engine/blocks.h"
 #include "engine/body.h"
 #include "engine/document.h"
 #include "engine/entity_list.h"
@@ -50,7 +54,7 @@ class OutputDocument : public ParagraphSink {
  public:
   explicit OutputDocument(const std::string& target) : writer_(Open(target)) {}
 
-  void write(std::string_view bytes) {
+  void write(std::string_view bytes) override {
     Guarded([&] { writer_.write(bytes); });
   }
 
@@ -150,12 +154,53 @@ struct FirstReading {
   std::uint64_t start = 0;
 };
 
+// The lines (after joining) of the text from `start` on, and the UTF-8 check of its bytes when
+// `check` is given. With a twin to read it, the second half is counted on a second thread
+// meanwhile: whether a source line ends a joined line depends on that line alone, so two halves
+// cut at a line end add up, but for a last line of the first half that goes on into the second.
+std::uint64_t CountLines(LogicalLines& counting, ByteSource& input, ByteSource* twin,
+                         std::uint64_t start, std::uint64_t size, Utf8Check* check) {
+  const LineLayout layout = counting.layout();
+  std::uint64_t middle = size;
+  if (WorthBlocks(twin, size - start, layout.capacity)) {
+    middle = BlockCutter(input, size, false, 0).endNear(start + (size - start) / 2);
+  }
+  std::uint64_t secondLines = 0;
+  Utf8Check secondCheck;
+  std::exception_ptr secondError;
+  std::jthread second;
+  if (middle < size) {
+    try {
+      second = std::jthread([&] {
+        try {
+          LineReader reader(*twin, layout.capacity);
+          LogicalLines lines(reader, layout.join, layout.minLineLength, layout.capacity);
+          lines.rewind(middle);
+          secondLines = lines.count(check != nullptr ? &secondCheck : nullptr);
+        } catch (...) {
+          secondError = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      middle = size;  // no thread to be had: one reading does it all
+    }
+  }
+  counting.rewind(start, middle);
+  bool lastOpen = false;
+  std::uint64_t lines = counting.count(check, &lastOpen);
+  if (middle == size) return lines;
+  second.join();
+  if (secondError) std::rethrow_exception(secondError);
+  if (check != nullptr) check->add(secondCheck);
+  return lines - (lastOpen ? 1 : 0) + secondLines;
+}
+
 // Counts the lines and tells UTF-8 text from other text. A byte order mark is left out of UTF-8
 // text, so the count begins after one; a file that proves to be no UTF-8 keeps its mark and is
 // counted again. Lines are taken whole up to the buffer's size here; the second reading may take
 // them in smaller pieces.
-FirstReading ReadFirst(InputFile& input, LineReader& reader, bool join, int minLineLength,
-                       bool detect) {
+FirstReading ReadFirst(InputFile& input, LineReader& reader, ByteSource* twin, bool join,
+                       int minLineLength, bool detect) {
   FirstReading first;
   if (detect && input.size() >= kUtf8Bom.size()) {
     char head[kUtf8Bom.size()];
@@ -164,13 +209,12 @@ FirstReading ReadFirst(InputFile& input, LineReader& reader, bool join, int minL
   }
   LogicalLines counting(reader, join, minLineLength, reader.capacity());
   Utf8Check check;
-  counting.rewind(first.start);
-  first.lines = counting.count(detect ? &check : nullptr);
+  first.lines =
+      CountLines(counting, input, twin, first.start, input.size(), detect ? &check : nullptr);
   first.utf8 = detect && check.wellFormed() && (first.start > 0 || check.multiByte());
   if (first.start > 0 && !first.utf8) {
     first.start = 0;
-    counting.rewind(0);
-    first.lines = counting.count();
+    first.lines = CountLines(counting, input, twin, 0, input.size(), nullptr);
   }
   return first;
 }
@@ -189,13 +233,16 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
   const std::string& source = request.source;
   InputFile input = Reading(source, [&] { return InputFile(source); });
   LineReader reader(input, request.bufferSize);
+  // A text of more than a buffer is read on a second thread too, where it can be.
+  const std::unique_ptr<ByteSource> twin =
+      input.size() > request.bufferSize ? input.twin() : nullptr;
 
   const bool join = options.joinParagraphs();
   const int minLineLength = join ? options.minLineLength() : 0;
   if (join) observer.setStatus("Joining paragraphs...");
   const bool detect = options.detectUtf8();
-  const FirstReading first =
-      Reading(source, [&] { return ReadFirst(input, reader, join, minLineLength, detect); });
+  const FirstReading first = Reading(
+      source, [&] { return ReadFirst(input, reader, twin.get(), join, minLineLength, detect); });
   observer.setProgressMax(static_cast<std::size_t>(first.lines));
   observer.setStatus("Converting...");
 
@@ -218,11 +265,17 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
 
   LogicalLines lines(reader, join, minLineLength,
                      WholeLineLimit(request.bufferSize, stages.entities()));
-  Reading(source, [&] { lines.rewind(first.start); });
   Progress progress(observer, first.lines);
+  const auto beforeLine = [&](std::uint64_t i) { return progress.at(i); };
+  const std::size_t blockSize = std::max<std::size_t>(1, lines.layout().wholeLimit / 2);
   // Write errors come out of the sink as the document's error; what is left is the input's.
   const bool whole = Reading(source, [&] {
-    return WriteBody(lines, stages, input, output, [&](std::uint64_t i) { return progress.at(i); });
+    if (WorthBlocks(twin.get(), input.size() - first.start, blockSize)) {
+      return WriteBodyInBlocks(lines, stages, input, *twin, first.start, input.size(), blockSize,
+                               output, beforeLine);
+    }
+    lines.rewind(first.start);
+    return WriteBody(lines, stages, input, output, beforeLine);
   });
   if (!whole) return ConversionResult::kStopped;
   // The document is what the second reading saw; if the file changed meanwhile, it is no

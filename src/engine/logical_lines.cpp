@@ -17,8 +17,8 @@ LogicalLines::LogicalLines(LineReader& reader, bool join, int minLineLength, std
       wholeLimit_(wholeLimit),
       emptyLineEnds_(lineEndsHere(0, -1)) {}
 
-void LogicalLines::rewind(std::uint64_t offset) {
-  reader_.restart(offset);
+void LogicalLines::rewind(std::uint64_t offset, std::uint64_t end) {
+  reader_.restart(offset, end);
 }
 
 LogicalLines::Kind LogicalLines::walk(LinePiece piece, std::string_view& line) {

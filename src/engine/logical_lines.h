@@ -11,6 +11,15 @@
 
 namespace quillpress {
 
+// How a text's lines are taken: joined or not, read through a buffer of `capacity` bytes, and
+// whole up to `wholeLimit` bytes.
+struct LineLayout {
+  bool join = false;
+  int minLineLength = 0;
+  std::size_t capacity = 0;
+  std::size_t wholeLimit = 0;
+};
+
 // The lines a job converts, read from a LineReader: the source's lines, or with joining on, its
 // hard-wrapped paragraphs glued back into one line each (see ContinuesParagraph).
 //
@@ -24,9 +33,13 @@ class LogicalLines {
 
   enum class Kind { kEnd, kWhole, kLong };
 
+  LineLayout layout() const { return {join_, minLineLength_, reader_.capacity(), wholeLimit_}; }
+
   // Reads every line to the end and counts them; `check`, when given, sees every byte on the way.
   // The bytes are read as they are, without taking lines out of them.
-  std::uint64_t count(Utf8Check* check = nullptr) {
+  // `lastOpen`, when given, tells whether the last line read goes on into a next one, had the
+  // bytes gone on.
+  std::uint64_t count(Utf8Check* check = nullptr, bool* lastOpen = nullptr) {
     std::uint64_t lines = 0;
     bool open = false;  // the last source line goes on into the next
     LineShapes shapes;
@@ -44,10 +57,12 @@ class LogicalLines {
       shapes.feed(bytes, onLine, onEmptyLines);
     }
     shapes.finish(onLine);
+    if (lastOpen != nullptr) *lastOpen = open;
     return lines + (open ? 1 : 0);
   }
-  // Starts over at the first line, which starts at `offset` (past a byte order mark, say).
-  void rewind(std::uint64_t offset = 0);
+  // Starts over at the first line, which starts at `offset` (past a byte order mark, say), and
+  // reads on to `end`, the start of a line that begins no joined line (or past the source's end).
+  void rewind(std::uint64_t offset = 0, std::uint64_t end = LineReader::kNoEnd);
 
   // The next line: kWhole with the line in `line` (valid until the next call), or kLong, after
   // which beginLong() and nextLongPiece() read it.

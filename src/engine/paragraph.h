@@ -46,6 +46,11 @@ class ParagraphSink {
   virtual std::string& buffer() = 0;
   // Called after each paragraph, and between the pieces of a long one.
   virtual void drain() = 0;
+  // Writes paragraphs made elsewhere, after those in the buffer.
+  virtual void write(std::string_view paragraphs) {
+    buffer().append(paragraphs);
+    drain();
+  }
 };
 
 // Appends "<p>", the line after the link detector, the escaper and the emphasis stage (as far as

@@ -13,6 +13,7 @@ class EntityList;
 struct EmphasisState {
   bool italicOpen = false;
   bool boldOpen = false;
+  bool operator==(const EmphasisState&) const = default;
 };
 
 // What the escaper and the emphasis stage do to each byte, for one combination of the two: the
