@@ -10,10 +10,9 @@ namespace quillpress {
 
 std::uint64_t BlockCutter::endNear(std::uint64_t target) {
   // A line end near `target` is looked for this far at most, a window at a time.
-  constexpr std::size_t kWindow = std::size_t{64} << 10;
   constexpr std::uint64_t kFarthest = std::uint64_t{8} << 20;
   if (target >= size_) return size_;
-  window_.resize(kWindow);
+  const std::size_t windowSize = window_.size();
   const auto* const bytes = reinterpret_cast<const unsigned char*>(window_.data());
 
   // The line being read is known once a break before it was seen (the first one, which starts
@@ -24,7 +23,7 @@ std::uint64_t BlockCutter::endNear(std::uint64_t target) {
   bool crAtEnd = false;      // the window before ended with a CR: an LF may complete its break
   bool endsAfterCr = false;  // and that break ends a joined line
   for (std::uint64_t at = target; at < size_ && at - target < kFarthest;) {
-    const auto got = static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, size_ - at));
+    const auto got = static_cast<std::size_t>(std::min<std::uint64_t>(windowSize, size_ - at));
     source_.readAt(at, window_.data(), got);
     std::size_t from = 0;
     if (crAtEnd) {
@@ -62,24 +61,6 @@ std::uint64_t BlockCutter::endNear(std::uint64_t target) {
   return size_;
 }
 
-BlockAhead::BlockAhead(ByteSource& source, const LineStages& stages, const LineLayout& layout,
-                       std::uint64_t begin, std::uint64_t end, std::string& paragraphs)
-    : jobStages_(stages), paragraphs_(paragraphs) {
-  if (stages.emphasis() != nullptr) result_.before = *stages.emphasis();
-  thread_ = std::thread([this, &source, layout, begin, end] { run(source, layout, begin, end); });
-}
-
-BlockAhead::~BlockAhead() {
-  stop_.store(true, std::memory_order_relaxed);
-  if (thread_.joinable()) thread_.join();
-}
-
-const BlockAhead::Result& BlockAhead::wait() {
-  if (thread_.joinable()) thread_.join();
-  if (error_) std::rethrow_exception(error_);
-  return result_;
-}
-
 namespace {
 
 // Paragraphs kept in memory: drained by whoever takes them.
@@ -95,25 +76,70 @@ class MemorySink : public ParagraphSink {
 
 }  // namespace
 
-void BlockAhead::run(ByteSource& source, const LineLayout& layout, std::uint64_t begin,
-                     std::uint64_t end) {
+BlockWorker::BlockWorker(ByteSource& source, const LineStages& stages, const LineLayout& layout)
+    : source_(source), jobStages_(stages), layout_(layout), thread_([this] { loop(); }) {}
+
+BlockWorker::~BlockWorker() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = true;
+    stop_.store(true, std::memory_order_relaxed);
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void BlockWorker::start(std::uint64_t begin, std::uint64_t end) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    begin_ = begin;
+    end_ = end;
+    result_ = Result{};
+    if (jobStages_.emphasis() != nullptr) result_.before = *jobStages_.emphasis();
+    error_ = nullptr;
+    pending_ = true;
+  }
+  changed_.notify_all();
+}
+
+const BlockWorker::Result& BlockWorker::wait() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return !pending_; });
+  if (error_) std::rethrow_exception(error_);
+  return result_;
+}
+
+void BlockWorker::loop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return pending_ || quit_; });
+    if (quit_) return;
+    lock.unlock();
+    convert();
+    lock.lock();
+    pending_ = false;
+    changed_.notify_all();
+  }
+}
+
+void BlockWorker::convert() {
   try {
     paragraphs_.clear();
-    EmphasisState emphasis = result_.before;
+    emphasis_ = result_.before;
     const LineStages stages(jobStages_.links(), jobStages_.entities(),
-                            jobStages_.emphasis() != nullptr ? &emphasis : nullptr,
+                            jobStages_.emphasis() != nullptr ? &emphasis_ : nullptr,
                             jobStages_.utf8());
-    LineReader reader(source, layout.capacity);
-    LogicalLines lines(reader, layout.join, layout.minLineLength, layout.wholeLimit);
-    lines.rewind(begin, end);
+    LineReader reader(source_, layout_.capacity);
+    LogicalLines lines(reader, layout_.join, layout_.minLineLength, layout_.wholeLimit);
+    lines.rewind(begin_, end_);
     MemorySink sink(paragraphs_);
     std::uint64_t seen = 0;
-    WriteBody(lines, stages, source, sink, [&](std::uint64_t i) {
+    WriteBody(lines, stages, source_, sink, [&](std::uint64_t i) {
       seen = i + 1;
       return !stop_.load(std::memory_order_relaxed);
     });
     result_.lines = seen;
-    result_.after = emphasis;
+    result_.after = emphasis_;
   } catch (...) {
     error_ = std::current_exception();
   }

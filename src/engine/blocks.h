@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -22,12 +24,18 @@ namespace quillpress {
 // next. (With joining off, every line end will do.)
 class BlockCutter {
  public:
-  BlockCutter(ByteSource& source, std::uint64_t size, bool join, int minLineLength)
-      : source_(source), size_(size), join_(join), minLineLength_(minLineLength) {}
+  // The text is read around each target through a window of `windowSize` bytes.
+  BlockCutter(ByteSource& source, std::uint64_t size, bool join, int minLineLength,
+              std::size_t windowSize = std::size_t{64} << 10)
+      : source_(source),
+        size_(size),
+        join_(join),
+        minLineLength_(minLineLength),
+        window_(windowSize > 0 ? windowSize : 1) {}
 
   // Where the block that should end near `target` ends: the start of the first line after
-  // `target` that begins a joined line, or the text's size when there is none within a few
-  // megabytes (the rest of the text is then one block).
+  // `target` that begins a joined line, or the text's size when there is none within 8 MB (the
+  // rest of the text is then one block).
   std::uint64_t endNear(std::uint64_t target);
 
  private:
@@ -38,10 +46,11 @@ class BlockCutter {
   std::vector<char> window_;
 };
 
-// A block of lines converted into memory on a thread of its own, while the job writes the block
-// before it. The block's lines are converted as if the emphasis elements open before it were
-// those open when the block was started; the job takes the result only when that proves true.
-class BlockAhead {
+// Converts blocks of lines into memory on a thread of its own, one at a time, while the job
+// writes the block before each. A block's lines are converted as if the emphasis elements open
+// before it were those open when it was handed over; the job takes the result only when that
+// proves true.
+class BlockWorker {
  public:
   struct Result {
     std::uint64_t lines = 0;  // counting empty ones
@@ -49,25 +58,38 @@ class BlockAhead {
     EmphasisState after;      // and those open after it
   };
 
-  // Converts [begin, end) of `source`, with the stages and the line layout of the job, into
-  // `paragraphs`, which it owns until wait() returns.
-  BlockAhead(ByteSource& source, const LineStages& stages, const LineLayout& layout,
-             std::uint64_t begin, std::uint64_t end, std::string& paragraphs);
-  // Stops the conversion if it still runs, and waits for it.
-  ~BlockAhead();
-  BlockAhead(const BlockAhead&) = delete;
-  BlockAhead& operator=(const BlockAhead&) = delete;
+  // Reads `source` with the job's stages and line layout. Throws std::system_error when no
+  // thread can be had.
+  BlockWorker(ByteSource& source, const LineStages& stages, const LineLayout& layout);
+  // Stops a block still being converted, and the thread.
+  ~BlockWorker();
+  BlockWorker(const BlockWorker&) = delete;
+  BlockWorker& operator=(const BlockWorker&) = delete;
 
-  // Waits for the block; rethrows its error.
+  // Starts converting [begin, end) of the source, with the open elements of the job's stages now.
+  void start(std::uint64_t begin, std::uint64_t end);
+  // Waits for the block; rethrows its error. Its paragraphs are valid until the next start().
   const Result& wait();
+  const std::string& paragraphs() const { return paragraphs_; }
 
  private:
-  void run(ByteSource& source, const LineLayout& layout, std::uint64_t begin, std::uint64_t end);
+  void loop();
+  void convert();
 
+  ByteSource& source_;
   const LineStages& jobStages_;
-  std::string& paragraphs_;
-  Result result_;
+  LineLayout layout_;
+  EmphasisState emphasis_;
+  std::string paragraphs_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool pending_ = false;  // a block was handed over and is not done yet
+  bool quit_ = false;
   std::atomic<bool> stop_{false};
+  std::uint64_t begin_ = 0;
+  std::uint64_t end_ = 0;
+  Result result_;
   std::exception_ptr error_;
   std::thread thread_;
 };
@@ -100,28 +122,27 @@ bool WriteBodyInBlocks(LogicalLines& lines, const LineStages& stages, ByteSource
     next += seen;
     return whole;
   };
-  std::string aheadParagraphs;
+  std::unique_ptr<BlockWorker> worker;
+  try {
+    worker = std::make_unique<BlockWorker>(twin, stages, layout);
+  } catch (const std::system_error&) {
+    // No thread to be had: the job writes every block itself.
+  }
   for (std::uint64_t at = begin; at < end;) {
     const std::uint64_t middle = cutter.endNear(at + blockSize);
     const std::uint64_t after = middle < end ? cutter.endNear(middle + blockSize) : end;
-    std::unique_ptr<BlockAhead> ahead;
     // A block far longer than asked for (a very long joined line) is written here as it is read.
-    if (after > middle && after - middle <= 2 * blockSize) {
-      try {
-        ahead = std::make_unique<BlockAhead>(twin, stages, layout, middle, after, aheadParagraphs);
-      } catch (const std::system_error&) {
-        // No thread to be had: the job writes the block itself.
-      }
-    }
+    const bool ahead = worker != nullptr && after > middle && after - middle <= 2 * blockSize;
+    if (ahead) worker->start(middle, after);
     if (!writeHere(at, middle)) return false;
-    if (ahead != nullptr) {
-      const BlockAhead::Result& result = ahead->wait();
+    if (ahead) {
+      const BlockWorker::Result& result = worker->wait();
       EmphasisState* const emphasis = stages.emphasis();
       if (emphasis == nullptr || result.before == *emphasis) {
         for (std::uint64_t i = 0; i < result.lines; ++i) {
           if (!beforeLine(next++)) return false;
         }
-        sink.write(aheadParagraphs);
+        sink.write(worker->paragraphs());
         if (emphasis != nullptr) *emphasis = result.after;
       } else if (!writeHere(middle, after)) {
         return false;

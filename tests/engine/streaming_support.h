@@ -25,6 +25,7 @@ struct Body {
   std::string paragraphs;
   std::uint64_t lines = 0;
   std::size_t largestBuffer = 0;  // the most the sink ever held at once
+  bool linesInOrder = true;       // the body was told of every line, in order
 };
 
 // The body as the stages compose, the plain way: the whole text as a line list, joined, then
@@ -32,9 +33,10 @@ struct Body {
 Body ComposedBody(std::string_view text, const BodyOptions& options, EmphasisState& emphasis);
 
 // The body as the job streams it: the text read through a buffer of `bufferSize` bytes, once to
-// count the lines and once to write them.
+// count the lines and once to write them; `inBlocks`: written in blocks of half a buffer on two
+// threads.
 Body StreamedBody(std::string_view text, const BodyOptions& options, EmphasisState& emphasis,
-                  std::size_t bufferSize);
+                  std::size_t bufferSize, bool inBlocks = false);
 
 // Collects what paragraphs write, draining the buffer as a file would, and remembers the largest
 // the buffer ever got.

@@ -89,14 +89,17 @@ void ExpectSameBody(std::string_view text, const BodyOptions& options, std::size
                     const std::string& name) {
   for (const EmphasisState start : {EmphasisState{false, false}, EmphasisState{true, true}}) {
     EmphasisState composedState = start;
-    EmphasisState streamedState = start;
     const Body composed = ComposedBody(text, options, composedState);
-    const Body streamed = StreamedBody(text, options, streamedState, bufferSize);
-    ASSERT_EQ(streamed.paragraphs, composed.paragraphs)
-        << name << " " << Describe(options, bufferSize);
-    ASSERT_EQ(streamed.lines, composed.lines) << name << " " << Describe(options, bufferSize);
-    ASSERT_EQ(streamedState.italicOpen, composedState.italicOpen) << name;
-    ASSERT_EQ(streamedState.boldOpen, composedState.boldOpen) << name;
+    for (const bool inBlocks : {false, true}) {
+      const std::string how =
+          name + (inBlocks ? " in blocks " : " ") + Describe(options, bufferSize);
+      EmphasisState streamedState = start;
+      const Body streamed = StreamedBody(text, options, streamedState, bufferSize, inBlocks);
+      ASSERT_EQ(streamed.paragraphs, composed.paragraphs) << how;
+      ASSERT_EQ(streamed.lines, composed.lines) << how;
+      ASSERT_TRUE(streamed.linesInOrder) << how;
+      ASSERT_EQ(streamedState, composedState) << how;
+    }
   }
 }
 
