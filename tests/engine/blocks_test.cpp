@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/input_file.h"
 #include "base/line_list.h"
+#include "base/line_reader.h"
+#include "engine/logical_lines.h"
+#include "engine/paragraph.h"
 #include "engine/stages.h"
+#include "streaming_support.h"
 
 namespace quillpress {
 namespace {
@@ -83,6 +88,36 @@ TEST(BlockCutter, ALineLongerThanTheSearchIsTheRestOfTheText) {
   MemorySource source(text);
   EXPECT_EQ(BlockCutter(source, text.size(), false, 0).endNear(10), text.size());
   EXPECT_EQ(BlockCutter(source, text.size(), false, 0).endNear(text.size() - 6), text.size() - 4);
+}
+
+// Asked to stop at any line, the body stops there, whichever thread has converted that line, and
+// the second thread is done with when it returns.
+TEST(BlocksOfLines, StopWhereTheyAreAsked) {
+  std::string text;
+  for (int i = 0; i < 40; ++i)
+    text += "line " + std::to_string(i) + (i % 3 == 0 ? "\r\n\r\n" : "\n");
+  std::uint64_t lines = 0;
+  for (char c : text)
+    lines += c == '\n' ? 1 : 0;
+  for (std::uint64_t stopAt = 0; stopAt < lines; ++stopAt) {
+    MemorySource source(text, true);
+    const std::unique_ptr<ByteSource> twin = source.twin();
+    LineReader reader(source, 16);
+    LogicalLines logical(reader, false, 0, 16);
+    EmphasisState emphasis;
+    const LineStages stages(true, nullptr, &emphasis);
+    testing::CollectingSink sink;
+    std::vector<std::uint64_t> seen;
+    const bool whole = WriteBodyInBlocks(logical, stages, source, *twin, 0, text.size(), 8, sink,
+                                         [&](std::uint64_t i) {
+                                           seen.push_back(i);
+                                           return i != stopAt;
+                                         });
+    EXPECT_FALSE(whole);
+    ASSERT_EQ(seen.size(), stopAt + 1);
+    for (std::uint64_t i = 0; i < seen.size(); ++i)
+      EXPECT_EQ(seen[i], i);
+  }
 }
 
 }  // namespace

@@ -251,6 +251,23 @@ TEST_F(ConvertFileTest, StopRequestWritesNothing) {
   EXPECT_EQ(testing::ListDir(dir_.path()), (Calls{"st.html", "st.txt"}));
 }
 
+// Converts `source` with the fixture's options through a buffer of `bufferSize` bytes (a text of
+// more than two is converted in blocks on two threads); the document.
+std::string ConvertThrough(const std::string& source, std::size_t bufferSize,
+                           FixedJobOptions& options, RecordingObserver& observer) {
+  ConversionRequest request;
+  request.source = source;
+  request.target = source + ".html";
+  request.title = "b";
+  request.entityList = options.entityListPath;
+  request.bufferSize = bufferSize;
+  std::filesystem::remove(request.target);
+  EmphasisState emphasis;
+  observer.calls.clear();
+  EXPECT_EQ(RunConversion(request, options, emphasis, observer), ConversionResult::kFinished);
+  return ReadFile(request.target);
+}
+
 // The job through a buffer of a few bytes: every line is long and read in pieces, twice, and the
 // document is the one a large buffer gives.
 TEST_F(ConvertFileTest, ABufferOfAFewBytesGivesTheSameDocument) {
@@ -262,26 +279,34 @@ TEST_F(ConvertFileTest, ABufferOfAFewBytesGivesTheSameDocument) {
       "A first line of a paragraph\r\nthat goes on at www.example.org/a_b\r\n"
       "and ends here.\r\n\r\n_Caf\xe9_ x < y *and* \"more\"\r\nshort\rpi>3\n";
   const std::string source = dir_.write("b.txt", text);
-  const auto convertWith = [&](std::size_t bufferSize) {
-    ConversionRequest request;
-    request.source = source;
-    request.target = dir_.file("b.html");
-    request.title = "b";
-    request.entityList = options_.entityListPath;
-    request.bufferSize = bufferSize;
-    std::filesystem::remove(request.target);
-    EmphasisState emphasis;
-    observer_.calls.clear();
-    EXPECT_EQ(RunConversion(request, options_, emphasis, observer_), ConversionResult::kFinished);
-    return ReadFile(request.target);
-  };
-  const std::string expected = convertWith(std::size_t{1} << 20);
+  const std::string expected = ConvertThrough(source, std::size_t{1} << 20, options_, observer_);
   const std::vector<std::string> expectedCalls = observer_.calls;
   EXPECT_NE(expected.find("<a href=\"http://www.example.org/a_b\">"), std::string::npos);
   for (std::size_t size : {1, 3, 7, 16}) {
-    EXPECT_EQ(convertWith(size), expected) << size;
+    EXPECT_EQ(ConvertThrough(source, size, options_, observer_), expected) << size;
     EXPECT_EQ(observer_.calls, expectedCalls) << size;
   }
+}
+
+// A text of a few megabytes is converted in blocks on two threads with the usual buffer: the same
+// document and the same calls as one reading of it whole. Its emphasis runs across lines, and so
+// across blocks now and then.
+TEST_F(ConvertFileTest, ALargeTextInBlocksGivesTheDocumentOfOneReading) {
+  options_.join = true;
+  options_.entity = true;
+  options_.entityListPath = dir_.write("list.ent", "\xe9\t&eacute;\r\n");
+  std::string text;
+  for (int i = 0; text.size() < (std::size_t{3} << 20); ++i) {
+    text += "Paragraph " + std::to_string(i) + " of a text long enough to be joined with the next";
+    text += i % 7 == 0 ? " _caf\xe9\r\n" : i % 5 == 0 ? " *x < y*\r\n" : "\r\n";
+    text += i % 3 == 0 ? "and it ends at www.example.org/p_" + std::to_string(i) + ".\r\n\r\n"
+                       : "short.\n";
+  }
+  const std::string source = dir_.write("big.txt", text);
+  const std::string whole = ConvertThrough(source, std::size_t{8} << 20, options_, observer_);
+  const std::vector<std::string> wholeCalls = observer_.calls;
+  EXPECT_EQ(ConvertThrough(source, std::size_t{1} << 20, options_, observer_), whole);
+  EXPECT_EQ(observer_.calls, wholeCalls);
 }
 
 #ifndef _WIN32  // Windows lets nobody write to a file the job reads

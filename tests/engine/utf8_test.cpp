@@ -74,6 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"EncodedSurrogate", "\xC3\xA9 \xED\xA0\x80", "<p>\xC3\xA9 \xED\xA0\x80</p>\r\n"},
         Utf8Case{"AboveU10FFFF", "\xC3\xA9 \xF4\x90\x80\x80",
                  "<p>\xC3\xA9 \xF4\x90\x80\x80</p>\r\n"},
+        // Small buffers count the text in two halves: what decides lies in the second.
+        Utf8Case{"MultiByteOnlyAtTheEnd", "plain\r\nplain\r\nCaf\xC3\xA9",
+                 "<p>plain</p>\r\n<p>plain</p>\r\n<p>Caf&#233;</p>\r\n"},
+        Utf8Case{"ByteOrderMarkAndAStrayByteFarBehind", "\xEF\xBB\xBFone\r\ntwo\r\n\xE9",
+                 "<p>\xEF\xBB\xBFone</p>\r\n<p>two</p>\r\n<p>\xE9</p>\r\n"},
         Utf8Case{"SequenceCutByABreak", "\xC3\r\n\xA9", "<p>\xC3</p>\r\n<p>\xA9</p>\r\n"},
         Utf8Case{"TriggerWordLine",
                  "see http://x.example/\xC3\xA9 caf\xC3\xA9 <b>\r\npi>3 \xC3\xA9 _x_",
