@@ -26,7 +26,7 @@ class BlockCutter {
  public:
   // The text is read around each target through a window of `windowSize` bytes.
   BlockCutter(ByteSource& source, std::uint64_t size, bool join, int minLineLength,
-              std::size_t windowSize = std::size_t{64} << 10)
+              std::size_t windowSize = 4096)
       : source_(source),
         size_(size),
         join_(join),
