@@ -98,7 +98,7 @@ class Progress {
       : observer_(observer), lines_(lines), trayHints_(observer.trayIconShown()) {}
 
   // Line `i` is next. False when the observer asks the job to stop.
-  bool at(std::uint64_t i) {
+  [[gnu::always_inline]] bool at(std::uint64_t i) {
     // A file that grew between the two readings must not push the bar past its range.
     if (i > lines_) i = lines_;
     observer_.setProgressPosition(static_cast<std::size_t>(i));

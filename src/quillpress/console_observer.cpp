@@ -91,12 +91,17 @@ OverwriteAnswer ConsoleObserver::confirmOverwriteOfMany(const std::string& quest
 
 void ConsoleObserver::setStatus(const std::string& text) {
   status_ = text;
-  shownPercent_ = -1;
+  forgetPercent();
 }
 
 void ConsoleObserver::setProgressPosition(std::size_t position) {
   if (!errIsTerminal_ || max_ == 0) return;
-  const int percent = static_cast<int>(static_cast<unsigned long long>(position) * 100 / max_);
+  if (position >= samePercentFrom_ && position < samePercentTo_) return;
+  const auto wide = static_cast<unsigned long long>(position) * 100 / max_;
+  // The positions of this percentage: from ceil(percent * max / 100) to before the next one's.
+  samePercentFrom_ = static_cast<std::size_t>((wide * max_ + 99) / 100);
+  samePercentTo_ = static_cast<std::size_t>(((wide + 1) * max_ + 99) / 100);
+  const int percent = static_cast<int>(wide);
   if (percent == shownPercent_) return;
   shownPercent_ = percent;
   progressShown_ = true;

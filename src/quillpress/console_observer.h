@@ -38,7 +38,10 @@ class ConsoleObserver : public TConversionObserver {
   bool confirmOverwrite(const std::string& question) override;
   OverwriteAnswer confirmOverwriteOfMany(const std::string& question) override;
   void setStatus(const std::string& text) override;
-  void setProgressMax(std::size_t max) override { max_ = max; }
+  void setProgressMax(std::size_t max) override {
+    max_ = max;
+    forgetPercent();
+  }
   void setProgressPosition(std::size_t position) override;
   void setResultName(const std::string&) override {}
   void setIdle() override;
@@ -46,6 +49,12 @@ class ConsoleObserver : public TConversionObserver {
 
  private:
   void endProgressLine();
+  // The next position shows its percentage anew.
+  void forgetPercent() {
+    shownPercent_ = -1;
+    samePercentFrom_ = 1;
+    samePercentTo_ = 0;
+  }
   // Asks `question` with the answers `choices` ("[y/N]"): the answer's first letter, or 0 when
   // nobody answered.
   char ask(const std::string& question, const char* choices);
@@ -63,6 +72,10 @@ class ConsoleObserver : public TConversionObserver {
   std::string label_;
   std::size_t max_ = 0;
   int shownPercent_ = -1;
+  // The positions that have the percentage last worked out: a position among them needs no
+  // division, which would cost more than converting an empty line.
+  std::size_t samePercentFrom_ = 1;
+  std::size_t samePercentTo_ = 0;
 };
 
 #ifdef _WIN32

@@ -114,6 +114,31 @@ TEST_F(ConsoleObserverTest, ShowsProgressOnlyOnATerminal) {
 #endif
 }
 
+// Every percentage is drawn once, when the position first reaches it, whatever the range; a new
+// status or range draws the next position anew.
+TEST_F(ConsoleObserverTest, DrawsEachPercentageWhereItIsReached) {
+  for (const std::size_t max : {std::size_t{7}, std::size_t{200}, std::size_t{301}}) {
+    std::string expected;
+    int last = -1;
+    for (std::size_t i = 0; i < max; ++i) {
+      const int percent = static_cast<int>(i * 100 / max);
+      if (percent != last) expected += "\rNow " + std::to_string(percent) + "%";
+      last = percent;
+    }
+    const std::size_t start = errText().size();
+    ConsoleObserver observer(in_, err_, false, true);
+    observer.setStatus("Now");
+    observer.setProgressMax(max);
+    observer.setProgressLabel("Now");
+    for (std::size_t i = 0; i < max; ++i)
+      observer.setProgressPosition(i);
+    observer.setStatus("Again");
+    observer.setProgressPosition(max - 1);
+    expected += "\rNow " + std::to_string(last) + "%";
+    EXPECT_EQ(errText().substr(start), expected) << max;
+  }
+}
+
 // Neither a file nor the null device is someone to ask; on Windows the C library's own test
 // takes the NUL device for a terminal.
 TEST_F(ConsoleObserverTest, FilesAndTheNullDeviceAreNoTerminal) {
