@@ -120,16 +120,15 @@ AtomicFileWriter::~AtomicFileWriter() {
 }
 
 void AtomicFileWriter::write(std::string_view bytes) {
-  if (buffer_.size() + bytes.size() <= kBufferSize) {
-    buffer_.append(bytes);
+  // A large piece (a block of paragraphs made on another thread) goes to the file as it is,
+  // after what is pending: copying it into the buffer first would cost more than a second write.
+  if (bytes.size() >= kBufferSize / 4) {
+    if (!buffer_.empty()) flush();
+    writeOut(bytes);
     return;
   }
-  flush();
-  if (bytes.size() >= kBufferSize) {
-    writeOut(bytes);
-  } else {
-    buffer_.append(bytes);
-  }
+  if (buffer_.size() + bytes.size() > kBufferSize) flush();
+  buffer_.append(bytes);
 }
 
 void AtomicFileWriter::flush() {

@@ -49,7 +49,7 @@ class AtomicFileWriter {
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-  // Buffered append; large pieces go straight to the file.
+  // Buffered append; pieces of a quarter of the buffer or more go straight to the file.
   void write(std::string_view bytes);
   // The hot path appends straight to the pending bytes, then calls flushIfFull().
   std::string& pending() { return buffer_; }
