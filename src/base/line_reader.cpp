@@ -30,8 +30,8 @@ bool LineReader::refill() {
     // would; the source has ended when it is shorter.
     const std::size_t unread = filled_ - position_;
     bufferAt_ += position_;
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(
-        capacity_, end_ > bufferAt_ ? end_ - bufferAt_ : 0));
+    const auto wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(capacity_, end_ > bufferAt_ ? end_ - bufferAt_ : 0));
     const std::string_view bytes = source_.view(bufferAt_, wanted);
     data_ = bytes.data();
     position_ = 0;
