@@ -118,6 +118,13 @@ class Progress {
   std::uint64_t nextHintAt_ = 0;
 };
 
+// The step before each line of the body. It runs once a line, so it stays inline in every loop that
+// calls it: for a file of empty lines it is nearly all the work.
+struct ProgressStep {
+  Progress& progress;
+  [[gnu::always_inline]] bool operator()(std::uint64_t i) const { return progress.at(i); }
+};
+
 // The head, with the stylesheet when it is chosen and exists.
 std::string Head(const std::string& title, JobOptions& options) {
   std::string stylesheetPath;
@@ -266,11 +273,15 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
   LogicalLines lines(reader, join, minLineLength,
                      WholeLineLimit(request.bufferSize, stages.entities()));
   Progress progress(observer, first.lines);
-  const auto beforeLine = [&](std::uint64_t i) { return progress.at(i); };
+  const ProgressStep beforeLine{progress};
   const std::size_t blockSize = std::max<std::size_t>(1, lines.layout().wholeLimit / 2);
+  // A text of mostly empty lines (under four bytes a line) is little but the observer's calls per
+  // line, which stay on this thread whatever the other does: blocks would only add their own cost.
+  const std::uint64_t textBytes = input.size() - first.start;
+  const bool mostlyEmpty = textBytes / 4 < first.lines;
   // Write errors come out of the sink as the document's error; what is left is the input's.
   const bool whole = Reading(source, [&] {
-    if (WorthBlocks(twin.get(), input.size() - first.start, blockSize)) {
+    if (!mostlyEmpty && WorthBlocks(twin.get(), textBytes, blockSize)) {
       return WriteBodyInBlocks(lines, stages, input, *twin, first.start, input.size(), blockSize,
                                output, beforeLine);
     }
