@@ -77,7 +77,13 @@ class MemorySink : public ParagraphSink {
 }  // namespace
 
 BlockWorker::BlockWorker(ByteSource& source, const LineStages& stages, const LineLayout& layout)
-    : source_(source), jobStages_(stages), layout_(layout), thread_([this] { loop(); }) {}
+    : source_(source),
+      jobStages_(stages),
+      stages_(stages.links(), stages.entities(),
+              stages.emphasis() != nullptr ? &emphasis_ : nullptr, stages.utf8()),
+      reader_(source, layout.capacity),
+      lines_(reader_, layout.join, layout.minLineLength, layout.wholeLimit),
+      thread_([this] { loop(); }) {}
 
 BlockWorker::~BlockWorker() {
   {
@@ -126,15 +132,10 @@ void BlockWorker::convert() {
   try {
     paragraphs_.clear();
     emphasis_ = result_.before;
-    const LineStages stages(jobStages_.links(), jobStages_.entities(),
-                            jobStages_.emphasis() != nullptr ? &emphasis_ : nullptr,
-                            jobStages_.utf8());
-    LineReader reader(source_, layout_.capacity);
-    LogicalLines lines(reader, layout_.join, layout_.minLineLength, layout_.wholeLimit);
-    lines.rewind(begin_, end_);
+    lines_.rewind(begin_, end_);
     MemorySink sink(paragraphs_);
     std::uint64_t seen = 0;
-    WriteBody(lines, stages, source_, sink, [&](std::uint64_t i) {
+    WriteBody(lines_, stages_, source_, sink, [&](std::uint64_t i) {
       seen = i + 1;
       return !stop_.load(std::memory_order_relaxed);
     });

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/input_file.h"
+#include "base/line_reader.h"
 #include "engine/body.h"
 #include "engine/logical_lines.h"
 #include "engine/paragraph.h"
@@ -78,8 +79,11 @@ class BlockWorker {
 
   ByteSource& source_;
   const LineStages& jobStages_;
-  LineLayout layout_;
+  // What the thread reads and converts with, kept from block to block.
   EmphasisState emphasis_;
+  const LineStages stages_;
+  LineReader reader_;
+  LogicalLines lines_;
   std::string paragraphs_;
 
   std::mutex mutex_;
@@ -135,18 +139,16 @@ bool WriteBodyInBlocks(LogicalLines& lines, const LineStages& stages, ByteSource
     const bool ahead = worker != nullptr && after > middle && after - middle <= 2 * blockSize;
     if (ahead) worker->start(middle, after);
     if (!writeHere(at, middle)) return false;
-    if (ahead) {
-      const BlockWorker::Result& result = worker->wait();
-      EmphasisState* const emphasis = stages.emphasis();
-      if (emphasis == nullptr || result.before == *emphasis) {
-        for (std::uint64_t i = 0; i < result.lines; ++i) {
-          if (!beforeLine(next++)) return false;
-        }
-        sink.write(worker->paragraphs());
-        if (emphasis != nullptr) *emphasis = result.after;
-      } else if (!writeHere(middle, after)) {
-        return false;
+    // The worker's block is taken when it began with the elements open here; else it is written
+    // here again.
+    EmphasisState* const emphasis = stages.emphasis();
+    const BlockWorker::Result* result = ahead ? &worker->wait() : nullptr;
+    if (result != nullptr && (emphasis == nullptr || result->before == *emphasis)) {
+      for (std::uint64_t i = 0; i < result->lines; ++i) {
+        if (!beforeLine(next++)) return false;
       }
+      sink.write(worker->paragraphs());
+      if (emphasis != nullptr) *emphasis = result->after;
     } else if (after > middle && !writeHere(middle, after)) {
       return false;
     }

@@ -97,8 +97,9 @@ class Progress {
   Progress(TConversionObserver& observer, std::uint64_t lines)
       : observer_(observer), lines_(lines), trayHints_(observer.trayIconShown()) {}
 
-  // Line `i` is next. False when the observer asks the job to stop.
-  [[gnu::always_inline]] bool at(std::uint64_t i) {
+  // Line `i` is next. False when the observer asks the job to stop. It runs once a line, so it
+  // stays inline in every loop that calls it: for a file of empty lines it is nearly all the work.
+  [[gnu::always_inline]] bool operator()(std::uint64_t i) {
     // A file that grew between the two readings must not push the bar past its range.
     if (i > lines_) i = lines_;
     observer_.setProgressPosition(static_cast<std::size_t>(i));
@@ -116,13 +117,6 @@ class Progress {
   std::uint64_t lines_;
   bool trayHints_;  // the tray icon is only ever shown by the job, before the lines
   std::uint64_t nextHintAt_ = 0;
-};
-
-// The step before each line of the body. It runs once a line, so it stays inline in every loop that
-// calls it: for a file of empty lines it is nearly all the work.
-struct ProgressStep {
-  Progress& progress;
-  [[gnu::always_inline]] bool operator()(std::uint64_t i) const { return progress.at(i); }
 };
 
 // The head, with the stylesheet when it is chosen and exists.
@@ -273,7 +267,6 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
   LogicalLines lines(reader, join, minLineLength,
                      WholeLineLimit(request.bufferSize, stages.entities()));
   Progress progress(observer, first.lines);
-  const ProgressStep beforeLine{progress};
   const std::size_t blockSize = std::max<std::size_t>(1, lines.layout().wholeLimit / 2);
   // A text of mostly empty lines (under four bytes a line) is little but the observer's calls per
   // line, which stay on this thread whatever the other does: blocks would only add their own cost.
@@ -283,10 +276,10 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
   const bool whole = Reading(source, [&] {
     if (!mostlyEmpty && WorthBlocks(twin.get(), textBytes, blockSize)) {
       return WriteBodyInBlocks(lines, stages, input, *twin, first.start, input.size(), blockSize,
-                               output, beforeLine);
+                               output, progress);
     }
     lines.rewind(first.start);
-    return WriteBody(lines, stages, input, output, beforeLine);
+    return WriteBody(lines, stages, input, output, progress);
   });
   if (!whole) return ConversionResult::kStopped;
   // The document is what the second reading saw; if the file changed meanwhile, it is no

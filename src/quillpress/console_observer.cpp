@@ -102,8 +102,6 @@ void ConsoleObserver::setProgressPosition(std::size_t position) {
   samePercentFrom_ = static_cast<std::size_t>((wide * max_ + 99) / 100);
   samePercentTo_ = static_cast<std::size_t>(((wide + 1) * max_ + 99) / 100);
   const int percent = static_cast<int>(wide);
-  if (percent == shownPercent_) return;
-  shownPercent_ = percent;
   progressShown_ = true;
   const int length = label_.empty() ? std::fprintf(err_, "\r%s %3d%%", status_.c_str(), percent)
                                     : std::fprintf(err_, "\r%s %d%%", label_.c_str(), percent);

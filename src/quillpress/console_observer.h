@@ -51,7 +51,6 @@ class ConsoleObserver : public TConversionObserver {
   void endProgressLine();
   // The next position shows its percentage anew.
   void forgetPercent() {
-    shownPercent_ = -1;
     samePercentFrom_ = 1;
     samePercentTo_ = 0;
   }
@@ -71,9 +70,8 @@ class ConsoleObserver : public TConversionObserver {
   std::string status_;
   std::string label_;
   std::size_t max_ = 0;
-  int shownPercent_ = -1;
-  // The positions that have the percentage last worked out: a position among them needs no
-  // division, which would cost more than converting an empty line.
+  // The positions whose percentage is the one drawn last (none after forgetPercent): a position
+  // among them needs no drawing and no division, which would cost more than an empty line.
   std::size_t samePercentFrom_ = 1;
   std::size_t samePercentTo_ = 0;
 };
