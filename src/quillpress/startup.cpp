@@ -1,5 +1,7 @@
 #include "quillpress/startup.h"
 
+#include <signal.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,7 +13,7 @@
 #include "engine/convert.h"
 #include "quillpress/console_observer.h"
 #include "quillpress/display.h"
-#include "quillpress/settings_options.h"
+#include "ui/settings_options.h"
 #include "settings/locations.h"
 #include "settings/settings_store.h"
 
@@ -22,6 +24,23 @@
 namespace quillpress {
 
 namespace {
+
+#ifdef SIGXFSZ
+extern "C" void IgnoreSignal(int) {}
+#endif
+
+// A write beyond the file-size limit (ulimit -f) fails with EFBIG, "File too large", for that
+// document alone, instead of ending the whole run by the signal. Caught rather than set to
+// SIG_IGN: a caught signal goes back to its default in the programs this one starts (a browser).
+void IgnoreFileSizeLimitSignal() {
+#ifdef SIGXFSZ
+  struct sigaction action {};
+  action.sa_handler = IgnoreSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGXFSZ, &action, nullptr);
+#endif
+}
 
 void PrintUsage(std::FILE* to) {
   const FileLocations locations = LocateFiles();
@@ -165,6 +184,7 @@ int OpenWindow(int& argc, char** argv) {
 }  // namespace
 
 int Run(int argc, char** argv) {
+  IgnoreFileSizeLimitSignal();
   const FileLocations locations = LocateFiles();
   SettingsStore store(locations.settings, !locations.portable);
   Settings = &store;

@@ -4,7 +4,7 @@
 
 namespace quillpress {
 
-WindowObserver::WindowObserver(QObject& context, JobView& view) : context_(context), view_(view) {}
+WindowObserver::WindowObserver(UiThread& ui, JobView& view) : ui_(ui), view_(view) {}
 
 void WindowObserver::prepareJob(std::uint64_t progressSteps) {
   progressSteps_ = progressSteps == 0 ? 1 : progressSteps;
@@ -21,12 +21,9 @@ void WindowObserver::beginClosing() {
 }
 
 void WindowObserver::post(std::function<void(JobView&)> call) {
-  QMetaObject::invokeMethod(
-      &context_,
-      [this, call = std::move(call)] {
-        if (!closing_.load()) call(view_);
-      },
-      Qt::QueuedConnection);
+  ui_.post([this, call = std::move(call)] {
+    if (!closing_.load()) call(view_);
+  });
 }
 
 template <typename Answer>
@@ -37,18 +34,15 @@ Answer WindowObserver::ask(std::function<Answer(JobView&)> question, Answer dism
   };
   auto reply = std::make_shared<Reply>();
   if (closing_.load()) return dismissed;
-  QMetaObject::invokeMethod(
-      &context_,
-      [this, reply, question = std::move(question), dismissed] {
-        const Answer answer = closing_.load() ? dismissed : question(view_);
-        {
-          std::lock_guard lock(mutex_);
-          reply->answer = answer;
-          reply->done = true;
-        }
-        answered_.notify_all();
-      },
-      Qt::QueuedConnection);
+  ui_.post([this, reply, question = std::move(question), dismissed] {
+    const Answer answer = closing_.load() ? dismissed : question(view_);
+    {
+      std::lock_guard lock(mutex_);
+      reply->answer = answer;
+      reply->done = true;
+    }
+    answered_.notify_all();
+  });
   std::unique_lock lock(mutex_);
   answered_.wait(lock, [&] { return reply->done || closing_.load(); });
   return reply->done ? reply->answer : dismissed;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QObject>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "engine/observer.h"
+#include "ui/ui_thread.h"
 
 namespace quillpress {
 
@@ -29,7 +29,7 @@ class JobView {
 };
 
 // The observer of a conversion running on a worker thread for the window. Each operation is
-// carried out on the thread of `context`, in the order the job issued it: the window updates are
+// carried out on the user-interface thread through `ui`, in the order the job issued it: the window updates are
 // queued, the overwrite question and the error message block the job until they are answered.
 // Progress positions are only passed on when the bar would show them differently.
 //
@@ -39,8 +39,8 @@ class JobView {
 // so that thread may join it at once.
 class WindowObserver final : public TConversionObserver {
  public:
-  // Calls still queued when `context` is destroyed are dropped.
-  WindowObserver(QObject& context, JobView& view);
+  // `ui` must outlive the observer; calls it still holds when it goes away are dropped.
+  WindowObserver(UiThread& ui, JobView& view);
 
   // User-interface thread, while no job runs: `progressSteps` is how many positions the
   // progress bar can tell apart (its width in pixels, say).
@@ -75,7 +75,7 @@ class WindowObserver final : public TConversionObserver {
   template <typename Answer>
   Answer ask(std::function<Answer(JobView&)> question, Answer dismissed);
 
-  QObject& context_;
+  UiThread& ui_;
   JobView& view_;
   std::atomic<bool> visible_{false};
   std::atomic<bool> closing_{false};

@@ -9,8 +9,7 @@
 #include "base/error.h"
 #include "platform/shell.h"
 #include "platform/shell_entry.h"
-#include "ui/dialogs.h"
-#include "ui/file_dialogs.h"
+#include "ui/window_parts.h"
 
 namespace quillpress::testing {
 
@@ -20,7 +19,7 @@ class FakeFileDialog : public FileDialog {
   std::deque<std::vector<std::string>> choices;
   int runs = 0;
 
-  std::vector<std::string> execute(QWidget*) override {
+  std::vector<std::string> execute() override {
     ++runs;
     if (choices.empty()) return {};
     auto choice = choices.front();
@@ -90,7 +89,7 @@ class FakeMessageBoxes : public MessageBoxes {
     manyAnswers.pop_front();
     return answer;
   }
-  void showError(QWidget*, const std::string& message) override {
+  void showError(const std::string& message) override {
     errors.push_back(message);
     if (onError) onError();
   }

@@ -15,9 +15,9 @@
 #include <filesystem>
 
 #include "engine/convert.h"
-#include "ui/flat_image_button.h"
-#include "ui/link_label.h"
-#include "ui/progress_bar.h"
+#include "ui/qt/flat_image_button.h"
+#include "ui/qt/link_label.h"
+#include "ui/qt/progress_bar.h"
 #include "ui_test_support.h"
 
 namespace quillpress::testing {

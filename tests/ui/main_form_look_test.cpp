@@ -12,11 +12,11 @@
 
 #include "base/build_info.h"
 #include "engine/convert.h"
-#include "ui/flat_image_button.h"
-#include "ui/link_label.h"
-#include "ui/path_label.h"
-#include "ui/progress_bar.h"
-#include "ui/spin_field.h"
+#include "ui/qt/flat_image_button.h"
+#include "ui/qt/link_label.h"
+#include "ui/qt/path_label.h"
+#include "ui/qt/progress_bar.h"
+#include "ui/qt/spin_field.h"
 #include "ui_test_support.h"
 
 namespace quillpress::testing {

@@ -13,10 +13,10 @@
 #include "engine/entity_list.h"
 #include "settings/keys.h"
 #include "settings/locations.h"
-#include "ui/flat_image_button.h"
-#include "ui/link_label.h"
-#include "ui/path_label.h"
-#include "ui/spin_field.h"
+#include "ui/qt/flat_image_button.h"
+#include "ui/qt/link_label.h"
+#include "ui/qt/path_label.h"
+#include "ui/qt/spin_field.h"
 #include "ui_test_support.h"
 
 namespace quillpress::testing {

@@ -6,7 +6,7 @@
 
 #include "engine/convert.h"
 #include "settings/keys.h"
-#include "ui/flat_image_button.h"
+#include "ui/qt/flat_image_button.h"
 
 namespace quillpress::testing {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "fakes.h"
-#include "quillpress/settings_options.h"
+#include "ui/settings_options.h"
 #include "settings/settings_store.h"
 #include "test_support.h"
-#include "ui/Main.h"
+#include "ui/qt/Main.h"
 
 namespace quillpress::testing {
 

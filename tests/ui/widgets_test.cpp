@@ -5,11 +5,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ui/flat_image_button.h"
-#include "ui/icons.h"
-#include "ui/link_label.h"
-#include "ui/spin_field.h"
-#include "ui/window_font.h"
+#include "ui/qt/flat_image_button.h"
+#include "ui/qt/icons.h"
+#include "ui/qt/link_label.h"
+#include "ui/qt/spin_field.h"
+#include "ui/qt/window_font.h"
 
 namespace quillpress {
 namespace {

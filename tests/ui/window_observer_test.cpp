@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QObject>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
 
+#include "ui/qt/qt_ui_thread.h"
 #include "ui/window_observer.h"
 #include "ui_test_support.h"
 
@@ -58,9 +58,9 @@ class RecordingView : public JobView {
 
 class WindowObserverTest : public ::testing::Test {
  protected:
-  QObject context_;
+  QtUiThread ui_;
   RecordingView view_;
-  WindowObserver observer_{context_, view_};
+  WindowObserver observer_{ui_, view_};
 };
 
 TEST_F(WindowObserverTest, CarriesOutTheWorkersRequestsOnTheUiThreadInOrder) {

@@ -6,19 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "ui/window_parts.h"
+
 class QFileDialog;
 class QWidget;
 
 namespace quillpress {
-
-// A file-open dialog, behind an interface so that tests can choose for the user.
-class FileDialog {
- public:
-  virtual ~FileDialog() = default;
-  // Runs the dialog: the paths of the chosen existing files (one, unless its look allows
-  // several), or none when the user cancels.
-  virtual std::vector<std::string> execute(QWidget* owner) = 0;
-};
 
 // What a file-open dialog looks like: its title and its filters ("Description (*.ext)"), the
 // first one selected.
@@ -41,7 +34,8 @@ FileDialogLook CSSDialogLook();
 // Sets up a QFileDialog as `look` says: existing files, resizable.
 void ConfigureFileDialog(QFileDialog& dialog, const FileDialogLook& look);
 
-// A real QFileDialog with this look; it opens where the last choice was made.
+// A real QFileDialog with this look, over the active window; it opens where the last choice was
+// made.
 std::unique_ptr<FileDialog> CreateFileDialog(FileDialogLook look);
 
 }  // namespace quillpress

@@ -1,4 +1,4 @@
-#include "ui/icons.h"
+#include "ui/qt/icons.h"
 
 // The resources live in a static library: register them before the first use.
 static void InitUiResources() {

@@ -6,11 +6,11 @@
 #include "base/executable_path.h"
 #include "platform/shell_desktop.h"
 #include "platform/shell_entry.h"
-#include "ui/Main.h"
-#include "ui/dialogs.h"
-#include "ui/file_dialogs.h"
-#include "ui/icons.h"
-#include "ui/tray_observer.h"
+#include "ui/qt/Main.h"
+#include "ui/qt/dialogs.h"
+#include "ui/qt/file_dialogs.h"
+#include "ui/qt/icons.h"
+#include "ui/qt/tray_observer.h"
 
 namespace quillpress {
 

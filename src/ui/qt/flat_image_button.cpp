@@ -1,4 +1,4 @@
-#include "ui/flat_image_button.h"
+#include "ui/qt/flat_image_button.h"
 
 #include <QPainter>
 #include <QStyle>

@@ -1,16 +1,12 @@
-#include "ui/spin_field.h"
+#include "ui/qt/spin_field.h"
 
 #include <QLineEdit>
 #include <algorithm>
 
+#include "ui/min_length.h"
+#include "ui/qt/text.h"
+
 namespace quillpress {
-
-namespace {
-
-// An optional minus sign and up to nine digits: enough for the range, and never an overflow.
-constexpr int kMaxDigits = 9;
-
-}  // namespace
 
 SpinField::SpinField(int minimum, int maximum, QWidget* parent)
     : QAbstractSpinBox(parent), minimum_(minimum), maximum_(maximum) {
@@ -19,9 +15,7 @@ SpinField::SpinField(int minimum, int maximum, QWidget* parent)
 }
 
 int SpinField::value() const {
-  bool ok = false;
-  const int number = text().trimmed().toInt(&ok);
-  return ok ? number : minimum_;
+  return MinLengthFromText(FromQString(text()));
 }
 
 void SpinField::setValue(int value) {
@@ -40,13 +34,8 @@ void SpinField::stepBy(int steps) {
 }
 
 QValidator::State SpinField::validate(QString& input, int&) const {
-  qsizetype i = input.startsWith(u'-') ? 1 : 0;
-  if (input.size() - i > kMaxDigits) return QValidator::Invalid;
-  for (; i < input.size(); ++i) {
-    const QChar c = input.at(i);
-    if (c < u'0' || c > u'9') return QValidator::Invalid;
-  }
-  return QValidator::Acceptable;
+  return AcceptableMinLengthText(FromQString(input)) ? QValidator::Acceptable
+                                                     : QValidator::Invalid;
 }
 
 QAbstractSpinBox::StepEnabled SpinField::stepEnabled() const {
@@ -59,7 +48,7 @@ QAbstractSpinBox::StepEnabled SpinField::stepEnabled() const {
 
 void SpinField::focusOutEvent(QFocusEvent* event) {
   QAbstractSpinBox::focusOutEvent(event);
-  clampToRange();
+  emit left();
 }
 
 }  // namespace quillpress

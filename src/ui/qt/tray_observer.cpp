@@ -1,10 +1,10 @@
-#include "ui/tray_observer.h"
+#include "ui/qt/tray_observer.h"
 
 #include <QCoreApplication>
 
-#include "ui/dialogs.h"
-#include "ui/icons.h"
-#include "ui/text.h"
+#include "ui/qt/dialogs.h"
+#include "ui/qt/icons.h"
+#include "ui/qt/text.h"
 
 namespace quillpress {
 

@@ -1,8 +1,9 @@
-#include "ui/file_dialogs.h"
+#include "ui/qt/file_dialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 
-#include "ui/text.h"
+#include "ui/qt/text.h"
 
 namespace quillpress {
 
@@ -22,8 +23,8 @@ class QtFileDialog : public FileDialog {
  public:
   explicit QtFileDialog(FileDialogLook look) : look_(std::move(look)) {}
 
-  std::vector<std::string> execute(QWidget* owner) override {
-    QFileDialog dialog(owner);
+  std::vector<std::string> execute() override {
+    QFileDialog dialog(QApplication::activeWindow());
     ConfigureFileDialog(dialog, look_);
     if (!directory_.isEmpty()) dialog.setDirectory(directory_);
     std::vector<std::string> paths;

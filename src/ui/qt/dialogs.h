@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/observer.h"
+#include "ui/window_parts.h"
 
 class QWidget;
 
@@ -18,17 +19,8 @@ OverwriteAnswer AskOverwriteOfMany(QWidget* owner, const std::string& question);
 // A message dialog with the error's text and an OK button.
 void ShowErrorMessage(QWidget* owner, const std::string& message);
 
-// The message boxes the window shows, behind an interface so that tests can answer them.
-class MessageBoxes {
- public:
-  virtual ~MessageBoxes() = default;
-  // The overwrite question, owned by no window so that it shows whatever the window does.
-  virtual bool askOverwrite(const std::string& question) = 0;
-  virtual OverwriteAnswer askOverwriteOfMany(const std::string& question) = 0;
-  virtual void showError(QWidget* owner, const std::string& message) = 0;
-};
-
-// AskOverwrite, AskOverwriteOfMany and ShowErrorMessage.
+// AskOverwrite and AskOverwriteOfMany owned by no window, so that they show whatever the window
+// does; ShowErrorMessage over the active window.
 std::unique_ptr<MessageBoxes> CreateMessageBoxes();
 
 }  // namespace quillpress

@@ -1,8 +1,9 @@
-#include "ui/dialogs.h"
+#include "ui/qt/dialogs.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
-#include "ui/text.h"
+#include "ui/qt/text.h"
 
 namespace quillpress {
 
@@ -49,8 +50,8 @@ class StandardMessageBoxes : public MessageBoxes {
   OverwriteAnswer askOverwriteOfMany(const std::string& question) override {
     return AskOverwriteOfMany(nullptr, question);
   }
-  void showError(QWidget* owner, const std::string& message) override {
-    ShowErrorMessage(owner, message);
+  void showError(const std::string& message) override {
+    ShowErrorMessage(QApplication::activeWindow(), message);
   }
 };
 

@@ -5,9 +5,9 @@
 namespace quillpress {
 
 // A number field with up/down arrows over a range. Unlike QSpinBox, the text may leave the range
-// while the user types (every change is reported with `changed`); when the field loses the
-// focus, a value outside the range is set to the nearer limit. A text that is not a number
-// counts as the minimum.
+// while the user types (every change is reported with `changed`); leaving the field is reported
+// with `left`, for its owner to bring the value into the range. The text is read by the minimum
+// line length field's rule (ui/min_length.h): one that is not a number counts as the minimum.
 class SpinField : public QAbstractSpinBox {
   Q_OBJECT
 
@@ -17,7 +17,7 @@ class SpinField : public QAbstractSpinBox {
   int minimum() const { return minimum_; }
   int maximum() const { return maximum_; }
 
-  // The number the text holds, or the minimum when it holds none.
+  // The number the text holds, or kMinLengthMinimum when it holds none.
   int value() const;
   void setValue(int value);
   // Sets a value outside the range, or a text that is not a number, to the nearer limit.
@@ -28,6 +28,8 @@ class SpinField : public QAbstractSpinBox {
  signals:
   // The text changed, by typing, by the arrows or by setValue.
   void changed();
+  // The field lost the keyboard focus.
+  void left();
 
  protected:
   QValidator::State validate(QString& input, int& position) const override;

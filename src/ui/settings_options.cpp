@@ -1,4 +1,4 @@
-#include "quillpress/settings_options.h"
+#include "ui/settings_options.h"
 
 #include "settings/keys.h"
 #include "settings/locations.h"

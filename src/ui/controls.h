@@ -1,0 +1,102 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace quillpress {
+
+// The main window's client area, in pixels at 96 dots per inch.
+inline constexpr int kClientWidth = 485;
+inline constexpr int kClientHeight = 261;
+// The home link ends at this x; an address longer than its place grows to the left.
+inline constexpr int kHomeLinkRight = 477;
+
+// The captions of btRegistry, which also tell the state of the context-menu entry.
+inline constexpr char kCreateShortcut[] = "Create shell shortcut";
+inline constexpr char kRemoveShortcut[] = "Remove shell shortcut";
+// lbCSS before a stylesheet is chosen.
+inline constexpr char kNoStylesheet[] = "No CSS specified";
+
+// The window's controls, in the order they are created.
+enum class ControlId {
+  GroupBox1,
+  chEntities,
+  entlabel,
+  chFixBold,
+  chURL,
+  chIncludeCSS,
+  btSelCSS,
+  lbCSS,
+  chJoinPara,
+  spMinLength,
+  btOpen,
+  ProgressBar,
+  lbFilename,
+  btRegistry,
+  homeurl,
+  StatusBar,
+};
+inline constexpr std::size_t kControlCount = static_cast<std::size_t>(ControlId::StatusBar) + 1;
+
+enum class ControlKind {
+  kGroupBox,
+  kCheckBox,
+  kLinkLabel,
+  kImageButton,
+  kPathPanel,  // sunken, text left-aligned, a long path shortened in its middle
+  kSpinField,
+  kProgressBar,
+  kStatusBar,
+};
+
+// The picture left of an image button's caption.
+enum class ButtonImage { kNone, kOpen, kStylesheet, kShellEntry };
+
+struct ControlRect {
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+// One control as both front ends lay it out.
+struct ControlSpec {
+  ControlId id;
+  const char* name;
+  ControlKind kind;
+  // Inside GroupBox1, whose client-relative place `place` is then relative to.
+  bool inGroup;
+  ControlRect place;
+  // The caption; "&" marks the keyboard accelerator.
+  const char* caption;
+  // The tool-tip hint, lines separated by "\n"; empty for none.
+  const char* hint;
+  // The place in the tab order, from 1; 0 for a control that never takes the keyboard focus.
+  int tabOrder;
+  ButtonImage image;
+  // The image's side in pixels at 96 dpi.
+  int imageSize;
+  // What assistive technology calls a control whose caption does not say what it is; empty
+  // where the caption does.
+  const char* accessibleName;
+};
+
+// Every control, indexed by ControlId.
+extern const std::array<ControlSpec, kControlCount> kControls;
+
+inline const ControlSpec& Spec(ControlId id) {
+  return kControls[static_cast<std::size_t>(id)];
+}
+
+// The option check boxes and the settings key each one writes.
+struct OptionBox {
+  ControlId box;
+  const char* key;
+  bool defaultValue;
+};
+extern const std::array<OptionBox, 5> kOptionBoxes;
+
+// The letter after the caption's "&" (upper case), or 0 when it has none.
+char AcceleratorOf(const char* caption);
+
+}  // namespace quillpress

@@ -1,0 +1,83 @@
+#include "ui/win32/file_dialog.h"
+
+#include <commdlg.h>
+
+#include "base/error.h"
+
+namespace quillpress {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+// Room for the names of several hundred files chosen at once.
+constexpr DWORD kBufferSize = 256 * 1024;
+
+class Win32FileDialog final : public FileDialog {
+ public:
+  Win32FileDialog(HWND owner, FileDialogLook look) : owner_(owner), look_(look) {}
+
+  std::vector<std::string> execute() override {
+    std::string buffer(kBufferSize, '\0');
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner_;
+    dialog.lpstrFilter = look_.filter.data();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = buffer.data();
+    dialog.nMaxFile = kBufferSize;
+    dialog.lpstrTitle = look_.title;
+    dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
+                   OFN_ENABLESIZING;
+    if (look_.severalFiles) dialog.Flags |= OFN_ALLOWMULTISELECT;
+    if (look_.keepOutOfRecentDocuments) dialog.Flags |= OFN_DONTADDTORECENT;
+    if (!GetOpenFileNameA(&dialog)) {
+      if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) {
+        throw Error("Too many files chosen at once: choose fewer.");
+      }
+      return {};
+    }
+    return ChosenPaths(buffer);
+  }
+
+ private:
+  HWND owner_;
+  FileDialogLook look_;
+};
+
+}  // namespace
+
+FileDialogLook OpenDialogLook() {
+  return {"Open and convert to HTML", "Text files (*.txt)\0*.txt\0All files (*.*)\0*.*\0\0"sv,
+          true, false};
+}
+
+FileDialogLook CSSDialogLook() {
+  return {"Select CSS file to include",
+          "Cascading Style Sheet (*.css)\0*.css\0All files (*.*)\0*.*\0\0"sv, false, true};
+}
+
+std::vector<std::string> ChosenPaths(std::string_view buffer) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start < buffer.size() && buffer[start] != '\0') {
+    std::size_t end = buffer.find('\0', start);
+    if (end == std::string_view::npos) end = buffer.size();
+    parts.emplace_back(buffer.substr(start, end - start));
+    start = end + 1;
+  }
+  if (parts.size() <= 1) return parts;
+  // The folder first (a drive's root ends with its backslash), then the names in it.
+  std::string folder = parts.front();
+  if (folder.back() != '\\') folder += '\\';
+  std::vector<std::string> paths;
+  for (std::size_t i = 1; i < parts.size(); ++i)
+    paths.push_back(folder + parts[i]);
+  return paths;
+}
+
+std::unique_ptr<FileDialog> CreateFileDialog(HWND owner, FileDialogLook look) {
+  return std::make_unique<Win32FileDialog>(owner, look);
+}
+
+}  // namespace quillpress
