@@ -7,6 +7,7 @@
 #include <new>
 #include <random>
 
+#include "base/file_facts.h"
 #include "base/file_names.h"
 #include "base/platform_io.h"
 #include "base/temporary_files.h"
@@ -39,13 +40,14 @@ FileBytes FileBytes::Allocate(std::size_t capacity) {
   return bytes;
 }
 
-FileBytes ReadWholeFile(const std::string& path) {
+FileBytes ReadWholeFile(const std::string& path, std::size_t limit) {
   StatBuf st{};
   const int fd = OpenRegularFile(path, st);
   struct Closer {
     int fd;
     ~Closer() { CloseFd(fd); }
   } closer{fd};
+  if (static_cast<unsigned long long>(st.st_size) > limit) ThrowErrno(EFBIG, path);
 
   // One byte more than the file's size: the read that finds the end needs room too, and must
   // not make the buffer grow.
@@ -54,8 +56,10 @@ FileBytes ReadWholeFile(const std::string& path) {
     FileBytes bytes = FileBytes::Allocate(room);
     while (true) {
       if (bytes.size == room) {
-        // The file grew since: keep reading into a larger buffer.
-        const std::size_t grown = room < 65536 ? 65536 : room * 2;
+        // The file grew since: keep reading into a larger buffer, up to one byte past the limit.
+        if (bytes.size > limit) ThrowErrno(EFBIG, path);
+        const std::size_t wanted = room < 65536 ? 65536 : room * 2;
+        const std::size_t grown = wanted > limit ? limit + 1 : wanted;
         FileBytes larger = FileBytes::Allocate(grown);
         std::memcpy(larger.data.get(), bytes.data.get(), bytes.size);
         larger.size = bytes.size;
@@ -87,10 +91,10 @@ bool PathExists(const std::string& path) {
 
 AtomicFileWriter::AtomicFileWriter(std::string target, Durability durability)
     : target_(std::move(target)), durability_(durability) {
-  StatBuf st{};
-  const bool exists = StatPath(target_, &st) == 0;
-  if (exists && IsDirectoryMode(st.st_mode)) ThrowErrno(EISDIR, target_);
-  if (exists && IsReadOnlyMode(target_, st.st_mode)) ThrowErrno(EACCES, target_);
+  // Only a regular file is replaced: a device, a pipe or a socket would lose its place to a
+  // document, and lend it its mode (a world-writable one, for /dev/null).
+  const TargetFacts facts = InspectTarget(target_);
+  ThrowUnlessReplaceable(target_, facts);
 
   // The temporary file sits in the target's folder, so that the final rename stays on one file
   // system. Where the system allows, it has no name until it is complete, so a process killed
@@ -104,15 +108,29 @@ AtomicFileWriter::AtomicFileWriter(std::string target, Durability durability)
     unnamed_ = true;
   } else {
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-      temporary_ = TemporaryName(folder_);
-      fd_ = CreateExclusive(temporary_, 0666);
-      if (fd_ < 0 && errno != EEXIST) ThrowLastError(target_);
+      // Registered before the file exists, so that no signal finds it made but unregistered.
+      std::string name = TemporaryName(folder_);
+      RegisterTemporary(name);
+      fd_ = CreateExclusive(name, 0666);
+      if (fd_ >= 0) {
+        temporary_ = std::move(name);
+        break;
+      }
+      const std::error_code error = LastError();
+      UnregisterTemporary(name);
+      if (error != std::errc::file_exists) ThrowError(error, target_);
     }
     if (fd_ < 0) ThrowErrno(EEXIST, target_);
-    RegisterTemporary(temporary_);
   }
-  if (exists) KeepMode(fd_, static_cast<unsigned>(st.st_mode));
-  buffer_.reserve(kBufferSize);
+  // A new document has the usual mode (0666 less the umask); a replaced one keeps its own
+  // permission bits.
+  if (facts.kind == TargetKind::kRegular) KeepMode(fd_, facts.mode & 0777);
+  try {
+    buffer_.reserve(kBufferSize);
+  } catch (const std::bad_alloc&) {
+    discard();
+    ThrowErrno(ENOMEM, target_);
+  }
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -128,7 +146,12 @@ void AtomicFileWriter::write(std::string_view bytes) {
     return;
   }
   if (buffer_.size() + bytes.size() > kBufferSize) flush();
-  buffer_.append(bytes);
+  try {
+    buffer_.append(bytes);
+  } catch (const std::bad_alloc&) {
+    discard();
+    ThrowErrno(ENOMEM, target_);
+  }
 }
 
 void AtomicFileWriter::flush() {
@@ -162,14 +185,18 @@ void AtomicFileWriter::commit() {
     ThrowError(error, target_);
   }
   if (unnamed_) {
-    // Named at last, under a temporary name: a link cannot replace an existing target.
+    // Named at last, under a temporary name: a link cannot replace an existing target. The name
+    // is registered before the file has it, so that no signal finds it named but unregistered.
     for (int attempt = 0; attempt < 100 && temporary_.empty(); ++attempt) {
       std::string name = TemporaryName(folder_);
+      RegisterTemporary(name);
       if (NameUnnamed(fd_, name) == 0) {
         temporary_ = std::move(name);
-        RegisterTemporary(temporary_);
-      } else if (errno != EEXIST) {
-        const std::error_code error = LastError();
+        continue;
+      }
+      const std::error_code error = LastError();
+      UnregisterTemporary(name);
+      if (error != std::errc::file_exists) {
         discard();
         ThrowError(error, target_);
       }
@@ -185,6 +212,13 @@ void AtomicFileWriter::commit() {
     const std::error_code error = LastError();
     discard();
     ThrowError(error, target_);
+  }
+  // What took the target's place meanwhile is looked at again: a special file is still refused.
+  try {
+    ThrowUnlessReplaceable(target_, InspectTarget(target_));
+  } catch (const std::system_error&) {
+    discard();
+    throw;
   }
   if (MoveTemporaryIntoPlace(temporary_, target_) != 0) {
     const std::error_code error = LastError();

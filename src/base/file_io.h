@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,8 +25,9 @@ struct FileBytes {
 };
 
 // Reads a whole file. Throws std::system_error with the system's error number when the file
-// cannot be opened or read (a directory, for one, fails to read).
-FileBytes ReadWholeFile(const std::string& path);
+// cannot be opened or read (a directory, for one, fails to read), EFBIG when it holds more than
+// `limit` bytes.
+FileBytes ReadWholeFile(const std::string& path, std::size_t limit = SIZE_MAX);
 
 // Whether `path` names an existing regular file (not a directory).
 bool IsRegularFile(const std::string& path);
@@ -38,8 +40,11 @@ bool PathExists(const std::string& path);
 // removes the temporary file and leaves an existing target untouched. On Linux the temporary file
 // has no name until commit(), so a killed process leaves nothing; elsewhere see temporary_files.h.
 //
-// An existing target keeps its permission bits; an existing target that nobody may write to is
-// not replaced (EACCES). Every failure throws std::system_error with the system's error number.
+// Only a regular file, or a symbolic link to one, is replaced (see ThrowUnlessReplaceable in
+// file_facts.h): a folder, a device, a pipe, a socket or a link to nothing is refused, and so is a
+// target that nobody may write to (EACCES). A replaced target keeps its permission bits; a new
+// one has the usual mode, 0666 less the umask. Every failure throws std::system_error with the
+// system's error number, ENOMEM with the target's name when memory runs out.
 class AtomicFileWriter {
  public:
   enum class Durability { kNoSync, kSync };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "engine/convert.h"
 
@@ -33,6 +34,23 @@ bool EnableEraseSequence(std::FILE* stream) {
 
 }  // namespace
 
+std::string ForTerminal(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      shown += c;
+      continue;
+    }
+    constexpr char kHex[] = "0123456789abcdef";
+    shown += "\\x";
+    shown += kHex[byte >> 4];
+    shown += kHex[byte & 0xf];
+  }
+  return shown;
+}
+
 bool IsTerminal(std::FILE* stream) {
 #ifdef _WIN32
   DWORD mode = 0;
@@ -43,28 +61,59 @@ bool IsTerminal(std::FILE* stream) {
 }
 
 ConsoleObserver::ConsoleObserver(std::FILE* in, std::FILE* err, bool inIsTerminal,
-                                 bool errIsTerminal)
-    : in_(in), err_(err), inIsTerminal_(inIsTerminal), errIsTerminal_(errIsTerminal) {
+                                 bool errIsTerminal, std::FILE* terminal)
+    : in_(in),
+      err_(err),
+      terminal_(terminal),
+      inIsTerminal_(inIsTerminal),
+      errIsTerminal_(errIsTerminal) {
 #ifdef _WIN32
   eraseSequence_ = errIsTerminal_ && EnableEraseSequence(err_);
 #endif
 }
 
+ConsoleObserver::~ConsoleObserver() {
+  if (ownsTerminal_) std::fclose(terminal_);
+}
+
+std::FILE* ConsoleObserver::questionStream() {
+  if (errIsTerminal_) return err_;
+  if (terminal_ == nullptr) {
+#ifdef _WIN32
+    terminal_ = std::fopen("CONOUT$", "w");
+#else
+    terminal_ = std::fopen("/dev/tty", "we");
+#endif
+    ownsTerminal_ = terminal_ != nullptr;
+  }
+  return terminal_ != nullptr ? terminal_ : err_;
+}
+
 char ConsoleObserver::ask(const std::string& question, const char* choices) {
-  const std::string oneLine = question.substr(0, question.find("\r\n"));
+  const std::string oneLine = ForTerminal(question.substr(0, question.find("\r\n")));
   if (!inIsTerminal_) {
     unanswered_ = true;
     std::fprintf(err_, "quillpress: %s Not replaced: there is no terminal to ask.\n",
                  oneLine.c_str());
     return 0;
   }
-  std::fprintf(err_, "quillpress: %s Overwrite? %s ", oneLine.c_str(), choices);
-  std::fflush(err_);
+  std::FILE* to = questionStream();
+  std::fprintf(to, "quillpress: %s Overwrite? %s ", oneLine.c_str(), choices);
+  std::fflush(to);
+  // One whole line is the answer: what does not fit is read and dropped, so that it cannot
+  // answer the next question.
   char answer[64] = {};
   if (std::fgets(answer, sizeof answer, in_) == nullptr) {
     unanswered_ = true;
-    std::fprintf(err_, "\nquillpress: no answer; not replaced.\n");
+    // The question's line ends; the outcome is told with the other messages.
+    std::fputc('\n', to);
+    std::fflush(to);
+    std::fprintf(err_, "quillpress: no answer; not replaced.\n");
     return 0;
+  }
+  if (std::strchr(answer, '\n') == nullptr) {
+    for (int c = std::fgetc(in_); c != EOF && c != '\n'; c = std::fgetc(in_)) {
+    }
   }
   std::size_t i = 0;
   while (answer[i] == ' ' || answer[i] == '\t')
@@ -127,7 +176,7 @@ void ConsoleObserver::setIdle() {
 
 void ConsoleObserver::showError(const std::string& message) {
   endProgressLine();
-  std::fprintf(err_, "quillpress: %s\n", message.c_str());
+  std::fprintf(err_, "quillpress: %s\n", ForTerminal(message).c_str());
 }
 
 #ifdef _WIN32

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "engine/observer.h"
 
@@ -11,23 +12,37 @@ namespace quillpress {
 // C library's _isatty() is also true for the NUL device, which nobody answers from.
 bool IsTerminal(std::FILE* stream);
 
+// `text` as it may be shown on a terminal: every control byte (below a space, and DEL) written
+// as "\xHH", so that a file name with a line break or an escape sequence in it can neither
+// break a message apart nor drive the terminal. Other bytes pass unchanged.
+std::string ForTerminal(std::string_view text);
+
 // The observer of a command-line conversion when no display is reachable: errors go to stderr,
 // a progress line goes to stderr only when it is a terminal, and the overwrite question is asked
-// on the terminal when stdin is one. When nobody can be asked, nothing is replaced. In a run of
-// several files the question also takes "a" (yes to all) and "q" (no to all), and the progress
-// line names the file and its place in the run.
+// when stdin is a terminal: on stderr when that is one too, else on the terminal itself
+// (/dev/tty, on Windows the console), so that it never goes into a log unseen. The answer is one
+// whole line; its first letter counts, the rest of it is dropped. When nobody can be asked,
+// nothing is replaced. In a run of several files the question also takes "a" (yes to all) and
+// "q" (no to all), and the progress line names the file and its place in the run. Names are
+// shown as ForTerminal gives them.
 //
 // The progress line is erased with the terminal's erase sequence. A Windows console is asked to
 // understand it; one that cannot has the line overwritten with blanks instead.
 class ConsoleObserver : public TConversionObserver {
  public:
-  ConsoleObserver(std::FILE* in, std::FILE* err, bool inIsTerminal, bool errIsTerminal);
+  // `terminal`: where the question goes when `err` is no terminal; null opens the terminal when
+  // there is a question to ask.
+  ConsoleObserver(std::FILE* in, std::FILE* err, bool inIsTerminal, bool errIsTerminal,
+                  std::FILE* terminal = nullptr);
+  ~ConsoleObserver() override;
+  ConsoleObserver(const ConsoleObserver&) = delete;
+  ConsoleObserver& operator=(const ConsoleObserver&) = delete;
 
   // Whether an existing document was kept because nobody could be asked.
   bool overwriteUnanswered() const { return unanswered_; }
   // What the progress line shows before the percentage instead of the status ("[3/20] notes.txt");
   // empty for the status.
-  void setProgressLabel(std::string label) { label_ = std::move(label); }
+  void setProgressLabel(const std::string& label) { label_ = ForTerminal(label); }
 
   bool windowVisible() override { return false; }
   void showTrayIcon() override { trayShown_ = true; }
@@ -57,9 +72,14 @@ class ConsoleObserver : public TConversionObserver {
   // Asks `question` with the answers `choices` ("[y/N]"): the answer's first letter, or 0 when
   // nobody answered.
   char ask(const std::string& question, const char* choices);
+  // Where the question is asked: stderr when it is a terminal, else the terminal itself, opened
+  // the first time; stderr when there is none.
+  std::FILE* questionStream();
 
   std::FILE* in_;
   std::FILE* err_;
+  std::FILE* terminal_;
+  bool ownsTerminal_ = false;
   bool inIsTerminal_;
   bool errIsTerminal_;
   bool trayShown_ = false;

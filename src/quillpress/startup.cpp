@@ -42,6 +42,11 @@ void IgnoreFileSizeLimitSignal() {
 #endif
 }
 
+// What the settings store tells although nothing failed (a settings file too large to read).
+void PrintNotice(const std::string& message) {
+  std::fprintf(stderr, "quillpress: %s\n", ForTerminal(message).c_str());
+}
+
 void PrintUsage(std::FILE* to) {
   const FileLocations locations = LocateFiles();
   std::fprintf(to,
@@ -90,7 +95,7 @@ class CommandLineListener : public BatchListener {
 
   void rejectFile(const std::string& path, const std::string& problem) override {
     const std::string what = "\"" + path + "\": " + problem;
-    std::fprintf(stderr, "quillpress: cannot convert %s\n", what.c_str());
+    std::fprintf(stderr, "quillpress: cannot convert %s\n", ForTerminal(what).c_str());
     if (showBoxes_) boxes_.showError("Cannot convert " + what);
   }
 
@@ -163,7 +168,7 @@ int HandleOption(const std::string& option) {
     std::printf("%s (file version %s)\n", kVersionText, kFileVersionText);
     return kExitOk;
   }
-  std::fprintf(stderr, "quillpress: unknown option \"%s\"\n\n", option.c_str());
+  std::fprintf(stderr, "quillpress: unknown option \"%s\"\n\n", ForTerminal(option).c_str());
   PrintUsage(stderr);
   return kExitBadArgument;
 }
@@ -187,6 +192,7 @@ int Run(int argc, char** argv) {
   IgnoreFileSizeLimitSignal();
   const FileLocations locations = LocateFiles();
   SettingsStore store(locations.settings, !locations.portable);
+  store.setNoticeHandler(PrintNotice);
   Settings = &store;
   SettingsJobOptions options(store);
   Options = &options;

@@ -1,13 +1,13 @@
 #include "settings/settings_store.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <new>
 #include <system_error>
 #include <utility>
 
 #include "base/error.h"
 #include "base/file_io.h"
-#include "settings/file_lock.h"
-#include "settings/ini_document.h"
 #include "settings/ini_encoding.h"
 
 namespace quillpress {
@@ -33,25 +33,54 @@ std::string ResolveLinks(const std::string& path) {
 
 }  // namespace
 
-SettingsStore::SettingsStore(std::string path, bool createFolder)
-    : path_(std::move(path)), createFolder_(createFolder) {}
+SettingsStore::SettingsStore(std::string path, bool createFolder,
+                             std::chrono::milliseconds lockWait)
+    : path_(std::move(path)), createFolder_(createFolder), lockWait_(lockWait) {}
+
+void SettingsStore::setNoticeHandler(NoticeHandler handler) {
+  std::lock_guard guard(mutex_);
+  notice_ = std::move(handler);
+}
+
+std::string SettingsStore::RefreshLocked() const {
+  // A look at the file costs a system call; reading and parsing it, its whole size.
+  const std::optional<FileStamp> stamp = StampOf(path_);
+  if (parsed_ && stamp == parsedStamp_) return {};
+  parsed_ = true;
+  parsedStamp_ = stamp;
+  document_ = IniDocument();
+  if (!stamp) return {};
+  const std::string tooLarge = "The settings file \"" + path_ + "\" is larger than 1 MiB: it is " +
+                               "not read, and every option has its default";
+  if (stamp->size > kMaxFileSize) return tooLarge;
+  try {
+    const ReadLock lock(path_ + ".lock", lockWait_);
+    document_ = IniDocument(DecodeIni(ReadWholeFile(path_, kMaxFileSize)).text);
+  } catch (const std::system_error& error) {
+    // Missing, unreadable, or no regular file at all (a directory, a pipe): every option has its
+    // default. A file that grew past the limit since it was looked at is too large after all.
+    if (error.code() == std::errc::file_too_large) return tooLarge;
+  } catch (const std::exception&) {
+    // Reading never fails: without the memory to parse the file, the defaults apply.
+  }
+  return {};
+}
 
 std::optional<std::string> SettingsStore::ReadValue(std::string_view section,
                                                     std::string_view key) const {
-  std::lock_guard guard(mutex_);
-  FileBytes bytes;
-  try {
-    const ReadLock lock(path_ + ".lock");
-    bytes = ReadWholeFile(path_);
-  } catch (const std::exception&) {
-    // Missing, unreadable, too large, or no regular file at all (a directory, a pipe): every
-    // option has its default.
-    return std::nullopt;
+  std::optional<std::string> value;
+  std::string notice;
+  NoticeHandler handler;
+  {
+    std::lock_guard guard(mutex_);
+    notice = RefreshLocked();
+    if (!notice.empty()) handler = notice_;
+    if (const std::optional<std::string_view> found = document_.Find(section, key)) {
+      value = std::string(found->substr(0, kMaxValueLength));
+    }
   }
-  const IniDocument document(DecodeIni(std::move(bytes)).text);
-  const std::optional<std::string_view> value = document.Find(section, key);
-  if (!value) return std::nullopt;
-  return std::string(value->substr(0, kMaxValueLength));
+  if (handler) handler(notice);
+  return value;
 }
 
 void SettingsStore::WriteValue(std::string_view section, std::string_view key,
@@ -61,19 +90,22 @@ void SettingsStore::WriteValue(std::string_view section, std::string_view key,
     // A settings file that is a symbolic link (into a dotfiles repository, say) stays one: the
     // file it points to is the one locked, read and replaced.
     const std::string file = ResolveLinks(path_);
+    // A file that cannot be replaced (read-only, a folder, a device) is refused before the lock
+    // file is made, which would only be left behind.
+    ThrowUnlessReplaceable(file, InspectTarget(file));
     if (createFolder_) {
       std::error_code error;
       std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
     }
     // Read, change and replace under the lock, so a concurrent writer's keys are never lost.
-    const FileLock lock(file + ".lock");
+    const FileLock lock(file + ".lock", lockWait_);
     // Only a missing file starts empty: replacing a file that exists but cannot be read (or is
     // no regular file) would throw away every other setting in it.
     IniDocument document;
     // A file with a byte order mark keeps its encoding.
     IniEncoding encoding = IniEncoding::kPlain;
     try {
-      DecodedIni decoded = DecodeIni(ReadWholeFile(file));
+      DecodedIni decoded = DecodeIni(ReadWholeFile(file, kMaxFileSize));
       encoding = decoded.encoding;
       document = IniDocument(std::move(decoded.text));
     } catch (const std::system_error& error) {
@@ -81,8 +113,13 @@ void SettingsStore::WriteValue(std::string_view section, std::string_view key,
     }
     WriteWholeFile(file, EncodeIni(document.WithValue(section, key, value), encoding),
                    AtomicFileWriter::Durability::kSync);
+  } catch (const LockTimeout& timeout) {
+    throw Error("Unable to write to " + path_ + ". Another program keeps it locked (" +
+                timeout.what() + ")");
   } catch (const std::system_error&) {
     throw Error("Unable to write to " + path_);
+  } catch (const std::bad_alloc&) {
+    throw Error("Unable to write to " + path_ + ". " + std::generic_category().message(ENOMEM));
   }
 }
 

@@ -82,8 +82,8 @@ TEST(SettingsStore, DirectoryInPlaceOfTheFileReadsDefaultsAndRefusesWrites) {
   ExpectRefused(store, [&] { store.WriteBool(keys::kMain, keys::kURL, false); });
   ExpectRefused(store, [&] { store.WriteString(keys::kMain, keys::kCSSFile, "x.css"); });
   EXPECT_TRUE(std::filesystem::is_directory(path));
-  EXPECT_EQ(ListDir(dir.path()),
-            (std::vector<std::string>{"quillpress.ini", "quillpress.ini.lock"}));
+  // A refused write leaves no lock file behind.
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"quillpress.ini"}));
 }
 
 #ifndef _WIN32
@@ -123,7 +123,7 @@ TEST(SettingsStore, ReadOnlyFileIsKeptAndRefusesWrites) {
   EXPECT_FALSE(store.ReadBool(keys::kMain, keys::kURL, true));
   ExpectRefused(store, [&] { store.WriteBool(keys::kMain, keys::kURL, true); });
   EXPECT_EQ(ReadFile(store.path()), "[Main]\r\nURL=0\r\n");
-  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"s.ini", "s.ini.lock"}));
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"s.ini"}));
 }
 
 // Permission bits, symbolic links and fork() are POSIX's; Windows has its own cases below.

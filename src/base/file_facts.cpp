@@ -1,0 +1,49 @@
+#include "base/file_facts.h"
+
+#include <cerrno>
+
+#include "base/platform_io.h"
+
+namespace quillpress {
+
+namespace {
+
+// The errors of a target that is no regular file, each saying what it is instead.
+class TargetKindCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "quillpress.target"; }
+  std::string message(int kind) const override {
+    switch (static_cast<TargetKind>(kind)) {
+      case TargetKind::kDevice:
+        return "It is a device, not a regular file";
+      case TargetKind::kPipe:
+        return "It is a pipe (FIFO), not a regular file";
+      case TargetKind::kSocket:
+        return "It is a socket, not a regular file";
+      case TargetKind::kDanglingLink:
+        return "It is a symbolic link to a file that does not exist";
+      default:
+        return "It is not a regular file";
+    }
+  }
+};
+
+}  // namespace
+
+void ThrowUnlessReplaceable(const std::string& path, const TargetFacts& facts) {
+  switch (facts.kind) {
+    case TargetKind::kNothing:
+      return;
+    case TargetKind::kRegular:
+      if (sys::IsReadOnlyMode(path, facts.mode)) sys::ThrowErrno(EACCES, path);
+      return;
+    case TargetKind::kFolder:
+      sys::ThrowErrno(EISDIR, path);
+    default: {
+      static const TargetKindCategory category;
+      throw std::system_error(static_cast<int>(facts.kind), category, path);
+    }
+  }
+}
+
+}  // namespace quillpress
