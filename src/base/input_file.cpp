@@ -36,27 +36,10 @@ InputFile::InputFile(const std::string& path) {
 #if defined(POSIX_FADV_SEQUENTIAL)
   (void)::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
-  window_ = MappedWindow::Open(fd_, size_);
 }
-
-InputFile::InputFile(const InputFile& original, std::unique_ptr<MappedWindow> window)
-    : fd_(original.fd_),
-      ownsFd_(false),
-      size_(original.size_),
-      modified_(original.modified_),
-      window_(std::move(window)) {}
 
 InputFile::~InputFile() {
-  window_.reset();
-  if (ownsFd_) CloseFd(fd_);
-}
-
-std::unique_ptr<ByteSource> InputFile::twin() {
-  // Views and reads at an offset leave the descriptor's position alone, so the two can share it.
-  if (window_ == nullptr) return nullptr;
-  std::unique_ptr<MappedWindow> window = MappedWindow::Open(fd_, size_);
-  if (window == nullptr) return nullptr;
-  return std::unique_ptr<ByteSource>(new InputFile(*this, std::move(window)));
+  CloseFd(fd_);
 }
 
 std::size_t InputFile::read(char* to, std::size_t n) {
@@ -93,35 +76,12 @@ void InputFile::readAt(std::uint64_t offset, char* to, std::size_t n) {
   }
 }
 
-std::string_view InputFile::view(std::uint64_t offset, std::size_t n) {
-  if (window_->lost()) ThrowChanged();
-  offset = std::min(offset, size_);
-  n = static_cast<std::size_t>(std::min<std::uint64_t>(n, size_ - offset));
-  if (n == 0) return {};
-  return {window_->at(offset, n), n};
-}
-
 void InputFile::throwIfChanged() const {
-  if (window_ != nullptr && window_->lost()) ThrowChanged();
   StatBuf st{};
   if (StatFd(fd_, &st) != 0) ThrowLastError("stat");
   if (static_cast<std::uint64_t>(st.st_size) != size_ || ModificationTime(st) != modified_) {
     ThrowChanged();
   }
-}
-
-std::string_view ByteSource::view(std::uint64_t, std::size_t) {
-  throw std::system_error(std::make_error_code(std::errc::operation_not_supported), "view");
-}
-
-std::string_view MemorySource::view(std::uint64_t offset, std::size_t n) {
-  if (offset > bytes_.size()) ThrowChanged();
-  return bytes_.substr(static_cast<std::size_t>(offset), n);
-}
-
-std::unique_ptr<ByteSource> MemorySource::twin() {
-  if (!viewable_) return nullptr;
-  return std::make_unique<MemorySource>(bytes_, true);
 }
 
 std::size_t MemorySource::read(char* to, std::size_t n) {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "base/line_breaks.h"
+#include "base/line_reader.h"
 
 namespace quillpress {
 
@@ -41,15 +41,10 @@ LineList LineList::FromBytes(FileBytes bytes) {
   const std::size_t size = list.bytes_.size;
   // A rough guess at the line count saves most of the vector's regrowth on large files.
   list.lines_.reserve(size / 48 + 1);
-  BreakFinder breaks(data, size);
-  std::size_t start = 0;
-  while (start < size) {
-    const std::size_t end = breaks.find(start);
-    list.lines_.emplace_back(data + start, end - start);
-    if (end == size) return list;
-    start = end + 1;
-    if (data[end] == '\r' && start < size && data[start] == '\n') ++start;  // CR LF is one break
-  }
+  LineReader reader(std::string_view(data, size));
+  LinePiece piece;
+  while (reader.next(piece))
+    list.lines_.push_back(piece.bytes);
   return list;
 }
 

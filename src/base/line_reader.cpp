@@ -6,62 +6,56 @@
 namespace quillpress {
 
 LineReader::LineReader(ByteSource& source, std::size_t capacity)
-    : source_(source), capacity_(capacity > 0 ? capacity : 1), viewing_(source.viewable()) {
-  if (!viewing_) {
-    buffer_.reset(new char[capacity_]);
-    data_ = buffer_.get();
-  }
+    : source_(&source),
+      capacity_(capacity > 0 ? capacity : 1),
+      // Zeroed once, so that a scan that loads past the bytes read never sees undefined ones.
+      buffer_(new char[capacity_ + kReadAhead]()) {
+  data_ = buffer_.get();
+}
+
+LineReader::LineReader(std::string_view bytes)
+    : capacity_(bytes.size()), data_(bytes.data()), filled_(bytes.size()), sourceEnded_(true) {
+  breaks_.reset(data_, filled_);
 }
 
 void LineReader::restart(std::uint64_t offset) {
-  if (!viewing_) source_.seek(offset);
-  position_ = 0;
-  filled_ = 0;
-  bufferAt_ = offset;
-  sourceEnded_ = false;
+  if (source_ == nullptr) {
+    position_ = static_cast<std::size_t>(offset);
+  } else {
+    source_->seek(offset);
+    position_ = 0;
+    filled_ = 0;
+    bufferAt_ = offset;
+    sourceEnded_ = false;
+  }
   lfMayFollowCr_ = false;
   insideLine_ = false;
 }
 
 bool LineReader::refill() {
   if (sourceEnded_) return false;
-  if (viewing_) {
-    // The view starts at the first unread byte and spans a buffer's worth, as a refilled buffer
-    // would; the source has ended when it is shorter.
-    const std::size_t unread = filled_ - position_;
-    bufferAt_ += position_;
-    const auto wanted = static_cast<std::size_t>(
-        std::min<std::uint64_t>(capacity_, end_ > bufferAt_ ? end_ - bufferAt_ : 0));
-    const std::string_view bytes = source_.view(bufferAt_, wanted);
-    data_ = bytes.data();
-    position_ = 0;
-    filled_ = bytes.size();
-    sourceEnded_ = filled_ < capacity_;
-    breaks_.reset(data_, filled_);
-    return filled_ > unread;
-  }
+  char* const buffer = buffer_.get();
   if (position_ > 0) {
     const std::size_t unread = filled_ - position_;
-    if (unread > 0) std::memmove(buffer_.get(), buffer_.get() + position_, unread);
+    if (unread > 0) std::memmove(buffer, buffer + position_, unread);
     bufferAt_ += position_;
     filled_ = unread;
     position_ = 0;
   }
-  bool grew = false;
+  const std::size_t before = filled_;
   while (filled_ < capacity_) {
-    const std::uint64_t at = bufferAt_ + filled_;
-    const auto wanted = static_cast<std::size_t>(
-        std::min<std::uint64_t>(capacity_ - filled_, end_ > at ? end_ - at : 0));
-    const std::size_t got = wanted > 0 ? source_.read(buffer_.get() + filled_, wanted) : 0;
+    const std::size_t got = source_->read(buffer + filled_, capacity_ - filled_);
     if (got == 0) {
       sourceEnded_ = true;
       break;
     }
     filled_ += got;
-    grew = true;
   }
-  breaks_.reset(buffer_.get(), filled_);
-  return grew;
+  if (check_ != nullptr && filled_ > before) {
+    check_->feed(std::string_view(buffer + before, filled_ - before), false);
+  }
+  breaks_.reset(buffer, filled_);
+  return filled_ > before;
 }
 
 bool LineReader::nextSlowly(LinePiece& piece) {

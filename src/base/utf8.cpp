@@ -4,9 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
+#include "base/byte_blocks.h"
 
 namespace quillpress {
 
@@ -14,13 +12,11 @@ namespace {
 
 // The position of the first byte above 0x7F at or after `p`, or `end`.
 const unsigned char* FirstHighByte(const unsigned char* p, const unsigned char* end) {
-#if defined(__SSE2__) || defined(_M_X64)
-  while (end - p >= 16) {
-    const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-    if (mask != 0) return p + std::countr_zero(static_cast<unsigned>(mask));
-    p += 16;
+  while (end - p >= static_cast<std::ptrdiff_t>(blocks::kBlock)) {
+    const std::uint32_t mask = blocks::HighBits(blocks::Load(p));
+    if (mask != 0) return p + std::countr_zero(mask);
+    p += blocks::kBlock;
   }
-#endif
   while (p < end && *p < 0x80)
     ++p;
   return p;
@@ -75,10 +71,10 @@ bool IsUtf8Text(std::string_view text) {
   return check.wellFormed() && check.multiByte();
 }
 
-void AppendCharacterReference(std::uint32_t codePoint, std::string& out) {
+const char* FormatCharacterReference(std::uint32_t codePoint,
+                                     char (&reference)[kLongestReference]) {
   // "&#" and up to seven digits (U+10FFFF is 1114111) and ";", written from the end.
-  char reference[10];
-  char* at = reference + sizeof reference;
+  char* at = reference + kLongestReference;
   *--at = ';';
   do {
     *--at = static_cast<char>('0' + codePoint % 10);
@@ -86,7 +82,13 @@ void AppendCharacterReference(std::uint32_t codePoint, std::string& out) {
   } while (codePoint != 0);
   *--at = '#';
   *--at = '&';
-  out.append(at, static_cast<std::size_t>(reference + sizeof reference - at));
+  return at;
+}
+
+void AppendCharacterReference(std::uint32_t codePoint, std::string& out) {
+  char reference[kLongestReference];
+  const char* const at = FormatCharacterReference(codePoint, reference);
+  out.append(at, static_cast<std::size_t>(reference + kLongestReference - at));
 }
 
 }  // namespace quillpress

@@ -64,7 +64,11 @@ inline std::uint32_t Utf8Decode(const unsigned char* p, std::size_t length) {
   }
 }
 
-// Appends the decimal numeric character reference of `codePoint` ("&#233;").
+// The decimal numeric character reference of `codePoint` ("&#233;"), written at the end of
+// `reference`; returns where it starts there.
+constexpr std::size_t kLongestReference = 10;  // "&#1114111;"
+const char* FormatCharacterReference(std::uint32_t codePoint, char (&reference)[kLongestReference]);
+// Appends that reference to `out`.
 void AppendCharacterReference(std::uint32_t codePoint, std::string& out);
 
 }  // namespace quillpress

@@ -3,10 +3,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <exception>
-#include <memory>
 #include <new>
 #include <system_error>
-#include <thread>
 
 #include "base/error.h"
 #include "base/file_io.h"
@@ -15,7 +13,6 @@
 #include "base/line_list.h"
 #include "base/line_reader.h"
 #include "base/utf8.h"
-#include "engine/blocks.h"
 #include "engine/body.h"
 #include "engine/document.h"
 #include "engine/entity_list.h"
@@ -49,26 +46,31 @@ std::size_t WholeLineLimit(std::size_t bufferSize, const EntityList* entities) {
 }
 
 // The output document, streamed to a temporary file that replaces the target only when the
-// whole document has been written.
+// whole document has been written. Paragraphs gather in the sink's buffer and go to the file a
+// megabyte at a time.
 class OutputDocument : public ParagraphSink {
  public:
-  explicit OutputDocument(const std::string& target) : writer_(Open(target)) {}
+  explicit OutputDocument(const std::string& target)
+      : ParagraphSink(kDrainAt), writer_(Open(target)) {}
 
-  void write(std::string_view bytes) override {
-    Guarded([&] { writer_.write(bytes); });
+  void write(std::string_view bytes) {
+    buffer().append(bytes);
+    drainIfFull();
   }
 
-  // Paragraphs go straight into the write buffer.
-  std::string& buffer() override { return writer_.pending(); }
   void drain() override {
-    Guarded([&] { writer_.flushIfFull(); });
+    Guarded([&] { writer_.write(buffer().view()); });
+    buffer().clear();
   }
 
   void commit() {
+    drain();
     Guarded([&] { writer_.commit(); });
   }
 
  private:
+  static constexpr std::size_t kDrainAt = std::size_t{1} << 20;
+
   static AtomicFileWriter Open(const std::string& target) {
     try {
       return AtomicFileWriter(target);
@@ -90,16 +92,29 @@ class OutputDocument : public ParagraphSink {
   AtomicFileWriter writer_;
 };
 
-// The progress bar and the tray hint follow the line number. The hint is sent only when its
-// percentage changes, found by comparing with the next line that changes it (no division per line).
+// The progress bar and the tray hint follow the line number. Positions are reported at least
+// every thousandth of the range and at its last line, which nobody can tell from one per line;
+// the hint is sent when its percentage changes (a thousandth never passes over a percentage), and
+// the observer is asked whether to stop before every line that is worked on.
 class Progress {
  public:
   Progress(TConversionObserver& observer, std::uint64_t lines)
-      : observer_(observer), lines_(lines), trayHints_(observer.trayIconShown()) {}
+      : observer_(observer),
+        lines_(lines),
+        step_(std::max<std::uint64_t>(1, lines / 1000)),
+        trayHints_(observer.trayIconShown()) {}
 
-  // Line `i` is next. False when the observer asks the job to stop. It runs once a line, so it
-  // stays inline in every loop that calls it: for a file of empty lines it is nearly all the work.
-  [[gnu::always_inline]] bool operator()(std::uint64_t i) {
+  // How many lines from line `i` on may pass without a report.
+  std::uint64_t linesBefore(std::uint64_t i) const { return next_ > i ? next_ - i : 0; }
+
+  // Line `i` is next. False when the observer asks the job to stop.
+  bool at(std::uint64_t i) {
+    if (i >= next_) report(i);
+    return !observer_.stopRequested();
+  }
+
+ private:
+  void report(std::uint64_t i) {
     // A file that grew between the two readings must not push the bar past its range.
     if (i > lines_) i = lines_;
     observer_.setProgressPosition(static_cast<std::size_t>(i));
@@ -109,13 +124,15 @@ class Progress {
       // The first line whose percentage is one more: ceil((percent + 1) * lines / 100).
       nextHintAt_ = ((percent + 1) * lines_ + 99) / 100;
     }
-    return !observer_.stopRequested();
+    next_ = i + step_;
+    if (i + 1 < lines_ && next_ > lines_ - 1) next_ = lines_ - 1;
   }
 
- private:
   TConversionObserver& observer_;
   std::uint64_t lines_;
+  std::uint64_t step_;
   bool trayHints_;  // the tray icon is only ever shown by the job, before the lines
+  std::uint64_t next_ = 0;
   std::uint64_t nextHintAt_ = 0;
 };
 
@@ -155,53 +172,11 @@ struct FirstReading {
   std::uint64_t start = 0;
 };
 
-// The lines (after joining) of the text from `start` on, and the UTF-8 check of its bytes when
-// `check` is given. With a twin to read it, the second half is counted on a second thread
-// meanwhile: whether a source line ends a joined line depends on that line alone, so two halves
-// cut at a line end add up, but for a last line of the first half that goes on into the second.
-std::uint64_t CountLines(LogicalLines& counting, ByteSource& input, ByteSource* twin,
-                         std::uint64_t start, std::uint64_t size, Utf8Check* check) {
-  const LineLayout layout = counting.layout();
-  std::uint64_t middle = size;
-  if (WorthBlocks(twin, size - start, layout.capacity)) {
-    middle = BlockCutter(input, size, false, 0).endNear(start + (size - start) / 2);
-  }
-  std::uint64_t secondLines = 0;
-  Utf8Check secondCheck;
-  std::exception_ptr secondError;
-  std::jthread second;
-  if (middle < size) {
-    try {
-      second = std::jthread([&] {
-        try {
-          LineReader reader(*twin, layout.capacity);
-          LogicalLines lines(reader, layout.join, layout.minLineLength, layout.capacity);
-          lines.rewind(middle);
-          secondLines = lines.count(check != nullptr ? &secondCheck : nullptr);
-        } catch (...) {
-          secondError = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-      middle = size;  // no thread to be had: one reading does it all
-    }
-  }
-  counting.rewind(start, middle);
-  bool lastOpen = false;
-  std::uint64_t lines = counting.count(check, &lastOpen);
-  if (middle == size) return lines;
-  second.join();
-  if (secondError) std::rethrow_exception(secondError);
-  if (check != nullptr) check->add(secondCheck);
-  return lines - (lastOpen ? 1 : 0) + secondLines;
-}
-
 // Counts the lines and tells UTF-8 text from other text. A byte order mark is left out of UTF-8
 // text, so the count begins after one; a file that proves to be no UTF-8 keeps its mark and is
-// counted again. Lines are taken whole up to the buffer's size here; the second reading may take
-// them in smaller pieces.
-FirstReading ReadFirst(InputFile& input, LineReader& reader, ByteSource* twin, bool join,
-                       int minLineLength, bool detect) {
+// counted again.
+FirstReading ReadFirst(InputFile& input, LineReader& reader, bool join, int minLineLength,
+                       bool detect) {
   FirstReading first;
   if (detect && input.size() >= kUtf8Bom.size()) {
     char head[kUtf8Bom.size()];
@@ -210,12 +185,15 @@ FirstReading ReadFirst(InputFile& input, LineReader& reader, ByteSource* twin, b
   }
   LogicalLines counting(reader, join, minLineLength, reader.capacity());
   Utf8Check check;
-  first.lines =
-      CountLines(counting, input, twin, first.start, input.size(), detect ? &check : nullptr);
+  if (detect) reader.checkUtf8(&check);
+  counting.rewind(first.start);
+  first.lines = counting.count();
+  reader.checkUtf8(nullptr);
   first.utf8 = detect && check.wellFormed() && (first.start > 0 || check.multiByte());
   if (first.start > 0 && !first.utf8) {
     first.start = 0;
-    first.lines = CountLines(counting, input, twin, 0, input.size(), nullptr);
+    counting.rewind(0);
+    first.lines = counting.count();
   }
   return first;
 }
@@ -234,16 +212,13 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
   const std::string& source = request.source;
   InputFile input = Reading(source, [&] { return InputFile(source); });
   LineReader reader(input, request.bufferSize);
-  // A text of more than a buffer is read on a second thread too, where it can be.
-  const std::unique_ptr<ByteSource> twin =
-      input.size() > request.bufferSize ? input.twin() : nullptr;
 
   const bool join = options.joinParagraphs();
   const int minLineLength = join ? options.minLineLength() : 0;
   if (join) observer.setStatus("Joining paragraphs...");
   const bool detect = options.detectUtf8();
-  const FirstReading first = Reading(
-      source, [&] { return ReadFirst(input, reader, twin.get(), join, minLineLength, detect); });
+  const FirstReading first =
+      Reading(source, [&] { return ReadFirst(input, reader, join, minLineLength, detect); });
   observer.setProgressMax(static_cast<std::size_t>(first.lines));
   observer.setStatus("Converting...");
 
@@ -267,17 +242,8 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
   LogicalLines lines(reader, join, minLineLength,
                      WholeLineLimit(request.bufferSize, stages.entities()));
   Progress progress(observer, first.lines);
-  const std::size_t blockSize = std::max<std::size_t>(1, lines.layout().wholeLimit / 2);
-  // A text of mostly empty lines (under four bytes a line) is little but the observer's calls per
-  // line, which stay on this thread whatever the other does: blocks would only add their own cost.
-  const std::uint64_t textBytes = input.size() - first.start;
-  const bool mostlyEmpty = textBytes / 4 < first.lines;
   // Write errors come out of the sink as the document's error; what is left is the input's.
   const bool whole = Reading(source, [&] {
-    if (!mostlyEmpty && WorthBlocks(twin.get(), textBytes, blockSize)) {
-      return WriteBodyInBlocks(lines, stages, input, *twin, first.start, input.size(), blockSize,
-                               output, progress);
-    }
     lines.rewind(first.start);
     return WriteBody(lines, stages, input, output, progress);
   });

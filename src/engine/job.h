@@ -74,12 +74,11 @@ class FixedJobOptions : public JobOptions {
 // for each option when it needs it, carrying the open emphasis elements in `emphasis`, and
 // reporting through `observer`.
 //
-// The input is read twice, through one buffer or a mapped view of its size: once to count the
-// lines (after joining), which is the progress range, and to tell whether it is UTF-8 text, and
-// once to convert them; the document streams into a temporary file that replaces the target only
-// when it is complete. A text of more than two buffers is counted in two halves and converted in
-// blocks on two threads where it can be viewed (see WriteBodyInBlocks), with the same document and
-// the same calls of the observer. Memory stays the same whatever the input's size.
+// The input is read twice, on the calling thread, with plain reads into one buffer of
+// request.bufferSize bytes that is used again for every read: once to count the lines (after
+// joining), which is the progress range, and to tell whether it is UTF-8 text, and once to convert
+// them; the document streams into a temporary file that replaces the target only when it is
+// complete. Memory stays the same whatever the input's size.
 //
 // UTF-8 text (with detectUtf8 on): a file that is well-formed UTF-8 throughout and begins with
 // the byte order mark or holds a character above U+007F. Its mark is dropped and its characters

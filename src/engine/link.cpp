@@ -1,94 +1,156 @@
+#include "engine/link.h"
+
+#include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cstring>
 
 #include "base/text.h"
 #include "engine/byte_scan.h"
 #include "engine/stages.h"
-#include "engine/trigger_words.h"
 
 namespace quillpress {
 
 namespace {
 
-// Where the link starts: the first exact-case "http" when the line holds "http" in any case,
-// else the first exact-case "www." when it holds "www." in any case. A line whose "http" is only
-// in another case gets no link, even when it has an exact-case "www.".
-//
-// One pass: the block test finds the places where "ttp" or "www" (any case) starts, which every
-// such word holds, and only there are the words compared.
-std::size_t LinkStart(std::string_view line) {
-  constexpr std::size_t kNone = std::string_view::npos;
-  const auto* const data = reinterpret_cast<const unsigned char*>(line.data());
-  const std::size_t size = line.size();
-  bool httpAnyCase = false;
-  bool wwwDotAnyCase = false;
-  std::size_t firstWwwDot = kNone;
-  const auto at = [&](std::size_t k) -> char { return k < size ? FoldAscii(line[k]) : '\0'; };
-  // Looks at a place where "ttp" or "www" starts; true once the answer is known.
-  const auto look = [&](std::size_t k) {
-    if (at(k) == 't' && k > 0 && at(k - 1) == 'h') {
-      if (line.substr(k - 1, 4) == "http") return true;
-      httpAnyCase = true;
-    } else if (at(k) == 'w' && at(k + 3) == '.') {
-      wwwDotAnyCase = true;
-      if (firstWwwDot == kNone && line.substr(k, 4) == "www.") firstWwwDot = k;
-    }
-    return false;
-  };
-  std::size_t found = kNone;
-  const auto scanBlock = [&](const unsigned char* block, std::size_t blockAt, std::size_t limit) {
-    for (std::uint32_t mask = scan::TriggerMask(block, false); mask != 0; mask &= mask - 1) {
-      const std::size_t k = blockAt + static_cast<std::size_t>(std::countr_zero(mask));
-      if (k >= limit) break;
-      if (look(k)) {
-        found = k - 1;
-        return true;
-      }
-    }
-    return false;
-  };
-  constexpr std::size_t kSpan = scan::kBlock + scan::kTriggerAhead;
-  std::size_t i = 0;
-  for (; i + kSpan <= size; i += scan::kBlock) {
-    if (scanBlock(data + i, i, size)) return found;
+// Enough of the address to tell "https://" from the rest.
+constexpr std::size_t kHeadSize = 8;
+
+bool IsWordAnyCase(std::string_view four, std::string_view word) {
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (FoldAscii(four[k]) != word[k]) return false;
   }
-  // The rest, padded with NULs, which match nothing.
-  unsigned char padded[2 * scan::kBlock + scan::kTriggerAhead] = {};
-  if (size > i) std::memcpy(padded, data + i, size - i);
-  for (std::size_t b = 0; i + b < size; b += scan::kBlock) {
-    if (scanBlock(padded + b, i + b, size)) return found;
-  }
-  if (httpAnyCase) return kNone;
-  return wwwDotAnyCase ? firstWwwDot : kNone;
+  return true;
+}
+
+std::uint64_t OffsetOf(std::uint64_t sourceOffset, std::size_t i) {
+  return sourceOffset == LinkFinder::kNoOffset ? sourceOffset : sourceOffset + i;
 }
 
 }  // namespace
 
-void MakeLink(std::string_view line, std::string& out) {
-  const std::size_t start = LinkStart(line);
-  if (start == std::string_view::npos) {
+void LinkFinder::note(std::string_view word, std::uint64_t at, std::uint64_t sourceOffset) {
+  for (auto [candidate, spelled] :
+       {std::pair{&http_, std::string_view("http")}, std::pair{&www_, std::string_view("www.")}}) {
+    if (!IsWordAnyCase(word, spelled)) continue;
+    candidate->anyCase = true;
+    if (candidate->link.start == kNone && word == spelled) {
+      candidate->link.start = at;
+      candidate->link.sourceOffset = sourceOffset;
+    }
+  }
+}
+
+void LinkFinder::follow(Candidate& candidate, std::string_view piece, std::uint64_t pieceAt) {
+  const std::uint64_t start = candidate.link.start;
+  const std::uint64_t pieceEnd = pieceAt + piece.size();
+  if (start == kNone || start >= pieceEnd) return;
+  while (candidate.head.size() < kHeadSize && start + candidate.head.size() >= pieceAt &&
+         start + candidate.head.size() < pieceEnd) {
+    candidate.head.push_back(piece[start + candidate.head.size() - pieceAt]);
+  }
+  if (candidate.link.end != kNone) return;
+  const std::uint64_t from = std::max(start + 1, pieceAt);
+  if (from >= pieceEnd) return;
+  const std::size_t stop = piece.find_first_of(" )]", static_cast<std::size_t>(from - pieceAt));
+  if (stop != std::string_view::npos) candidate.link.end = pieceAt + stop;
+}
+
+void LinkFinder::feed(std::string_view piece, std::uint64_t sourceOffset) {
+  const std::uint64_t pieceAt = position_;
+  // Words that start in the last bytes before the piece and end in it.
+  if (tailSize_ > 0 && !piece.empty()) {
+    char joint[kTail + 3];
+    std::memcpy(joint, tail_, tailSize_);
+    const std::size_t take = std::min<std::size_t>(3, piece.size());
+    std::memcpy(joint + tailSize_, piece.data(), take);
+    for (std::size_t s = 0; s < tailSize_ && s + 4 <= tailSize_ + take; ++s) {
+      note(std::string_view(joint + s, 4), pieceAt - tailSize_ + s, tailOffsets_[s]);
+    }
+    const std::string_view tail(tail_, tailSize_);
+    follow(http_, tail, pieceAt - tailSize_);
+    follow(www_, tail, pieceAt - tailSize_);
+  }
+
+  // Words within the piece: where the block test shows "ttp" or "www" starting (any case),
+  // "http" may start a byte before and "www." there.
+  const auto* const data = reinterpret_cast<const unsigned char*>(piece.data());
+  const std::size_t size = piece.size();
+  const auto lookAt = [&](std::size_t k) {
+    if (k > 0 && k + 3 <= size)
+      note(piece.substr(k - 1, 4), pieceAt + k - 1, OffsetOf(sourceOffset, k - 1));
+    if (k + 4 <= size) note(piece.substr(k, 4), pieceAt + k, OffsetOf(sourceOffset, k));
+  };
+  const auto scanBlock = [&](const unsigned char* block, std::size_t blockAt) {
+    for (std::uint32_t mask = scan::TriggerMask(block, false); mask != 0; mask &= mask - 1) {
+      const std::size_t k = blockAt + static_cast<std::size_t>(std::countr_zero(mask));
+      if (k >= size) break;
+      lookAt(k);
+    }
+  };
+  constexpr std::size_t kSpan = scan::kBlock + scan::kTriggerAhead;
+  std::size_t i = 0;
+  for (; i + kSpan <= size; i += scan::kBlock)
+    scanBlock(data + i, i);
+  // The rest, padded with NULs, which match nothing.
+  unsigned char padded[2 * scan::kBlock + scan::kTriggerAhead] = {};
+  if (size > i) std::memcpy(padded, data + i, size - i);
+  for (std::size_t b = 0; i + b < size; b += scan::kBlock)
+    scanBlock(padded + b, i + b);
+  follow(http_, piece, pieceAt);
+  follow(www_, piece, pieceAt);
+
+  // Keep the last bytes of the line for the next piece.
+  const std::size_t fromPiece = std::min(size, kTail);
+  const std::size_t keep = std::min(kTail, tailSize_ + fromPiece);
+  char bytes[2 * kTail];
+  std::uint64_t offsets[2 * kTail];
+  std::memcpy(bytes, tail_, tailSize_);
+  std::copy(tailOffsets_, tailOffsets_ + tailSize_, offsets);
+  for (std::size_t k = 0; k < fromPiece; ++k) {
+    bytes[tailSize_ + k] = piece[size - fromPiece + k];
+    offsets[tailSize_ + k] = OffsetOf(sourceOffset, size - fromPiece + k);
+  }
+  const std::size_t drop = tailSize_ + fromPiece - keep;
+  std::memcpy(tail_, bytes + drop, keep);
+  std::copy(offsets + drop, offsets + drop + keep, tailOffsets_);
+  tailSize_ = keep;
+  position_ += size;
+}
+
+LinkFinder::Link LinkFinder::finish() const {
+  const Candidate* chosen = http_.anyCase ? &http_ : www_.anyCase ? &www_ : nullptr;
+  if (chosen == nullptr || chosen->link.start == kNone) return {};
+  Link link = chosen->link;
+  const std::string_view head = chosen->head;
+  link.hasScheme = head.starts_with("http://") || head.starts_with("https://");
+  return link;
+}
+
+void AppendLink(std::string_view line, OutputBuffer& out) {
+  LinkFinder finder;
+  finder.feed(line);
+  const LinkFinder::Link link = finder.finish();
+  if (link.start == LinkFinder::kNone) {
     out.append(line);
     return;
   }
-  // The address ends at the first space, closing parenthesis or closing square bracket, or at
-  // the end of the line; the stop character stays outside the link.
-  std::size_t end = line.find_first_of(" )]", start);
-  if (end == std::string_view::npos) end = line.size();
+  const auto start = static_cast<std::size_t>(link.start);
+  const std::size_t end = link.end == LinkFinder::kNone ? line.size() : link.end;
   const std::string_view address = line.substr(start, end - start);
-  // An address that already names its scheme is its own target; "https://" counts too, since
-  // prefixing "http://" to it would make a link that leads nowhere.
-  const bool hasScheme = address.starts_with("http://") || address.starts_with("https://");
-
-  out.reserve(out.size() + line.size() + address.size() + 32);
   out.append(line.substr(0, start));
-  out.append("<a href=\"");
-  if (!hasScheme) out.append("http://");
+  out.appendLiteral("<a href=\"");
+  if (!link.hasScheme) out.appendLiteral("http://");
   out.append(address);
-  out.append("\">");
+  out.appendLiteral("\">");
   out.append(address);
-  out.append("</a>");
+  out.appendLiteral("</a>");
   out.append(line.substr(end));
+}
+
+void MakeLink(std::string_view line, std::string& out) {
+  OutputBuffer buffer;
+  AppendLink(line, buffer);
+  out.append(buffer.view());
 }
 
 std::string MakeLink(std::string_view line) {

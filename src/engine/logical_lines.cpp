@@ -17,8 +17,28 @@ LogicalLines::LogicalLines(LineReader& reader, bool join, int minLineLength, std
       wholeLimit_(wholeLimit),
       emptyLineEnds_(lineEndsHere(0, -1)) {}
 
-void LogicalLines::rewind(std::uint64_t offset, std::uint64_t end) {
-  reader_.restart(offset, end);
+void LogicalLines::rewind(std::uint64_t offset) {
+  reader_.restart(offset);
+}
+
+std::uint64_t LogicalLines::count() {
+  std::uint64_t lines = 0;
+  bool open = false;         // the last source line goes on into the next
+  std::uint64_t length = 0;  // of the source line being read, so far
+  int lastByte = -1;
+  LinePiece piece;
+  for (;;) {
+    if (!open && length == 0) lines += skipEmptyLines(UINT64_MAX);
+    if (!reader_.next(piece)) break;
+    length += piece.bytes.size();
+    lastByte = LastByte(piece.bytes, lastByte);
+    if (!piece.lineEnds) continue;
+    open = !lineEndsHere(length, lastByte);
+    lines += open ? 0 : 1;
+    length = 0;
+    lastByte = -1;
+  }
+  return lines + (open ? 1 : 0);
 }
 
 LogicalLines::Kind LogicalLines::walk(LinePiece piece, std::string_view& line) {

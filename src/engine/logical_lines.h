@@ -6,19 +6,10 @@
 #include <string_view>
 
 #include "base/line_reader.h"
-#include "base/utf8.h"
+#include "engine/link.h"
 #include "engine/stages.h"
 
 namespace quillpress {
-
-// How a text's lines are taken: joined or not, read through a buffer of `capacity` bytes, and
-// whole up to `wholeLimit` bytes.
-struct LineLayout {
-  bool join = false;
-  int minLineLength = 0;
-  std::size_t capacity = 0;
-  std::size_t wholeLimit = 0;
-};
 
 // The lines a job converts, read from a LineReader: the source's lines, or with joining on, its
 // hard-wrapped paragraphs glued back into one line each (see ContinuesParagraph).
@@ -33,36 +24,11 @@ class LogicalLines {
 
   enum class Kind { kEnd, kWhole, kLong };
 
-  LineLayout layout() const { return {join_, minLineLength_, reader_.capacity(), wholeLimit_}; }
-
-  // Reads every line to the end and counts them; `check`, when given, sees every byte on the way.
-  // The bytes are read as they are, without taking lines out of them.
-  // `lastOpen`, when given, tells whether the last line read goes on into a next one, had the
-  // bytes gone on.
-  std::uint64_t count(Utf8Check* check = nullptr, bool* lastOpen = nullptr) {
-    std::uint64_t lines = 0;
-    bool open = false;  // the last source line goes on into the next
-    LineShapes shapes;
-    const auto onLine = [&](std::uint64_t length, int lastByte) {
-      open = !lineEndsHere(length, lastByte);
-      lines += open ? 0 : 1;
-    };
-    const auto onEmptyLines = [&](std::uint64_t empty) {
-      open = !emptyLineEnds_;
-      lines += open ? 0 : empty;
-    };
-    std::string_view bytes;
-    while (reader_.nextBytes(bytes)) {
-      if (check != nullptr) check->feed(bytes, false);
-      shapes.feed(bytes, onLine, onEmptyLines);
-    }
-    shapes.finish(onLine);
-    if (lastOpen != nullptr) *lastOpen = open;
-    return lines + (open ? 1 : 0);
-  }
-  // Starts over at the first line, which starts at `offset` (past a byte order mark, say), and
-  // reads on to `end`, the start of a line that begins no joined line (or past the source's end).
-  void rewind(std::uint64_t offset = 0, std::uint64_t end = LineReader::kNoEnd);
+  // Reads every line from where the reader is to the end and counts them: the lengths and last
+  // bytes of the source lines are all it looks at.
+  std::uint64_t count();
+  // Starts over at the first line, which starts at `offset` (past a byte order mark, say).
+  void rewind(std::uint64_t offset = 0);
 
   // The next line: kWhole with the line in `line` (valid until the next call), or kLong, after
   // which beginLong() and nextLongPiece() read it.
@@ -73,14 +39,20 @@ class LogicalLines {
     // The common case: a line of its own, read in place.
     if (piece.lineEnds && piece.bytes.size() <= wholeLimit_ && endsLine(piece.bytes)) {
       line = piece.bytes;
+      readAhead_ = reader_.readAhead();
       return Kind::kWhole;
     }
+    readAhead_ = false;
     return walk(piece, line);
   }
+  // Whether bytes past the last whole line may be loaded (LineReader::readAhead).
+  bool readAhead() const { return readAhead_; }
 
-  // Reads past the empty lines that come next, as far as that is quick, and returns how many there
-  // were; each of them is a line of its own, with or without joining.
-  std::uint64_t skipEmptyLines() { return emptyLineEnds_ ? reader_.skipEmptyLines() : 0; }
+  // Reads past the empty lines that come next, up to `most`, as far as that is quick, and returns
+  // how many there were; each of them is a line of its own, with or without joining.
+  std::uint64_t skipEmptyLines(std::uint64_t most) {
+    return emptyLineEnds_ ? reader_.skipEmptyLines(most) : 0;
+  }
 
   // Reads the long line that next() announced from its start: its pieces in order, with one
   // space between two joined lines. After the last piece the lines go on behind it.
@@ -88,7 +60,7 @@ class LogicalLines {
   bool nextLongPiece(LinePiece& piece);
 
   // The offset that joining spaces report: they are in no source.
-  static constexpr std::uint64_t kNoOffset = UINT64_MAX;
+  static constexpr std::uint64_t kNoOffset = LinkFinder::kNoOffset;
 
  private:
   // Whether a joined line ends with the source line of `length` bytes whose last is `lastByte`.
@@ -110,6 +82,7 @@ class LogicalLines {
   // An empty line ends its line: always without joining, and when it is short with it.
   bool emptyLineEnds_;
   std::string joined_;  // a joined line being gathered
+  bool readAhead_ = false;
 
   // The long line being read in pieces.
   std::uint64_t longStart_ = 0;

@@ -1,5 +1,6 @@
 #include "engine/paragraph.h"
 
+#include "engine/link.h"
 #include "engine/stages.h"
 #include "engine/trigger_words.h"
 
@@ -16,7 +17,7 @@ LineStages::LineStages(bool links, const EntityList* entities, EmphasisState* em
 namespace {
 
 // Appends a line that the escaper copies as it is (UTF-8's characters above U+007F aside).
-void AppendAsItIs(std::string_view line, const LineStages& stages, std::string& out) {
+void AppendAsItIs(std::string_view line, const LineStages& stages, OutputBuffer& out) {
   if (stages.utf8()) {
     Rewrite(line, stages.copyTable(), nullptr, out);
   } else {
@@ -26,21 +27,22 @@ void AppendAsItIs(std::string_view line, const LineStages& stages, std::string& 
 
 }  // namespace
 
-void AppendParagraph(std::string_view line, const LineStages& stages, ParagraphSink& sink) {
-  std::string& out = sink.buffer();
-  out.append("<p>");
+void AppendParagraph(std::string_view line, const LineStages& stages, ParagraphSink& sink,
+                     bool readAhead) {
+  OutputBuffer& out = sink.buffer();
+  out.appendLiteral("<p>");
   const std::size_t start = out.size();
   EmphasisState* const emphasis = stages.emphasis();
   const EmphasisState before = emphasis != nullptr ? *emphasis : EmphasisState{};
   const auto undo = [&] {
-    out.resize(start);
+    out.truncate(start);
     if (emphasis != nullptr) *emphasis = before;
   };
 
   const RewriteOutcome outcome =
-      Rewrite(line, stages.escapeAndEmphasis(), emphasis, out, /*findTriggers=*/true);
+      Rewrite(line, stages.escapeAndEmphasis(), emphasis, out, /*findTriggers=*/true, readAhead);
   if (outcome.trigger) {
-    // Nothing was written for the line.
+    undo();
     if (HoldsWebWord(line)) {
       // The escaper and the emphasis stage copy such a line unchanged; the link detector keeps
       // its web word in the line, so only the link detector has work here.
@@ -50,7 +52,7 @@ void AppendParagraph(std::string_view line, const LineStages& stages, ParagraphS
         MakeLink(line, linked);
         AppendAsItIs(linked, stages, out);
       } else if (stages.links()) {
-        MakeLink(line, out);
+        AppendLink(line, out);
       } else {
         AppendAsItIs(line, stages, out);
       }
@@ -61,14 +63,14 @@ void AppendParagraph(std::string_view line, const LineStages& stages, ParagraphS
       AppendAsItIs(line, stages, out);
     }
   } else if (outcome.mayFormWebWord && emphasis != nullptr &&
-             HoldsWebWord(std::string_view(out).substr(start))) {
+             HoldsWebWord(out.view().substr(start))) {
     // Entity replacements spelled a web word, so the emphasis stage copies the escaped line as it
     // is. (The elements written in place of markers neither make nor break such a word.)
     undo();
     Rewrite(line, stages.escapeOnly(), nullptr, out);
   }
-  out.append("</p>\r\n");
-  sink.drain();
+  out.appendLiteral("</p>\r\n");
+  sink.drainIfFull();
 }
 
 }  // namespace quillpress

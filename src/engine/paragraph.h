@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/entity_list.h"
+#include "engine/output_buffer.h"
 #include "engine/rewrite.h"
 
 namespace quillpress {
@@ -39,25 +40,13 @@ class LineStages {
   mutable std::string scratch_;
 };
 
-// Where paragraphs go: a buffer to append to, drained by the owner whenever it likes.
-class ParagraphSink {
- public:
-  virtual ~ParagraphSink() = default;
-  virtual std::string& buffer() = 0;
-  // Called after each paragraph, and between the pieces of a long one.
-  virtual void drain() = 0;
-  // Writes paragraphs made elsewhere, after those in the buffer.
-  virtual void write(std::string_view paragraphs) {
-    buffer().append(paragraphs);
-    drain();
-  }
-};
-
 // Appends "<p>", the line after the link detector, the escaper and the emphasis stage (as far as
-// `stages` switches them on), and "</p>" CR LF to `sink`, then drains it.
+// `stages` switches them on), and "</p>" CR LF to `sink`, and drains it when it is full.
 //
-// The stages run as one pass over the line that escapes and marks emphasis, after a quicker one
-// that looks for the trigger words; a line that holds one gets what the trigger word asks instead.
-void AppendParagraph(std::string_view line, const LineStages& stages, ParagraphSink& sink);
+// The stages run as one pass over the line that escapes, marks emphasis and looks for the trigger
+// words; a line that holds one is written again as the trigger word asks. `readAhead`: bytes past
+// the line may be loaded (see Rewrite).
+void AppendParagraph(std::string_view line, const LineStages& stages, ParagraphSink& sink,
+                     bool readAhead = false);
 
 }  // namespace quillpress

@@ -27,64 +27,6 @@ std::string_view MarkupReference(unsigned char c) {
   }
 }
 
-// Appends to a string through a small buffer of its own: the many short pieces of a rewritten
-// line (runs of unchanged bytes, references, elements) are copied with a few moves each, and the
-// string sees a few large appends.
-class StagedOutput {
- public:
-  explicit StagedOutput(std::string& out) : out_(out) {}
-  ~StagedOutput() { flush(); }
-  StagedOutput(const StagedOutput&) = delete;
-  StagedOutput& operator=(const StagedOutput&) = delete;
-
-  void append(const char* p, std::size_t n) {
-    if (n > kSize - used_) {
-      flush();
-      if (n > kSize / 2) {
-        out_.append(p, n);
-        return;
-      }
-    }
-    char* const to = buffer_ + used_;
-    used_ += n;
-    // Two copies of fixed size that overlap cover the usual short pieces without a call.
-    if (n >= 16 && n <= 32) {
-      std::memcpy(to, p, 16);
-      std::memcpy(to + n - 16, p + n - 16, 16);
-    } else if (n >= 8 && n < 16) {
-      std::memcpy(to, p, 8);
-      std::memcpy(to + n - 8, p + n - 8, 8);
-    } else if (n >= 4 && n < 8) {
-      std::memcpy(to, p, 4);
-      std::memcpy(to + n - 4, p + n - 4, 4);
-    } else if (n < 4) {
-      for (std::size_t k = 0; k < n; ++k)
-        to[k] = p[k];
-    } else {
-      std::memcpy(to, p, n);
-    }
-  }
-  void append(std::string_view bytes) { append(bytes.data(), bytes.size()); }
-
-  // The string with everything appended so far, for writers that append to it themselves.
-  std::string& string() {
-    flush();
-    return out_;
-  }
-
- private:
-  static constexpr std::size_t kSize = 4096;
-
-  void flush() {
-    out_.append(buffer_, used_);
-    used_ = 0;
-  }
-
-  std::string& out_;
-  std::size_t used_ = 0;
-  char buffer_[kSize];
-};
-
 constexpr bool IsMarkup(unsigned char c) {
   return c == '>' || c == '<' || c == '&' || c == '"';
 }
@@ -140,18 +82,18 @@ const RewriteTable& RewriteTable::NonAsciiOnly() {
 // The loop itself, with the table's private parts at hand.
 struct RewriteLoop {
   static void Toggle(bool& open, std::string_view opening, std::string_view closing,
-                     StagedOutput& out) {
+                     OutputBuffer& out) {
     out.append(open ? closing : opening);
     open = !open;
   }
 
   // Writes the entity list's replacement for byte `c`; its own markers mark emphasis too.
   static void ApplyEntity(unsigned char c, const RewriteTable& table, EmphasisState* state,
-                          StagedOutput& out, RewriteOutcome& outcome) {
+                          OutputBuffer& out, RewriteOutcome& outcome) {
     const std::string_view replacement = table.entities_->replacement(c);
     if (table.entities_->mayFormWebWord(c)) outcome.mayFormWebWord = true;
     if (table.emphasis_ && table.entities_->holdsMarker(c)) {
-      Rewrite(replacement, RewriteTable::EmphasisOnly(), state, out.string());
+      Rewrite(replacement, RewriteTable::EmphasisOnly(), state, out);
     } else {
       out.append(replacement);
     }
@@ -159,20 +101,22 @@ struct RewriteLoop {
 
   // Writes the character whose UTF-8 sequence of `length` bytes is at `p`.
   static void ApplyCharacter(const unsigned char* p, std::size_t length, const RewriteTable& table,
-                             EmphasisState* state, StagedOutput& out, RewriteOutcome& outcome) {
+                             EmphasisState* state, OutputBuffer& out, RewriteOutcome& outcome) {
     const std::uint32_t codePoint = Utf8Decode(p, length);
     // The entity list names Latin-1 characters by their byte.
     if (table.entities_ != nullptr && codePoint >= 0xA0 && codePoint <= 0xFF &&
         table.entities_->has(static_cast<unsigned char>(codePoint))) {
       ApplyEntity(static_cast<unsigned char>(codePoint), table, state, out, outcome);
     } else {
-      AppendCharacterReference(codePoint, out.string());
+      char reference[kLongestReference];
+      const char* const at = FormatCharacterReference(codePoint, reference);
+      out.append(at, static_cast<std::size_t>(reference + kLongestReference - at));
     }
   }
 
   // Writes the change for byte `c`, whose action is not kCopy.
   static void Apply(unsigned char c, const RewriteTable& table, EmphasisState* state,
-                    StagedOutput& out, RewriteOutcome& outcome) {
+                    OutputBuffer& out, RewriteOutcome& outcome) {
     switch (table.actions_[c]) {
       case RewriteTable::kMarkup:
         out.append(MarkupReference(c));
@@ -195,7 +139,7 @@ struct RewriteLoop {
   // finds it unfinished at the end of the text and stops there (`end`).
   [[gnu::noinline]] static void ApplyUtf8At(std::string_view text, std::size_t i,
                                             const RewriteTable& table, EmphasisState* state,
-                                            StagedOutput& out, RewriteOutcome& outcome,
+                                            OutputBuffer& out, RewriteOutcome& outcome,
                                             std::size_t& runStart, std::size_t& end) {
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t length = Utf8SequenceLength(bytes[i]);
@@ -209,13 +153,8 @@ struct RewriteLoop {
   }
 
   static RewriteOutcome Run(std::string_view text, const RewriteTable& table, EmphasisState* state,
-                            std::string& out, bool findTriggers) {
+                            OutputBuffer& out, bool findTriggers, bool readAhead) {
     RewriteOutcome outcome;
-    // A line with a trigger word is written otherwise: found first, so no work is thrown away.
-    if (findTriggers && HoldsEscapeTrigger(text)) {
-      outcome.trigger = true;
-      return outcome;
-    }
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     // Runs of bytes that stay as they are are copied in one piece.
@@ -225,18 +164,28 @@ struct RewriteLoop {
     // whole.
     const scan::WorkBytes work{table.escape_, table.highBytes_ && !table.utf8_, table.emphasis_,
                                table.utf8_};
-    StagedOutput staged(out);
+    // The bytes a block test reads: its block, and for the trigger test two more.
+    const std::size_t span = scan::kBlock + (findTriggers ? scan::kTriggerAhead : 0);
     for (std::size_t i = 0; i < size; i += scan::kBlock) {
-      std::uint32_t mask = 0xFFFF;
-      if (i + scan::kBlock > size) {
-        // The last bytes, padded to a block; the padding is masked off.
-        unsigned char padded[scan::kBlock] = {};
-        std::memcpy(padded, bytes + i, size - i);
-        if (table.blockSkip_) mask = scan::WorkMask(padded, work);
-        mask &= (std::uint32_t{1} << (size - i)) - 1;
-      } else if (table.blockSkip_) {
-        mask = scan::WorkMask(bytes + i, work);
+      const unsigned char* block = bytes + i;
+      std::uint32_t valid = 0xFFFF;
+      unsigned char padded[scan::kBlock + scan::kTriggerAhead];
+      if (size - i < span) {
+        // The last bytes: read past the text where that is allowed, else padded with NULs, which
+        // match nothing; the bytes past the text are masked off.
+        if (!readAhead) {
+          std::memset(padded, 0, sizeof padded);
+          std::memcpy(padded, block, size - i);
+          block = padded;
+        }
+        if (size - i < scan::kBlock) valid = blocks::FirstBits(size - i);
       }
+      if (findTriggers && (scan::TriggerMask(block, true) & valid) != 0 &&
+          TriggerNearBlock(text, i, true)) {
+        outcome.trigger = true;
+        return outcome;
+      }
+      std::uint32_t mask = table.blockSkip_ ? scan::WorkMask(block, work) & valid : valid;
       // The bytes of the block that may change.
       for (; mask != 0; mask &= mask - 1) {
         const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(mask));
@@ -246,27 +195,35 @@ struct RewriteLoop {
         const unsigned char c = bytes[at];
         const std::uint8_t action = table.actions_[c];
         if (action == RewriteTable::kCopy) continue;
-        staged.append(text.data() + runStart, at - runStart);
+        out.append(text.data() + runStart, at - runStart);
         if (action == RewriteTable::kUtf8) {
-          ApplyUtf8At(text, at, table, state, staged, outcome, runStart, end);
+          ApplyUtf8At(text, at, table, state, out, outcome, runStart, end);
         } else {
-          Apply(c, table, state, staged, outcome);
+          Apply(c, table, state, out, outcome);
           runStart = at + 1;
         }
       }
     }
-    staged.append(text.data() + runStart, end - runStart);
+    out.append(text.data() + runStart, end - runStart);
     return outcome;
   }
 };
 
 RewriteOutcome Rewrite(std::string_view text, const RewriteTable& table, EmphasisState* state,
-                       std::string& out, bool findTriggers) {
-  return RewriteLoop::Run(text, table, state, out, findTriggers);
+                       OutputBuffer& out, bool findTriggers, bool readAhead) {
+  return RewriteLoop::Run(text, table, state, out, findTriggers, readAhead);
+}
+
+RewriteOutcome Rewrite(std::string_view text, const RewriteTable& table, EmphasisState* state,
+                       std::string& out) {
+  OutputBuffer buffer;
+  const RewriteOutcome outcome = Rewrite(text, table, state, buffer);
+  out.append(buffer.view());
+  return outcome;
 }
 
 RewriteOutcome PieceRewriter::write(std::string_view piece, const RewriteTable& table,
-                                    EmphasisState* state, std::string& out) {
+                                    EmphasisState* state, OutputBuffer& out) {
   RewriteOutcome outcome;
   if (!carried_.empty()) {
     const std::size_t length = Utf8SequenceLength(static_cast<unsigned char>(carried_[0]));

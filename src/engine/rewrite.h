@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/output_buffer.h"
+
 namespace quillpress {
 
 class EntityList;
@@ -53,8 +55,8 @@ class RewriteTable {
 
 // What a rewrite met on its way.
 struct RewriteOutcome {
-  // A trigger word ("http", "www", "i>" or "strong>", any case) was found; the rewrite then wrote
-  // nothing. Only looked for when asked.
+  // A trigger word ("http", "www", "i>" or "strong>", any case) was found, and the rewrite
+  // stopped there. Only looked for when asked.
   bool trigger = false;
   // An entity replacement was written that may spell "http" or "www" together with its
   // neighbours (EntityList::mayFormWebWord).
@@ -65,17 +67,25 @@ struct RewriteOutcome {
 };
 
 // Appends `text` to `out` with every byte rewritten as `table` says; `state` carries the open
-// elements when the table marks emphasis. With `findTriggers`, first looks for the trigger words
-// (a block test over the line, cheap next to the rewrite) and writes nothing when one is there.
+// elements when the table marks emphasis.
+//
+// One pass over the text, sixteen bytes at a time, finds the bytes to change and copies the runs
+// between them. With `findTriggers` the same pass looks for the trigger words too, and stops as
+// soon as it finds one: what it wrote so far and the elements it toggled are then the caller's to
+// take back. `readAhead`: bytes past the text may be loaded (LineReader::kReadAhead of them); else
+// its last block is copied first.
 RewriteOutcome Rewrite(std::string_view text, const RewriteTable& table, EmphasisState* state,
-                       std::string& out, bool findTriggers = false);
+                       OutputBuffer& out, bool findTriggers = false, bool readAhead = false);
+// The same, appending to a string.
+RewriteOutcome Rewrite(std::string_view text, const RewriteTable& table, EmphasisState* state,
+                       std::string& out);
 
 // Rewrites the pieces of one line in turn, carrying a UTF-8 character that one piece begins and
 // the next one finishes.
 class PieceRewriter {
  public:
   RewriteOutcome write(std::string_view piece, const RewriteTable& table, EmphasisState* state,
-                       std::string& out);
+                       OutputBuffer& out);
 
  private:
   std::string carried_;

@@ -57,20 +57,11 @@ bool MayHoldTrigger(const unsigned char* p, bool markupWords) {
   return scan::TriggerMask(p, markupWords) != 0;
 }
 
-// Whether a trigger word stands near the block of scan::kBlock bytes at `at`, whose
-// scan::TriggerMask is not empty: the exact search of the few bytes around it.
-bool TriggerInWindow(std::string_view line, std::size_t at, bool markupWords) {
-  constexpr std::size_t kSpan = scan::kBlock + kAhead;
-  const std::size_t from = at < kBefore ? 0 : at - kBefore;
-  return ExactSearch(line.substr(from, std::min(line.size(), at + kSpan) - from), markupWords);
-}
-
-// Whether the trigger words (with `markupWords`, all four; else "http" and "www") stand near the
-// block at `at`. The test reads kAhead bytes past the block, so it applies while
-// at + kBlock + kAhead <= line.size().
-bool TriggerNearBlock(std::string_view line, std::size_t at, bool markupWords) {
+// Whether the trigger words stand near the block at `at`. The test reads kAhead bytes past the
+// block, so it applies while at + kBlock + kAhead <= line.size().
+bool TriggerInBlock(std::string_view line, std::size_t at, bool markupWords) {
   return MayHoldTrigger(reinterpret_cast<const unsigned char*>(line.data()) + at, markupWords) &&
-         TriggerInWindow(line, at, markupWords);
+         TriggerNearBlock(line, at, markupWords);
 }
 
 // Whether the line holds "http" or "www" (and, with `markupWords`, "i>" or "strong>"), ASCII
@@ -90,16 +81,22 @@ bool HoldsTrigger(std::string_view line, bool markupWords) {
   }
   std::size_t i = 0;
   for (; i + kSpan <= size; i += scan::kBlock) {
-    if (TriggerNearBlock(line, i, markupWords)) return true;
+    if (TriggerInBlock(line, i, markupWords)) return true;
   }
   // A last block, overlapping the one before, reaches the last place a sequence can start; the
   // two bytes after it can still be a ">".
-  if (i < size && TriggerNearBlock(line, size - kSpan, markupWords)) return true;
+  if (i < size && TriggerInBlock(line, size - kSpan, markupWords)) return true;
   return markupWords && (data[size - 1] == '>' || data[size - 2] == '>') &&
          ExactSearch(line.substr(size - kBefore - kAhead), markupWords);
 }
 
 }  // namespace
+
+bool TriggerNearBlock(std::string_view line, std::size_t at, bool markupWords) {
+  constexpr std::size_t kSpan = scan::kBlock + kAhead;
+  const std::size_t from = at < kBefore ? 0 : at - kBefore;
+  return ExactSearch(line.substr(from, std::min(line.size(), at + kSpan) - from), markupWords);
+}
 
 bool HoldsWebWord(std::string_view line) {
   return HoldsTrigger(line, false);

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -42,9 +41,27 @@ Lines ReadAll(LineReader& reader, std::string_view text) {
   return lines;
 }
 
-// The line-list rules, through buffers (or views) of every size from one byte to past the whole
-// text.
-TEST(LineReader, AnyBufferSizeSplitsAsALineList) {
+// The line-list rules, byte by byte: CR LF, a lone CR and a lone LF each end a line; a break at
+// the very end adds no empty line.
+Lines SplitByteByByte(std::string_view text) {
+  Lines lines;
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      lines.push_back(line);
+      line.clear();
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line.push_back(text[i]);
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// The line-list rules, through buffers of every size from one byte to past the whole text, and
+// over the bytes where they are (the line list's way).
+TEST(LineReader, AnyBufferSizeSplitsByTheRules) {
   const std::string texts[] = {
       "",           "abc",
       "a\r\nb\r\n", "a\nb",
@@ -54,15 +71,15 @@ TEST(LineReader, AnyBufferSizeSplitsAsALineList) {
       "x\0y\r\nz"s, "long line of several words\r\nshort\rlast line without a break",
   };
   for (const std::string& text : texts) {
-    const Lines expected = LineList::FromText(text).ToStrings();
-    for (const bool viewed : {false, true}) {
-      for (std::size_t capacity = 1; capacity <= text.size() + 2; ++capacity) {
-        MemorySource source(text, viewed);
-        LineReader reader(source, capacity);
-        EXPECT_EQ(ReadAll(reader, text), expected)
-            << "capacity " << capacity << (viewed ? " viewed: " : ": ") << text;
-      }
+    const Lines expected = SplitByteByByte(text);
+    for (std::size_t capacity = 1; capacity <= text.size() + 2; ++capacity) {
+      MemorySource source(text);
+      LineReader reader(source, capacity);
+      EXPECT_EQ(ReadAll(reader, text), expected) << "capacity " << capacity << ": " << text;
     }
+    LineReader inPlace(text);
+    EXPECT_EQ(ReadAll(inPlace, text), expected) << "in place: " << text;
+    EXPECT_EQ(LineList::FromText(text).ToStrings(), expected) << text;
   }
 }
 
@@ -86,10 +103,11 @@ TEST(LineReader, SkipsRunsOfEmptyLinesInOneStep) {
   LinePiece piece;
   ASSERT_TRUE(reader.next(piece));
   EXPECT_EQ(piece.bytes, "a");
-  EXPECT_EQ(reader.skipEmptyLines(), 4u);  // "\n", "\r\n", "\r" and "\r" each end an empty line
+  EXPECT_EQ(reader.skipEmptyLines(UINT64_MAX),
+            4u);  // "\n", "\r\n", "\r" and "\r" each end an empty line
   ASSERT_TRUE(reader.next(piece));
   EXPECT_EQ(piece.bytes, "b");
-  EXPECT_EQ(reader.skipEmptyLines(), 0u);
+  EXPECT_EQ(reader.skipEmptyLines(UINT64_MAX), 0u);
   EXPECT_FALSE(reader.next(piece));
 }
 
@@ -101,7 +119,7 @@ TEST(LineReader, SkipsNoBreakThatEndsTheLineBeingRead) {
   LinePiece piece;
   ASSERT_TRUE(reader.next(piece));
   EXPECT_FALSE(piece.lineEnds);
-  EXPECT_EQ(reader.skipEmptyLines(), 0u);
+  EXPECT_EQ(reader.skipEmptyLines(UINT64_MAX), 0u);
   EXPECT_EQ(ReadAll(reader, text), (Lines{"", "", "cd"}));
 }
 
@@ -131,8 +149,6 @@ const std::vector<std::string>& TextsWithRunsOfBreaks() {
   return texts;
 }
 
-// Line shapes (length and last byte of each line) from bytes in chunks of every size, against the
-// line list; blocks of nothing but breaks are counted a block at a time.
 // Skipping empty lines, a block of 64 breaks at a time where it can, then reading the next line:
 // the lines of a line list, through buffers of several sizes.
 TEST(LineReader, SkippedRunsOfEmptyLinesAreTheLinesOfALineList) {
@@ -145,7 +161,9 @@ TEST(LineReader, SkippedRunsOfEmptyLinesAreTheLinesOfALineList) {
       std::string line;
       LinePiece piece;
       for (;;) {
-        if (line.empty()) lines.insert(lines.end(), reader.skipEmptyLines(), "");
+        // At most two at a time, or as many as there are.
+        const std::uint64_t most = capacity % 2 == 0 ? 2 : UINT64_MAX;
+        if (line.empty()) lines.insert(lines.end(), reader.skipEmptyLines(most), "");
         if (!reader.next(piece)) break;
         line.append(piece.bytes);
         if (piece.lineEnds) {
@@ -154,33 +172,6 @@ TEST(LineReader, SkippedRunsOfEmptyLinesAreTheLinesOfALineList) {
         }
       }
       EXPECT_EQ(lines, expected) << "capacity " << capacity << ": " << text;
-    }
-  }
-}
-
-TEST(LineShapes, AnyChunkSizeGivesTheLinesOfALineList) {
-  for (const std::string& text : TextsWithRunsOfBreaks()) {
-    std::vector<std::string> expected;
-    for (std::string_view line : LineList::FromText(text)) {
-      expected.push_back(
-          std::to_string(line.size()) + ":" +
-          std::to_string(line.empty() ? -1 : static_cast<unsigned char>(line.back())));
-    }
-    for (std::size_t chunk = 1; chunk <= text.size() + 1; ++chunk) {
-      std::vector<std::string> shapes;
-      LineShapes lineShapes;
-      const auto onLine = [&](std::uint64_t length, int lastByte) {
-        shapes.push_back(std::to_string(length) + ":" + std::to_string(lastByte));
-      };
-      const auto onEmptyLines = [&](std::uint64_t count) {
-        ASSERT_GT(count, 0u);
-        shapes.insert(shapes.end(), count, "0:-1");
-      };
-      for (std::size_t at = 0; at < text.size(); at += chunk) {
-        lineShapes.feed(std::string_view(text).substr(at, chunk), onLine, onEmptyLines);
-      }
-      lineShapes.finish(onLine);
-      EXPECT_EQ(shapes, expected) << "chunk " << chunk << ": " << text;
     }
   }
 }
@@ -210,29 +201,6 @@ TEST_F(InputFileTest, ReadsNoFurtherThanTheSizeItHadWhenOpened) {
   } catch (const std::system_error& e) {
     EXPECT_EQ(e.code(), FileChangedError());
     EXPECT_EQ(e.code().message(), "The file changed while it was being read");
-  }
-}
-
-// A mapped file cut short under the reader: the lost pages read as zeros instead of ending the
-// process, and the file counts as changed from then on.
-TEST_F(InputFileTest, AViewedFileCutShortReadsZerosAndIsAChange) {
-  const std::string text(std::size_t{64} << 10, 'x');
-  const std::string path = dir_.write("cut.txt", text);
-  InputFile file(path);
-  ASSERT_TRUE(file.viewable());
-  const std::string_view whole = file.view(0, text.size());
-  ASSERT_EQ(whole, text);
-  ASSERT_EQ(::truncate(path.c_str(), 10), 0);
-  EXPECT_EQ(whole.substr(0, 10), "xxxxxxxxxx");
-  EXPECT_EQ(whole.substr(text.size() - 4), std::string(4, '\0'));
-  for (const auto& step : {std::function<void()>([&] { file.view(0, 1); }),
-                           std::function<void()>([&] { file.throwIfChanged(); })}) {
-    try {
-      step();
-      ADD_FAILURE() << "a file cut short counts as changed";
-    } catch (const std::system_error& e) {
-      EXPECT_EQ(e.code(), FileChangedError());
-    }
   }
 }
 

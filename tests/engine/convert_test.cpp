@@ -251,8 +251,8 @@ TEST_F(ConvertFileTest, StopRequestWritesNothing) {
   EXPECT_EQ(testing::ListDir(dir_.path()), (Calls{"st.html", "st.txt"}));
 }
 
-// Converts `source` with the fixture's options through a buffer of `bufferSize` bytes (a text of
-// more than two is converted in blocks on two threads); the document.
+// Converts `source` with the fixture's options through a buffer of `bufferSize` bytes; the
+// document.
 std::string ConvertThrough(const std::string& source, std::size_t bufferSize,
                            FixedJobOptions& options, RecordingObserver& observer) {
   ConversionRequest request;
@@ -288,10 +288,10 @@ TEST_F(ConvertFileTest, ABufferOfAFewBytesGivesTheSameDocument) {
   }
 }
 
-// A text of a few megabytes is converted in blocks on two threads with the usual buffer: the same
-// document and the same calls as one reading of it whole. Its emphasis runs across lines, and so
-// across blocks now and then.
-TEST_F(ConvertFileTest, ALargeTextInBlocksGivesTheDocumentOfOneReading) {
+// A text of a few megabytes read through the usual buffer, several fills of it: the same document
+// and the same calls as one reading of it whole. Its emphasis runs across lines, and so across
+// fills now and then.
+TEST_F(ConvertFileTest, ALargeTextInSeveralFillsGivesTheDocumentOfOneReading) {
   options_.join = true;
   options_.entity = true;
   options_.entityListPath = dir_.write("list.ent", "\xe9\t&eacute;\r\n");
@@ -316,7 +316,7 @@ TEST_F(ConvertFileTest, AnInputThatChangesWhileReadGivesNoDocument) {
     std::string text;
     std::function<void(const std::string&)> change;
   };
-  // A file of many pages, so that cutting it short takes pages from under a mapped view.
+  // A file of many pages, cut short well before its end.
   std::string pages;
   while (pages.size() < (std::size_t{64} << 10))
     pages += "a line of text\n";

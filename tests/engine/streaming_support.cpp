@@ -1,12 +1,10 @@
 #include "streaming_support.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "base/input_file.h"
 #include "base/line_list.h"
 #include "base/line_reader.h"
-#include "engine/blocks.h"
 #include "engine/body.h"
 #include "engine/logical_lines.h"
 #include "engine/stages.h"
@@ -14,10 +12,34 @@
 namespace quillpress::testing {
 
 void CollectingSink::drain() {
-  largestBuffer = std::max(largestBuffer, buffer_.size());
-  written += buffer_;
-  buffer_.clear();
+  largestBuffer = std::max(largestBuffer, buffer().size());
+  written += buffer().view();
+  buffer().clear();
 }
+
+namespace {
+
+// Progress that wants to hear of every `step`th line, and checks that it does, in order.
+class CheckingProgress {
+ public:
+  explicit CheckingProgress(std::uint64_t step) : step_(step) {}
+  std::uint64_t linesBefore(std::uint64_t i) const { return next_ > i ? next_ - i : 0; }
+  bool at(std::uint64_t i) {
+    inOrder_ = inOrder_ && (i >= seen_) && i <= next_;
+    seen_ = i + 1;
+    if (i >= next_) next_ = i + step_;
+    return true;
+  }
+  bool inOrder() const { return inOrder_; }
+
+ private:
+  std::uint64_t step_;
+  std::uint64_t next_ = 0;
+  std::uint64_t seen_ = 0;
+  bool inOrder_ = true;
+};
+
+}  // namespace
 
 Body ComposedBody(std::string_view text, const BodyOptions& options, EmphasisState& emphasis) {
   LineList lines = LineList::FromText(text);
@@ -40,8 +62,8 @@ Body ComposedBody(std::string_view text, const BodyOptions& options, EmphasisSta
 }
 
 Body StreamedBody(std::string_view text, const BodyOptions& options, EmphasisState& emphasis,
-                  std::size_t bufferSize, bool inBlocks) {
-  MemorySource source(text, inBlocks);
+                  std::size_t bufferSize, std::uint64_t progressStep) {
+  MemorySource source(text);
   LineReader reader(source, bufferSize);
   Body body;
   LogicalLines counting(reader, options.join, options.minLength, bufferSize);
@@ -49,21 +71,11 @@ Body StreamedBody(std::string_view text, const BodyOptions& options, EmphasisSta
   LogicalLines lines(reader, options.join, options.minLength, bufferSize);
   const LineStages stages(options.links, options.entities, options.emphasis ? &emphasis : nullptr);
   CollectingSink sink;
-  std::uint64_t next = 0;
-  const auto beforeLine = [&](std::uint64_t i) {
-    body.linesInOrder = body.linesInOrder && i == next++;
-    return true;
-  };
-  if (inBlocks) {
-    const std::unique_ptr<ByteSource> twin = source.twin();
-    WriteBodyInBlocks(lines, stages, source, *twin, 0, text.size(),
-                      std::max<std::size_t>(1, bufferSize / 2), sink, beforeLine);
-  } else {
-    lines.rewind();
-    WriteBody(lines, stages, source, sink, beforeLine);
-  }
+  CheckingProgress progress(progressStep);
+  lines.rewind();
+  WriteBody(lines, stages, source, sink, progress);
   sink.drain();
-  body.linesInOrder = body.linesInOrder && next == body.lines;
+  body.linesInOrder = progress.inOrder();
   body.paragraphs = sink.written;
   body.largestBuffer = sink.largestBuffer;
   return body;

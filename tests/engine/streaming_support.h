@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/entity_list.h"
+#include "engine/output_buffer.h"
 #include "engine/paragraph.h"
 #include "engine/rewrite.h"
 
@@ -25,7 +26,8 @@ struct Body {
   std::string paragraphs;
   std::uint64_t lines = 0;
   std::size_t largestBuffer = 0;  // the most the sink ever held at once
-  bool linesInOrder = true;       // the body was told of every line, in order
+  // The body told progress of its lines in order, and of every line that progress asked for.
+  bool linesInOrder = true;
 };
 
 // The body as the stages compose, the plain way: the whole text as a line list, joined, then
@@ -33,23 +35,20 @@ struct Body {
 Body ComposedBody(std::string_view text, const BodyOptions& options, EmphasisState& emphasis);
 
 // The body as the job streams it: the text read through a buffer of `bufferSize` bytes, once to
-// count the lines and once to write them; `inBlocks`: written in blocks of half a buffer on two
-// threads.
+// count the lines and once to write them, with progress wanting to hear of every `progressStep`th
+// line.
 Body StreamedBody(std::string_view text, const BodyOptions& options, EmphasisState& emphasis,
-                  std::size_t bufferSize, bool inBlocks = false);
+                  std::size_t bufferSize, std::uint64_t progressStep = 3);
 
-// Collects what paragraphs write, draining the buffer as a file would, and remembers the largest
-// the buffer ever got.
+// Collects what paragraphs write, draining the buffer after every paragraph as a file would, and
+// remembers the largest the buffer ever got.
 class CollectingSink : public ParagraphSink {
  public:
+  CollectingSink() : ParagraphSink(0) {}
   std::string written;
   std::size_t largestBuffer = 0;
 
-  std::string& buffer() override { return buffer_; }
   void drain() override;
-
- private:
-  std::string buffer_;
 };
 
 }  // namespace quillpress::testing

@@ -90,11 +90,11 @@ void ExpectSameBody(std::string_view text, const BodyOptions& options, std::size
   for (const EmphasisState start : {EmphasisState{false, false}, EmphasisState{true, true}}) {
     EmphasisState composedState = start;
     const Body composed = ComposedBody(text, options, composedState);
-    for (const bool inBlocks : {false, true}) {
+    for (const std::uint64_t step : {1, 3}) {
       const std::string how =
-          name + (inBlocks ? " in blocks " : " ") + Describe(options, bufferSize);
+          name + " progress step " + std::to_string(step) + " " + Describe(options, bufferSize);
       EmphasisState streamedState = start;
-      const Body streamed = StreamedBody(text, options, streamedState, bufferSize, inBlocks);
+      const Body streamed = StreamedBody(text, options, streamedState, bufferSize, step);
       ASSERT_EQ(streamed.paragraphs, composed.paragraphs) << how;
       ASSERT_EQ(streamed.lines, composed.lines) << how;
       ASSERT_TRUE(streamed.linesInOrder) << how;

@@ -1,0 +1,126 @@
+#pragma once
+
+// Tests of sixteen bytes at a time: every scan of the text (line breaks, trigger words, the bytes
+// the stages change) is written once on top of these few operations. A test gives a mask with one
+// bit per byte of the block.
+//
+// On x86-64 they are SSE2 instructions. Elsewhere, or when the build asks for it
+// (QUILLPRESS_PLAIN_BLOCKS, so that the plain code is compiled and tested on every machine), they
+// are plain loops over an array of sixteen bytes with the same results.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(QUILLPRESS_PLAIN_BLOCKS)
+#include <emmintrin.h>
+#define QUILLPRESS_BLOCKS_SSE2 1
+#endif
+
+namespace quillpress::blocks {
+
+constexpr std::size_t kBlock = 16;
+
+#ifdef QUILLPRESS_BLOCKS_SSE2
+
+// Sixteen bytes; as the result of a test, 0xFF where it holds and 0 where not.
+using Block = __m128i;
+
+inline Block Load(const unsigned char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+// A block where no test holds.
+inline Block None() {
+  return _mm_setzero_si128();
+}
+inline Block Equal(Block v, unsigned char c) {
+  return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c)));
+}
+inline Block Or(Block a, Block b) {
+  return _mm_or_si128(a, b);
+}
+inline Block And(Block a, Block b) {
+  return _mm_and_si128(a, b);
+}
+// Every byte with the bits of `bits` set: ASCII letters folded to small ones with 0x20.
+inline Block SetBits(Block v, unsigned char bits) {
+  return _mm_or_si128(v, _mm_set1_epi8(static_cast<char>(bits)));
+}
+// Where the bits of `bits` are all set in a byte (0x80: the byte is above 0x7F).
+inline Block AllBits(Block v, unsigned char bits) {
+  const __m128i b = _mm_set1_epi8(static_cast<char>(bits));
+  return _mm_cmpeq_epi8(_mm_and_si128(v, b), b);
+}
+inline std::uint32_t Bits(Block v) {
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
+}
+// The bytes above 0x7F, without a test first.
+inline std::uint32_t HighBits(Block v) {
+  return Bits(v);
+}
+
+#else
+
+struct Block {
+  unsigned char b[kBlock];
+};
+
+inline Block Load(const unsigned char* p) {
+  Block v;
+  std::memcpy(v.b, p, kBlock);
+  return v;
+}
+inline Block None() {
+  return Block{};
+}
+template <typename Test>
+inline Block Each(Block v, Test test) {
+  for (std::size_t k = 0; k < kBlock; ++k)
+    v.b[k] = test(v.b[k]) ? 0xFF : 0;
+  return v;
+}
+inline Block Equal(Block v, unsigned char c) {
+  return Each(v, [c](unsigned char x) { return x == c; });
+}
+inline Block Or(Block a, Block b) {
+  for (std::size_t k = 0; k < kBlock; ++k)
+    a.b[k] |= b.b[k];
+  return a;
+}
+inline Block And(Block a, Block b) {
+  for (std::size_t k = 0; k < kBlock; ++k)
+    a.b[k] &= b.b[k];
+  return a;
+}
+inline Block SetBits(Block v, unsigned char bits) {
+  for (std::size_t k = 0; k < kBlock; ++k)
+    v.b[k] |= bits;
+  return v;
+}
+inline Block AllBits(Block v, unsigned char bits) {
+  return Each(v, [bits](unsigned char x) { return (x & bits) == bits; });
+}
+inline std::uint32_t Bits(Block v) {
+  std::uint32_t mask = 0;
+  for (std::size_t k = 0; k < kBlock; ++k)
+    mask |= static_cast<std::uint32_t>(v.b[k] >> 7) << k;
+  return mask;
+}
+inline std::uint32_t HighBits(Block v) {
+  return Bits(v);
+}
+
+#endif
+
+// The bytes `a` and `b` among the sixteen at `p`.
+inline std::uint32_t EitherMask(const unsigned char* p, unsigned char a, unsigned char b) {
+  const Block v = Load(p);
+  return Bits(Or(Equal(v, a), Equal(v, b)));
+}
+
+// The bits of the first `n` bytes of a block (n at most kBlock).
+inline std::uint32_t FirstBits(std::size_t n) {
+  return (std::uint32_t{1} << n) - 1;
+}
+
+}  // namespace quillpress::blocks

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/output_buffer.h"
+
+namespace quillpress {
+
+// The link detector's rules, for a line of any length: the line comes in pieces, in order (a
+// whole line is one piece), and the finder tells where its link goes.
+//
+// The link starts at the first exact-case "http" when the line holds "http" in any case, else at
+// the first exact-case "www." when it holds "www." in any case; a line whose "http" is only in
+// another case gets no link, even when it has an exact-case "www.". The address runs to the first
+// space, closing parenthesis or closing square bracket, or to the end of the line. It is its own
+// target when it begins with "http://" or "https://" (prefixing "http://" to the latter would make
+// a link that leads nowhere); else the target is "http://" and the address.
+class LinkFinder {
+ public:
+  static constexpr std::uint64_t kNone = UINT64_MAX;
+  // The source offset of bytes that are in no source (a joining space).
+  static constexpr std::uint64_t kNoOffset = UINT64_MAX;
+
+  struct Link {
+    std::uint64_t start = kNone;         // where the address starts in the line; kNone: no link
+    std::uint64_t end = kNone;           // where it stops; kNone: at the line's end
+    std::uint64_t sourceOffset = kNone;  // where it starts in the source
+    bool hasScheme = false;
+  };
+
+  // The next piece of the line; `sourceOffset` is where it starts in the source.
+  void feed(std::string_view piece, std::uint64_t sourceOffset = kNoOffset);
+  // The link, once the whole line was fed.
+  Link finish() const;
+
+ private:
+  // A candidate start of the link: the first exact "http" or the first exact "www.".
+  struct Candidate {
+    bool anyCase = false;  // the word is in the line in some case
+    Link link;             // where the first exact one is
+    std::string head;      // the address's first bytes, enough to tell its scheme
+  };
+  // Notes the word that starts at `at` in the line (in the piece when `fromTail` is false),
+  // whose first four bytes are `word`.
+  void note(std::string_view word, std::uint64_t at, std::uint64_t sourceOffset);
+  // Looks for the ends and heads of the candidates' addresses in the piece at `pieceAt`.
+  void follow(Candidate& candidate, std::string_view piece, std::uint64_t pieceAt);
+
+  std::uint64_t position_ = 0;  // where the next piece starts in the line
+  Candidate http_;
+  Candidate www_;
+  // The last bytes of the line so far, with their source offsets: words that straddle pieces.
+  static constexpr std::size_t kTail = 3;
+  char tail_[kTail] = {};
+  std::uint64_t tailOffsets_[kTail] = {};
+  std::size_t tailSize_ = 0;
+};
+
+// Appends `line` to `out` with its link made, as the link detector writes it.
+void AppendLink(std::string_view line, OutputBuffer& out);
+
+}  // namespace quillpress
