@@ -29,9 +29,9 @@ class JobView {
 };
 
 // The observer of a conversion running on a worker thread for the window. Each operation is
-// carried out on the user-interface thread through `ui`, in the order the job issued it: the window updates are
-// queued, the overwrite question and the error message block the job until they are answered.
-// Progress positions are only passed on when the bar would show them differently.
+// carried out on the user-interface thread through `ui`, in the order the job issued it: the window
+// updates are queued, the overwrite question and the error message block the job until they are
+// answered. Progress positions are only passed on when the bar would show them differently.
 //
 // Closing: once beginClosing() has been called (on the user-interface thread), the job is asked
 // to stop at its next line, a question the job waits for counts as No (an error as dismissed),

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "base/file_io.h"
+#include "ui/min_length.h"
 #include "ui/qt/flat_image_button.h"
 #include "ui/qt/link_label.h"
 #include "ui/qt/path_label.h"

@@ -34,8 +34,7 @@ void SpinField::stepBy(int steps) {
 }
 
 QValidator::State SpinField::validate(QString& input, int&) const {
-  return AcceptableMinLengthText(FromQString(input)) ? QValidator::Acceptable
-                                                     : QValidator::Invalid;
+  return AcceptableMinLengthText(FromQString(input)) ? QValidator::Acceptable : QValidator::Invalid;
 }
 
 QAbstractSpinBox::StepEnabled SpinField::stepEnabled() const {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "fakes.h"
+#include "ui/fakes.h"
 #include "ui/settings_options.h"
 #include "settings/settings_store.h"
 #include "test_support.h"

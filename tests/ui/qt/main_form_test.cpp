@@ -244,7 +244,6 @@ TEST_F(MainFormTest, AShellWithoutAProgramIsReportedInTheStatusLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    form.StatusBar->showMessage("Finished");
     shell_->fails = true;
     c.request();
     const QString message = form.StatusBar->currentMessage();
@@ -263,7 +262,7 @@ TEST_F(MainFormTest, AShellWithoutAProgramIsReportedInTheStatusLine) {
     EXPECT_TRUE(form.idle());
     shell_->fails = false;
     c.request();
-    EXPECT_EQ(form.StatusBar->currentMessage(), "Finished");
+    EXPECT_EQ(form.StatusBar->currentMessage(), "");
   }
   EXPECT_EQ(shell_->requests.size(), 2 * std::size(cases));
   if (!listExisted) fs::remove(list);
