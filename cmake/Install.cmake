@@ -3,6 +3,10 @@
 include(GNUInstallDirs)
 
 install(TARGETS quillpress RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET quillpress_console)
+  # Windows: the console program beside the window program.
+  install(TARGETS quillpress_console RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 if(WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/quillpress.ent DESTINATION ${CMAKE_INSTALL_BINDIR})
   return()

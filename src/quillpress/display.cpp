@@ -7,6 +7,12 @@
 #include "ui/application.h"
 #endif
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "quillpress/console_observer.h"
+#endif
+
 #if defined(__unix__) && !defined(__APPLE__)
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -71,7 +77,25 @@ bool X11Reachable() {
 }
 #endif
 
+#ifdef _WIN32
+// Whether this executable was linked as a console program (its header's subsystem).
+bool IsConsoleProgram() {
+  const auto* base = reinterpret_cast<const unsigned char*>(GetModuleHandleA(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  return nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_CUI;
+}
+#endif
+
 }  // namespace
+
+bool ConsoleAttended() {
+#ifdef _WIN32
+  return IsConsoleProgram() && !NobodyWatchesTheConsole();
+#else
+  return false;
+#endif
+}
 
 bool DisplayReachable() {
   const char* chosen = std::getenv("QT_QPA_PLATFORM");

@@ -6,4 +6,11 @@ namespace quillpress {
 // so an unset or dead DISPLAY never aborts the program.
 bool DisplayReachable();
 
+// Whether a command-line run reports on the console it was started from rather than on the
+// display: on Windows, the console program (quillpress.com, which cmd and PowerShell start for
+// "quillpress") on a console someone watches. The window program (quillpress.exe, which Explorer
+// and the right-click entry start) has none. Elsewhere false: the display is used when there is
+// one.
+bool ConsoleAttended();
+
 }  // namespace quillpress

@@ -121,7 +121,7 @@ int ConvertOnConsole(const std::vector<std::string>& files) {
 
 int ConvertFromCommandLine(const std::vector<std::string>& files, int& argc, char** argv) {
 #ifdef QUILLPRESS_WITH_GUI
-  if (DisplayReachable()) {
+  if (DisplayReachable() && !ConsoleAttended()) {
     return RunWithTray(argc, argv, [&](TConversionObserver& tray) {
       CommandLineListener listener(tray, true, nullptr);
       return ExitCode(ConvertFiles(files, tray, listener), false);

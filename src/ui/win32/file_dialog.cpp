@@ -27,8 +27,8 @@ class Win32FileDialog final : public FileDialog {
     dialog.lpstrFile = buffer.data();
     dialog.nMaxFile = kBufferSize;
     dialog.lpstrTitle = look_.title;
-    dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-                   OFN_ENABLESIZING;
+    dialog.Flags =
+        OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING;
     if (look_.severalFiles) dialog.Flags |= OFN_ALLOWMULTISELECT;
     if (look_.keepOutOfRecentDocuments) dialog.Flags |= OFN_DONTADDTORECENT;
     if (!GetOpenFileNameA(&dialog)) {
@@ -48,8 +48,8 @@ class Win32FileDialog final : public FileDialog {
 }  // namespace
 
 FileDialogLook OpenDialogLook() {
-  return {"Open and convert to HTML", "Text files (*.txt)\0*.txt\0All files (*.*)\0*.*\0\0"sv,
-          true, false};
+  return {"Open and convert to HTML", "Text files (*.txt)\0*.txt\0All files (*.*)\0*.*\0\0"sv, true,
+          false};
 }
 
 FileDialogLook CSSDialogLook() {

@@ -17,8 +17,7 @@ bool Win32Shell::edit(const std::string& path) {
   return execute("open", "notepad.exe", "\"" + path + "\"");
 }
 
-bool Win32Shell::execute(const char* verb, const std::string& file,
-                         const std::string& parameters) {
+bool Win32Shell::execute(const char* verb, const std::string& file, const std::string& parameters) {
   if (file.empty()) return false;
   SHELLEXECUTEINFOA request{};
   request.cbSize = sizeof request;
