@@ -45,6 +45,61 @@ TEST(AtomicFileWriter, KeepsPermissionBitsOfExistingTarget) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(testing::ReadFile(target), "new");
 }
+
+// A new document has the mode every program's new file has; a replaced one keeps its own, and a
+// link to a regular file is replaced as that file would be, taking its mode.
+TEST(AtomicFileWriter, NewFilesHaveTheUsualModeAndReplacedOnesTheirOwn) {
+  testing::TempDir dir;
+  const std::string linked = dir.write("linked.html", "old");
+  ASSERT_EQ(::chmod(linked.c_str(), 0604), 0);
+  fs::create_symlink("linked.html", dir.path() / "link.html");
+  struct Case {
+    const char* name;
+    const char* target;
+    unsigned mode;
+  };
+  const mode_t previous = ::umask(027);
+  for (const Case& c : {Case{"new file", "new.html", 0640u}, Case{"link", "link.html", 0604u}}) {
+    WriteWholeFile(dir.file(c.target), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file(c.target).c_str(), &st), 0) << c.name;
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
+    EXPECT_EQ(testing::ReadFile(dir.file(c.target)), "new") << c.name;
+  }
+  ::umask(previous);
+}
+
+// What is no regular file keeps its place, and the message says what it is.
+TEST(AtomicFileWriter, RefusesTargetsThatAreNoRegularFile) {
+  testing::TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("pipe.html").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", dir.path() / "device.html");
+  fs::create_symlink("nowhere.html", dir.path() / "dangling.html");
+  fs::create_symlink("loop.html", dir.path() / "loop.html");
+  struct Case {
+    const char* target;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"pipe.html", "It is a pipe (FIFO), not a regular file"},
+      {"device.html", "It is a device, not a regular file"},
+      {"dangling.html", "It is a symbolic link to a file that does not exist"},
+      {"loop.html", "Too many levels of symbolic links"},
+  };
+  for (const Case& c : cases) {
+    try {
+      WriteWholeFile(dir.file(c.target), "new");
+      ADD_FAILURE() << c.target << " was replaced";
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code().message(), c.message) << c.target;
+      EXPECT_EQ(std::string(e.what()).rfind(dir.file(c.target), 0), 0u) << e.what();
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(dir.path() / "pipe.html"));
+  EXPECT_EQ(fs::read_symlink(dir.path() / "device.html"), "/dev/null");
+  EXPECT_EQ(testing::ListDir(dir.path()),
+            (std::vector<std::string>{"dangling.html", "device.html", "loop.html", "pipe.html"}));
+}
 #endif
 
 TEST(AtomicFileWriter, RefusesReadOnlyTargetAndDirectory) {
@@ -85,6 +140,18 @@ TEST(ReadWholeFile, RefusesAPipeWithoutWaitingForAWriter) {
   }
 }
 #endif
+
+TEST(ReadWholeFile, RefusesAFileLargerThanTheLimit) {
+  testing::TempDir dir;
+  const std::string path = dir.write("f", "12345");
+  EXPECT_EQ(ReadWholeFile(path, 5).view(), "12345");
+  try {
+    ReadWholeFile(path, 4);
+    FAIL() << "expected an error";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code(), std::errc::file_too_large);
+  }
+}
 
 TEST(ReadWholeFile, ReadsBytesAndFailsOnDirectory) {
   testing::TempDir dir;

@@ -20,6 +20,25 @@
 #include "base/file_io.h"
 #include "test_support.h"
 
+#ifdef __linux__
+#include <sys/syscall.h>
+
+#include <atomic>
+
+// Set in a child process: the next file given a name by linkat (a temporary file made without
+// one) is followed at once by SIGTERM, the narrowest place a signal can reach between naming the
+// file and its removal being arranged.
+static std::atomic<bool> signalAfterNaming{false};
+
+// Stands in for the C library's linkat in this test program, which the file helpers call by name.
+extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to,
+                      int flags) noexcept {
+  const auto result = ::syscall(SYS_linkat, fromFolder, from, toFolder, to, flags);
+  if (result == 0 && signalAfterNaming) ::raise(SIGTERM);
+  return static_cast<int>(result);
+}
+#endif
+
 namespace quillpress {
 namespace {
 
@@ -91,6 +110,21 @@ TEST(TemporaryFiles, ASignalRemovesTheNamedOnesAndStillEndsTheProcess) {
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
   EXPECT_TRUE(testing::ListDir(dir.path()).empty());
 }
+
+#ifdef __linux__
+// The temporary file is known to the clean-up before it has a name: a signal that arrives the
+// moment it is named still leaves nothing behind.
+TEST(AtomicFileWriter, ASignalRightAfterTheTemporaryFileIsNamedLeavesNothing) {
+  testing::TempDir dir;
+  const int status = InChild([&] {
+    signalAfterNaming = true;
+    WriteWholeFile(dir.file("out.html"), "complete");
+  });
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the temporary file was never named by a link";
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(testing::ListDir(dir.path()).empty());
+}
+#endif
 
 TEST(AtomicFileWriter, AKilledWriterLeavesNothingBehind) {
   testing::TempDir dir;
