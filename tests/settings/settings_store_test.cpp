@@ -1,11 +1,16 @@
 // The settings store and its file: defaults, refused writes, threads and processes.
 #include <sys/stat.h>
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -96,6 +101,7 @@ TEST(SettingsStore, PipeInPlaceOfTheFileReadsDefaultsAndRefusesWrites) {
   ExpectDefaults(store);
   ExpectRefused(store, [&] { store.WriteBool(keys::kMain, keys::kURL, false); });
   EXPECT_TRUE(std::filesystem::is_fifo(path));
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"quillpress.ini"}));
 }
 #endif
 
@@ -178,6 +184,64 @@ TEST(SettingsStore, WritesThroughASymbolicLink) {
 }
 #endif
 
+// A file larger than any real one is not read: every option has its default, the notice is given
+// once for as long as the file stays so, and a write is refused rather than lose what it holds.
+TEST(SettingsStore, AFileOverTheLimitGivesTheDefaultsAndOneNotice) {
+  TempDir dir;
+  const std::string path = dir.write("s.ini", "[Main]\r\nURL=0\r\n");
+  std::filesystem::resize_file(path, SettingsStore::kMaxFileSize + 1);
+  SettingsStore store(path);
+  std::vector<std::string> notices;
+  store.setNoticeHandler([&](const std::string& notice) { notices.push_back(notice); });
+  ExpectDefaults(store);
+  ExpectRefused(store, [&] { store.WriteBool(keys::kMain, keys::kEntities, true); });
+  EXPECT_EQ(notices, std::vector<std::string>{"The settings file \"" + path +
+                                              "\" is larger than 1 MiB: it is not read, and "
+                                              "every option has its default"});
+  // At the limit it is read again, without a notice.
+  std::filesystem::resize_file(path, SettingsStore::kMaxFileSize);
+  EXPECT_FALSE(store.ReadBool(keys::kMain, keys::kURL, true));
+  EXPECT_EQ(notices.size(), 1u);
+}
+
+// The parsed file is kept between reads, and every way of changing the file is seen by the next
+// read all the same.
+TEST(SettingsStore, EveryChangeOfTheFileIsSeenByTheNextRead) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    void (*change)(const TempDir& dir, const std::string& path);
+  };
+  const Case cases[] = {
+      {"replaced by a new file",
+       [](const TempDir& dir, const std::string& path) {
+         fs::rename(dir.write("new.ini", "[Main]\r\nURL=1\r\n"), path);
+       }},
+      {"rewritten in place at another size",
+       [](const TempDir& dir, const std::string&) {
+         dir.write("s.ini", "[Main]\r\nURL=1\r\nBoldItalic=1\r\n");
+       }},
+#ifndef _WIN32
+      // Its change time still moves.
+      {"rewritten in place at the same size, the modification time put back",
+       [](const TempDir& dir, const std::string& path) {
+         const auto written = fs::last_write_time(path);
+         dir.write("s.ini", "[Main]\r\nURL=1\r\n");
+         fs::last_write_time(path, written);
+       }},
+#endif
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir.write("s.ini", "[Main]\r\nURL=0\r\n");
+    SettingsStore store(path);
+    EXPECT_FALSE(store.ReadBool(keys::kMain, keys::kURL, true)) << c.name;
+    EXPECT_FALSE(store.ReadBool(keys::kMain, keys::kURL, true)) << c.name;
+    c.change(dir, path);
+    EXPECT_TRUE(store.ReadBool(keys::kMain, keys::kURL, false)) << c.name;
+  }
+}
+
 TEST(SettingsStore, AnotherStoreSeesEachWriteAtItsNextRead) {
   TempDir dir;
   SettingsStore first(dir.file("s.ini"));
@@ -223,6 +287,88 @@ TEST(SettingsStore, ReadsNeverSeeHalfAWrite) {
 }
 
 #ifndef _WIN32
+// Runs `body` in a child process, which exits with what it returns; waits for it and gives that.
+template <typename Body>
+int ExitCodeInChild(Body&& body) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The lock file is its owner's alone (a lock file made readable by everyone before becomes so at
+// the next write), so that another user cannot open it and hold the lock; a link in its place is
+// not followed.
+TEST(SettingsStore, TheLockFileIsPrivateToItsOwner) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const std::string path = dir.file("s.ini");
+  const std::string lock = path + ".lock";
+  SettingsStore store(path);
+  struct stat st {};
+  for (const char* when : {"created", "made by an older version"}) {
+    store.WriteBool(keys::kMain, keys::kURL, false);
+    ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << when;
+    ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
+  }
+  store.WriteBool(keys::kMain, keys::kURL, false);
+  if (::geteuid() == 0) {
+    // The user "nobody" may read the settings, but not open the lock file.
+    constexpr uid_t kNobody = 65534;
+    const int exitCode = ExitCodeInChild([&] {
+      if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) return 3;
+      const int settings = ::open(path.c_str(), O_RDONLY);
+      if (settings < 0) return 4;
+      return ::open(lock.c_str(), O_RDONLY) < 0 && errno == EACCES ? 0 : 5;
+    });
+    EXPECT_EQ(exitCode, 0) << "3: no user nobody, 4: settings unreadable, 5: lock file opened";
+  }
+  const std::string victim = dir.write("victim", "kept");
+  std::filesystem::remove(lock);
+  std::filesystem::create_symlink(victim, lock);
+  ExpectRefused(store, [&] { store.WriteBool(keys::kMain, keys::kURL, true); });
+  ASSERT_EQ(::stat(victim.c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(ReadFile(victim), "kept");
+}
+
+// A lock that another process holds and never lets go costs a write the wait, then fails it with
+// the reason; reads go on meanwhile, and the next write after the lock is let go succeeds.
+TEST(SettingsStore, ALockHeldByAnotherProcessIsWaitedForOnlySoLong) {
+  TempDir dir;
+  const std::string path = dir.write("s.ini", "[Main]\r\nURL=0\r\n");
+  SettingsStore store(path, false, std::chrono::milliseconds(200));
+  store.WriteBool(keys::kMain, keys::kEntities, true);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    const int fd = ::open((path + ".lock").c_str(), O_RDONLY);
+    if (fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::write(ready[1], "x", 1) == 1) ::pause();
+    ::_exit(1);
+  }
+  char signal = 0;
+  ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+  try {
+    store.WriteBool(keys::kMain, keys::kURL, true);
+    ADD_FAILURE() << "the write went through a held lock";
+  } catch (const Error& error) {
+    EXPECT_EQ(
+        std::string(error.what()),
+        "Unable to write to " + path + ". Another program keeps it locked (" + path + ".lock)");
+  }
+  EXPECT_FALSE(store.ReadBool(keys::kMain, keys::kURL, true));
+  EXPECT_TRUE(store.ReadBool(keys::kMain, keys::kEntities, false));
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  store.WriteBool(keys::kMain, keys::kURL, true);
+  EXPECT_TRUE(store.ReadBool(keys::kMain, keys::kURL, false));
+}
+
 // Two processes write different keys into one file at the same time; the lock file keeps every
 // key of both.
 TEST(SettingsStore, TwoProcessesWritingKeepEveryKey) {
