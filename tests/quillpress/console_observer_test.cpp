@@ -81,6 +81,83 @@ TEST_F(ConsoleObserverTest, AsksAboutOneOfSeveralFiles) {
             std::string::npos);
 }
 
+// One answer is one whole line, however long: what follows its first letter cannot answer the
+// next question.
+TEST_F(ConsoleObserverTest, AnAnswerIsOneWholeLine) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    OverwriteAnswer first;
+    OverwriteAnswer second;
+  };
+  const Case cases[] = {
+      {"longer than the buffer", "n" + std::string(62, ' ') + "a\ny\n", OverwriteAnswer::kNo,
+       OverwriteAnswer::kYes},
+      {"far longer", "y" + std::string(5000, 'q') + "\nn\n", OverwriteAnswer::kYes,
+       OverwriteAnswer::kNo},
+      {"the last line, without a line end", "a" + std::string(100, ' ') + "q",
+       OverwriteAnswer::kYesToAll, OverwriteAnswer::kNo},
+  };
+  for (const Case& c : cases) {
+    std::FILE* in = std::tmpfile();
+    ASSERT_NE(in, nullptr);
+    std::fputs(c.typed.c_str(), in);
+    std::rewind(in);
+    ConsoleObserver observer(in, err_, true, true);
+    EXPECT_EQ(observer.confirmOverwriteOfMany(kQuestion), c.first) << c.name;
+    EXPECT_EQ(observer.confirmOverwriteOfMany(kQuestion), c.second) << c.name;
+    std::fclose(in);
+  }
+}
+
+// With stderr going elsewhere (a log), the question is asked on the terminal, where it is seen.
+TEST_F(ConsoleObserverTest, AsksOnTheTerminalWhenStderrIsNone) {
+  std::FILE* terminal = std::tmpfile();
+  ASSERT_NE(terminal, nullptr);
+  type("y\n");
+  {
+    ConsoleObserver observer(in_, err_, true, false, terminal);
+    EXPECT_TRUE(observer.confirmOverwrite(kQuestion));
+  }
+  std::rewind(terminal);
+  char shown[256] = {};
+  EXPECT_GT(std::fread(shown, 1, sizeof shown - 1, terminal), 0u);
+  EXPECT_STREQ(shown, "quillpress: \"/d/r.html\" already exists. Overwrite? [y/N] ");
+  EXPECT_EQ(errText(), "");
+  std::fclose(terminal);
+}
+
+// Control bytes in names reach the terminal as text: neither a line break nor an escape sequence
+// takes effect, in the question, the messages or the progress line.
+TEST_F(ConsoleObserverTest, ShowsControlBytesInNamesEscaped) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"line break", "a\nb", "a\\x0ab"},
+      {"escape sequence", "\x1b[31mred", "\\x1b[31mred"},
+      {"carriage return, tab, DEL", "\r\t\x7f", "\\x0d\\x09\\x7f"},
+      {"UTF-8 and Latin-1 bytes pass", "caf\xc3\xa9 \xe9", "caf\xc3\xa9 \xe9"},
+      {"a NUL byte", std::string("a\0b", 3), "a\\x00b"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ForTerminal(c.text), c.shown) << c.name;
+
+  type("n\n");
+  ConsoleObserver observer(in_, err_, true, true);
+  observer.confirmOverwrite("\"/d/\x1b]0;x\a.html\" already exists.\r\nOwerwrite?");
+  observer.showError("Cannot open file \"/d/a\nb.txt\". No such file or directory");
+  observer.setProgressLabel("[1/2] \x1b[2J.txt");
+  observer.setProgressMax(1);
+  observer.setProgressPosition(0);
+  EXPECT_EQ(errText(),
+            "quillpress: \"/d/\\x1b]0;x\\x07.html\" already exists. Overwrite? [y/N] "
+            "quillpress: Cannot open file \"/d/a\\x0ab.txt\". No such file or directory\n"
+            "\r[1/2] \\x1b[2J.txt 0%");
+}
+
 TEST_F(ConsoleObserverTest, KeepsTheFileWhenNobodyCanBeAsked) {
   ConsoleObserver observer(in_, err_, false, false);
   EXPECT_FALSE(observer.confirmOverwrite(kQuestion));
