@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -151,6 +152,46 @@ TEST_F(CommandLine, OnATerminalAnAnswerForAllHoldsForTheRestOfTheRun) {
       EXPECT_NE(shown.find("[3/3] x3.txt "), std::string::npos) << shown;
     }
   }
+}
+
+// An answer longer than any buffer answers its own question only; with stderr going to a log, the
+// question is asked on the terminal all the same, and nothing of it goes into the log.
+TEST_F(CommandLine, OnATerminalEachLineAnswersOneQuestion) {
+  for (const char* name : {"x1.txt", "x2.txt", "x3.txt"})
+    dir_.write(name, "new text");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string typed;
+    std::vector<bool> replaced;
+  };
+  const Case cases[] = {
+      {"an over-long answer",
+       {program_, "x1.txt", "x2.txt", "x3.txt"},
+       "n" + std::string(62, ' ') + "a\ny\nn\n",
+       {false, true, false}},
+      {"stderr to a log",
+       {"/bin/sh", "-c", "exec \"$0\" x1.txt x2.txt x3.txt 2>log", program_},
+       "y\nq\n",
+       {true, false, false}},
+  };
+  for (const Case& c : cases) {
+    for (const char* document : {"x1.html", "x2.html", "x3.html"})
+      dir_.write(document, "old");
+    const std::vector<std::string> args(c.args.begin() + 1, c.args.end());
+    const auto result = testing::RunOnTerminal(c.args.front(), args, dir_.path().string(), c.typed);
+    ASSERT_FALSE(result.timedOut) << c.name << ": " << result.out;
+    EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.out;
+    EXPECT_NE(result.out.find("\"x2.html\" already exists. Overwrite? [y/N/a/q] "),
+              std::string::npos)
+        << c.name << ": " << result.out;
+    const char* documents[] = {"x1.html", "x2.html", "x3.html"};
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(ReadFile(dir_.file(documents[i])) != "old", c.replaced[i])
+          << c.name << ": " << documents[i];
+    }
+  }
+  EXPECT_EQ(ReadFile(dir_.file("log")), "");
 }
 
 TEST_F(CommandLine, ConvertsOnADisplayWithTheTrayIcon) {
@@ -308,6 +349,84 @@ TEST_F(CommandLine, PermissionsStopTheConversionWithTheSystemsReason) {
   }
   EXPECT_EQ(testing::ListDir(dir_.path() / "locked"), std::vector<std::string>{"in.txt"});
   EXPECT_FALSE(fs::exists(dir_.path() / "secret.html"));
+}
+
+// A document over the file-size limit (ulimit -f) fails alone, with the system's reason, and
+// leaves nothing; the run goes on with the next file.
+TEST_F(CommandLine, AFileSizeLimitFailsOneDocumentAndTheRunGoesOn) {
+  dir_.write("s.txt", "small");
+  dir_.write("big.txt", std::string(300000, 'x') + "\n");
+  dir_.write("c.txt", "third");
+  const auto result =
+      RunProgram("/bin/sh", {"-c", "ulimit -f 100 && exec \"$0\" s.txt big.txt c.txt", program_},
+                 dir_.path().string());
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_EQ(result.err, "quillpress: Cannot create file \"big.html\". File too large\n");
+  EXPECT_EQ(
+      testing::ListDir(dir_.path()),
+      (std::vector<std::string>{"big.txt", "c.html", "c.txt", "quillpress", "s.html", "s.txt"}));
+}
+
+// Only a regular file is replaced by a document; whatever else stands in its place stays, and the
+// message says what it is. A new document has the usual mode, 0666 less the umask.
+TEST_F(CommandLine, TargetsThatAreNoRegularFileAreRefused) {
+  ASSERT_EQ(::mkfifo(dir_.file("pipe.html").c_str(), 0644), 0);
+  const testing::ListeningSocket socket(dir_.file("socket.html"));
+  fs::create_symlink("/dev/null", dir_.path() / "device.html");
+  fs::create_symlink("nowhere.html", dir_.path() / "dangling.html");
+  fs::create_directory(dir_.path() / "folder.html");
+  struct Case {
+    const char* name;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"pipe", "It is a pipe (FIFO), not a regular file"},
+      {"socket", "It is a socket, not a regular file"},
+      {"device", "It is a device, not a regular file"},
+      {"dangling", "It is a symbolic link to a file that does not exist"},
+      {"folder", "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    const std::string source = dir_.write(std::string(c.name) + ".txt", "text");
+    const std::string target = dir_.file(std::string(c.name) + ".html");
+    const auto result = run({source});
+    EXPECT_EQ(result.exitCode, 1) << c.name;
+    EXPECT_EQ(result.err, "quillpress: Cannot create file \"" + target + "\". " + c.reason + "\n");
+  }
+  EXPECT_TRUE(fs::is_fifo(dir_.path() / "pipe.html"));
+  EXPECT_TRUE(fs::is_socket(dir_.path() / "socket.html"));
+  EXPECT_EQ(fs::read_symlink(dir_.path() / "device.html"), "/dev/null");
+  EXPECT_EQ(fs::read_symlink(dir_.path() / "dangling.html"), "nowhere.html");
+  EXPECT_FALSE(fs::exists(dir_.path() / "nowhere.html"));
+
+  dir_.write("new.txt", "text");
+  const auto result = RunProgram("/bin/sh", {"-c", "umask 027 && exec \"$0\" new.txt", program_},
+                                 dir_.path().string());
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(fs::status(dir_.path() / "new.html").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// Names reach the terminal with their control bytes shown, not obeyed.
+TEST_F(CommandLine, ControlBytesInNamesAreShownEscaped) {
+  const auto result = run({"line\nbreak.txt", "\x1b[2Jclear.txt"});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.err,
+            "quillpress: cannot convert \"line\\x0abreak.txt\": no such file\n"
+            "quillpress: cannot convert \"\\x1b[2Jclear.txt\": no such file\n");
+}
+
+// A settings file far larger than any real one is not read: a notice, and the defaults apply.
+TEST_F(CommandLine, AHugeSettingsFileIsNotReadAndTheDefaultsApply) {
+  const std::string settings = dir_.write("quillpress.ini", "[Main]\r\nURL=0\r\n");
+  fs::resize_file(settings, std::uintmax_t{4} << 30);
+  const auto result = run({dir_.write("h.txt", "see www.example.org")});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "quillpress: The settings file \"" + settings +
+                            "\" is larger than 1 MiB: it is not read, and every option has its "
+                            "default\n");
+  // Links are on by default.
+  EXPECT_NE(ReadFile(dir_.file("h.html")).find("<a href="), std::string::npos);
 }
 
 TEST_F(CommandLine, UsesTheSettingsFileBesideTheProgram) {
