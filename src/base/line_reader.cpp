@@ -32,6 +32,31 @@ void LineReader::restart(std::uint64_t offset) {
   insideLine_ = false;
 }
 
+std::uint64_t LineReader::skipBreaks(std::uint64_t most) {
+  const char* const data = data_;
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(data);
+  std::uint64_t lines = 0;
+  while (position_ < filled_ && lines < most) {
+    // Blocks of 64 breaks at once; one that ends in a CR leaves it for the next step, which
+    // tells whether an LF completes it.
+    if (filled_ - position_ > 64 && most - lines >= 64 &&
+        BreakMask(bytes + position_, 64) == ~std::uint64_t{0} && data[position_ + 63] != '\r') {
+      lines += LinesOfBreaks(MaskOf(bytes + position_, 64, '\r', '\r'));
+      position_ += 64;
+      continue;
+    }
+    if (data[position_] == '\n') {
+      ++position_;
+    } else if (data[position_] == '\r' && position_ + 1 < filled_) {
+      position_ += data[position_ + 1] == '\n' ? 2 : 1;
+    } else {
+      break;
+    }
+    ++lines;
+  }
+  return lines;
+}
+
 bool LineReader::refill() {
   if (sourceEnded_) return false;
   char* const buffer = buffer_.get();

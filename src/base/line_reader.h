@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -61,30 +62,18 @@ class LineReader {
   // returns how many there were (perhaps none, also when more follow beyond them): a file of many
   // empty lines costs a few instructions per block of 64.
   std::uint64_t skipEmptyLines(std::uint64_t most) {
-    if (insideLine_ || lfMayFollowCr_) return 0;
-    const char* const data = data_;
-    const auto* const bytes = reinterpret_cast<const unsigned char*>(data);
-    std::uint64_t lines = 0;
-    while (position_ < filled_ && lines < most) {
-      // Blocks of 64 breaks at once; one that ends in a CR leaves it for the next step, which
-      // tells whether an LF completes it.
-      if (filled_ - position_ > 64 && most - lines >= 64 &&
-          BreakMask(bytes + position_, 64) == ~std::uint64_t{0} && data[position_ + 63] != '\r') {
-        lines += LinesOfBreaks(MaskOf(bytes + position_, 64, '\r', '\r'));
-        position_ += 64;
-        continue;
-      }
-      if (data[position_] == '\n') {
-        ++position_;
-      } else if (data[position_] == '\r' && position_ + 1 < filled_) {
-        position_ += data[position_ + 1] == '\n' ? 2 : 1;
-      } else {
-        break;
-      }
-      ++lines;
-    }
-    return lines;
+    if (insideLine_ || lfMayFollowCr_ || position_ == filled_) return 0;
+    // Most lines are not empty: one byte test tells.
+    if (data_[position_] != '\n' && data_[position_] != '\r') return 0;
+    return skipBreaks(most);
   }
+
+  // Reads every line from here to the end and tells of each only its length and its last byte
+  // (-1 for an empty line): onLine(length, lastByte), or onEmptyLines(count) for a run of empty
+  // lines at once. All a count of lines needs, with or without joining, at a few instructions a
+  // line: the breaks of 64 bytes are found at a time, and 64 breaks are counted at a time.
+  template <typename OnLine, typename OnEmptyLines>
+  void forEachLine(OnLine&& onLine, OnEmptyLines&& onEmptyLines);
 
   // Starts over at `offset`, which must be the start of a line.
   void restart(std::uint64_t offset);
@@ -97,6 +86,8 @@ class LineReader {
   bool readAhead() const { return buffer_ != nullptr; }
 
  private:
+  // skipEmptyLines() from a break.
+  std::uint64_t skipBreaks(std::uint64_t most);
   // next() for everything but a line that ends well inside the bytes read.
   bool nextSlowly(LinePiece& piece);
   // Moves the unread bytes to the front and reads more behind them. False at the source's end.
@@ -115,5 +106,53 @@ class LineReader {
   Utf8Check* check_ = nullptr;
   BreakFinder breaks_;
 };
+
+template <typename OnLine, typename OnEmptyLines>
+void LineReader::forEachLine(OnLine&& onLine, OnEmptyLines&& onEmptyLines) {
+  std::uint64_t length = 0;  // of the line being read, so far
+  int lastByte = -1;         // its last byte so far
+  while (position_ < filled_ || refill()) {
+    const auto* const p = reinterpret_cast<const unsigned char*>(data_ + position_);
+    const std::size_t n = filled_ - position_;
+    std::size_t start = 0;  // where the line being read starts (or goes on) in these bytes
+    if (lfMayFollowCr_) {
+      lfMayFollowCr_ = false;
+      if (p[0] == '\n') start = 1;  // the rest of a CR LF
+    }
+    // Past the break at `q`: the next line starts after an LF that completes a CR LF.
+    const auto startAfter = [&](std::size_t q) {
+      start = q + 1;
+      if (p[q] != '\r') return;
+      if (q + 1 < n) {
+        start += p[q + 1] == '\n' ? 1 : 0;
+      } else {
+        lfMayFollowCr_ = true;
+      }
+    };
+    for (std::size_t i = 0; i < n; i += 64) {
+      std::uint64_t mask = BreakMask(p + i, n - i);
+      if (mask == ~std::uint64_t{0} && start == i && length == 0) {
+        // Nothing but breaks: empty lines only.
+        onEmptyLines(LinesOfBreaks(MaskOf(p + i, 64, '\r', '\r')));
+        startAfter(i + 63);
+        continue;
+      }
+      for (; mask != 0; mask &= mask - 1) {
+        const std::size_t q = i + static_cast<std::size_t>(std::countr_zero(mask));
+        if (q < start) continue;  // the LF of a CR LF
+        onLine(length + (q - start), q > start ? p[q - 1] : length > 0 ? lastByte : -1);
+        length = 0;
+        startAfter(q);
+      }
+    }
+    if (start < n) {
+      length += n - start;
+      lastByte = p[n - 1];
+    }
+    position_ = filled_;
+  }
+  if (length > 0) onLine(length, lastByte);
+  insideLine_ = false;
+}
 
 }  // namespace quillpress

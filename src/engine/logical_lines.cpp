@@ -23,21 +23,16 @@ void LogicalLines::rewind(std::uint64_t offset) {
 
 std::uint64_t LogicalLines::count() {
   std::uint64_t lines = 0;
-  bool open = false;         // the last source line goes on into the next
-  std::uint64_t length = 0;  // of the source line being read, so far
-  int lastByte = -1;
-  LinePiece piece;
-  for (;;) {
-    if (!open && length == 0) lines += skipEmptyLines(UINT64_MAX);
-    if (!reader_.next(piece)) break;
-    length += piece.bytes.size();
-    lastByte = LastByte(piece.bytes, lastByte);
-    if (!piece.lineEnds) continue;
-    open = !lineEndsHere(length, lastByte);
-    lines += open ? 0 : 1;
-    length = 0;
-    lastByte = -1;
-  }
+  bool open = false;  // the last source line goes on into the next
+  reader_.forEachLine(
+      [&](std::uint64_t length, int lastByte) {
+        open = !lineEndsHere(length, lastByte);
+        lines += open ? 0 : 1;
+      },
+      [&](std::uint64_t empty) {
+        open = !emptyLineEnds_;
+        lines += open ? 0 : empty;
+      });
   return lines + (open ? 1 : 0);
 }
 

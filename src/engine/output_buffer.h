@@ -26,6 +26,13 @@ class OutputBuffer {
   // Drops everything after the first `size` bytes.
   void truncate(std::size_t size) { end_ = begin_ + size; }
 
+  // Room for `n` more bytes at the returned place; advance() then takes those written.
+  char* room(std::size_t n) {
+    if (static_cast<std::size_t>(limit_ - end_) < n) grow(n);
+    return end_;
+  }
+  void advance(std::size_t n) { end_ += n; }
+
   void append(const char* p, std::size_t n) {
     if (static_cast<std::size_t>(limit_ - end_) < n) grow(n);
     CopyShort(end_, p, n);

@@ -27,8 +27,8 @@ void AppendAsItIs(std::string_view line, const LineStages& stages, OutputBuffer&
 
 }  // namespace
 
-void AppendParagraph(std::string_view line, const LineStages& stages, ParagraphSink& sink,
-                     bool readAhead) {
+void AppendChangedParagraph(std::string_view line, const LineStages& stages, ParagraphSink& sink,
+                            bool readAhead) {
   OutputBuffer& out = sink.buffer();
   out.appendLiteral("<p>");
   const std::size_t start = out.size();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -48,5 +49,27 @@ class LineStages {
 // the line may be loaded (see Rewrite).
 void AppendParagraph(std::string_view line, const LineStages& stages, ParagraphSink& sink,
                      bool readAhead = false);
+// AppendParagraph for any line but a short one that no stage changes.
+void AppendChangedParagraph(std::string_view line, const LineStages& stages, ParagraphSink& sink,
+                            bool readAhead);
+
+inline void AppendParagraph(std::string_view line, const LineStages& stages, ParagraphSink& sink,
+                            bool readAhead) {
+  constexpr std::size_t kShort = 16;
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(line.data());
+  if (!readAhead || line.size() > kShort ||
+      !stages.escapeAndEmphasis().leavesAlone(bytes, line.size())) {
+    AppendChangedParagraph(line, stages, sink, readAhead);
+    return;
+  }
+  // The usual short line: nothing to change, so one move of sixteen bytes copies it.
+  OutputBuffer& out = sink.buffer();
+  char* const to = out.room(3 + kShort + 6);
+  std::memcpy(to, "<p>", 3);
+  std::memcpy(to + 3, bytes, kShort);
+  std::memcpy(to + 3 + line.size(), "</p>\r\n", 6);
+  out.advance(3 + line.size() + 6);
+  sink.drainIfFull();
+}
 
 }  // namespace quillpress

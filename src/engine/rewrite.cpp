@@ -44,6 +44,9 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
       actions_[c] = kUtf8;
     highBytes_ = true;
   }
+  // In UTF-8 text only the first byte of a character needs a look: it writes the character
+  // whole.
+  work_ = {escape, highBytes_ && !utf8, emphasis, utf8};
   if (!escape) return;
   for (int c = 0; c < 256; ++c) {
     const auto byte = static_cast<unsigned char>(c);
@@ -61,6 +64,11 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
       }
     }
   }
+  work_.highBytes = highBytes_ && !utf8;
+  for (int c = 0; c < 256; ++c)
+    busy_[c] = actions_[c] != kCopy ? 1 : 0;
+  for (unsigned char c : {'t', 'T', 'w', 'W', '>'})
+    busy_[c] = 1;
 }
 
 const RewriteTable& RewriteTable::EscapeOnly() {
@@ -160,10 +168,6 @@ struct RewriteLoop {
     // Runs of bytes that stay as they are are copied in one piece.
     std::size_t runStart = 0;
     std::size_t end = size;  // less when the text ends inside a UTF-8 character
-    // In UTF-8 text only the first byte of a character needs a look: it writes the character
-    // whole.
-    const scan::WorkBytes work{table.escape_, table.highBytes_ && !table.utf8_, table.emphasis_,
-                               table.utf8_};
     // The bytes a block test reads: its block, and for the trigger test two more.
     const std::size_t span = scan::kBlock + (findTriggers ? scan::kTriggerAhead : 0);
     for (std::size_t i = 0; i < size; i += scan::kBlock) {
@@ -185,7 +189,7 @@ struct RewriteLoop {
         outcome.trigger = true;
         return outcome;
       }
-      std::uint32_t mask = table.blockSkip_ ? scan::WorkMask(block, work) & valid : valid;
+      std::uint32_t mask = table.blockSkip_ ? scan::WorkMask(block, table.work_) & valid : valid;
       // The bytes of the block that may change.
       for (; mask != 0; mask &= mask - 1) {
         const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(mask));

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/byte_scan.h"
 #include "engine/output_buffer.h"
 
 namespace quillpress {
@@ -40,6 +41,16 @@ class RewriteTable {
   bool emphasis() const { return emphasis_; }
   bool utf8() const { return utf8_; }
 
+  // Whether the `n` bytes at `p` hold no byte that this table changes and no letter that may
+  // begin a trigger word's telltale sequence ("ttp", "www") or end one (">"): a short line that is
+  // copied as it is, told byte by byte with no block test.
+  bool leavesAlone(const unsigned char* p, std::size_t n) const {
+    unsigned char seen = 0;
+    for (std::size_t k = 0; k < n; ++k)
+      seen |= busy_[p[k]];
+    return seen == 0;
+  }
+
  private:
   friend struct RewriteLoop;
   enum Action : std::uint8_t { kCopy, kMarkup, kEntity, kUnderscore, kAsterisk, kUtf8 };
@@ -49,8 +60,10 @@ class RewriteTable {
   bool escape_ = false;
   bool emphasis_ = false;
   bool utf8_ = false;
-  bool highBytes_ = false;  // bytes above 0x7F may have an entry
-  bool blockSkip_ = true;   // blocks without a marked byte can be passed over whole
+  bool highBytes_ = false;                // bytes above 0x7F may have an entry
+  bool blockSkip_ = true;                 // blocks without a marked byte can be passed over whole
+  scan::WorkBytes work_;                  // what the block test looks for
+  std::array<std::uint8_t, 256> busy_{};  // see leavesAlone
 };
 
 // What a rewrite met on its way.
