@@ -7,8 +7,9 @@ namespace quillpress {
 
 namespace {
 
-// Families close to the original in shape and width, best first. "Sans Serif" is the system's
-// generic sans, which always exists.
+// Families close to MS Sans Serif in shape and width, best first: the control table's places and
+// sizes are measured in its 8-point face. "Sans Serif" is the system's generic sans, which always
+// exists.
 const QStringList& FallbackFamilies() {
   static const QStringList families = {
       QStringLiteral("Microsoft Sans Serif"),
@@ -32,9 +33,9 @@ constexpr int kSmallestPixelSize = 8;
 
 QFont ChooseWindowFont(const std::function<bool(const QFont&)>& fits) {
   if (QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif"))) {
-    QFont original(QStringLiteral("MS Sans Serif"));
-    original.setPointSize(8);
-    if (fits(original)) return original;
+    QFont designed(QStringLiteral("MS Sans Serif"));
+    designed.setPointSize(8);
+    if (fits(designed)) return designed;
   }
   for (int pixels = kLargestPixelSize; pixels >= kSmallestPixelSize; --pixels) {
     for (const QString& family : FallbackFamilies()) {
