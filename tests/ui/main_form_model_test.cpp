@@ -13,13 +13,8 @@
 #include <vector>
 
 #include "base/build_info.h"
-#include "engine/convert.h"
-#include "settings/keys.h"
-#include "settings/settings_store.h"
-#include "test_support.h"
-#include "ui/fakes.h"
 #include "ui/main_form_model.h"
-#include "ui/settings_options.h"
+#include "ui/window_fixture.h"
 
 namespace quillpress::testing {
 namespace {
@@ -106,54 +101,21 @@ class RecordingView : public MainFormView {
   void hideWindow() override { hidden = true; }
 };
 
-class MainFormModelTest : public ::testing::Test {
+class MainFormModelTest : public WindowFixture {
  protected:
-  void SetUp() override {
-    store_ = std::make_unique<SettingsStore>(settingsPath());
-    Settings = store_.get();
-    jobOptions_ = std::make_unique<SettingsJobOptions>(*store_);
-    Options = jobOptions_.get();
-    SourceFile.clear();
-    TargetFile.clear();
-  }
-
   void TearDown() override {
     model_.reset();
-    Options = nullptr;
-    Settings = nullptr;
-    TargetFile.clear();
+    WindowFixture::TearDown();
   }
 
   MainFormModel& createModel() {
-    MainFormParts parts;
-    auto openDialog = std::make_unique<FakeFileDialog>();
-    auto cssDialog = std::make_unique<FakeFileDialog>();
-    auto shell = std::make_unique<FakeShell>();
-    auto shellEntry = std::make_unique<FakeShellEntry>();
-    auto messages = std::make_unique<FakeMessageBoxes>();
-    openDialog_ = openDialog.get();
-    cssDialog_ = cssDialog.get();
-    shell_ = shell.get();
-    shellEntry_ = shellEntry.get();
-    messages_ = messages.get();
-    shellEntry_->present = shellEntryPresent_;
-    parts.openDialog = std::move(openDialog);
-    parts.cssDialog = std::move(cssDialog);
-    parts.shell = std::move(shell);
-    parts.shellEntry = std::move(shellEntry);
-    parts.messages = std::move(messages);
-    model_ = std::make_unique<MainFormModel>(view_, ui_, std::move(parts));
+    model_ = std::make_unique<MainFormModel>(view_, ui_, makeParts());
     model_->RunHandler([&] { model_->FormCreate(); });
     return *model_;
   }
 
-  std::string settingsPath() const { return dir_.file("quillpress.ini"); }
-  void writeSettings(const std::string& mainSection) const {
-    dir_.write("quillpress.ini", "[Main]\r\n" + mainSection);
-  }
-  std::string storedValue(const char* key) const {
-    return SettingsStore(settingsPath()).ReadString(keys::kMain, key, "(none)");
-  }
+  // The stored text of `key`, or "(none)".
+  std::string storedValue(const char* key) const { return storedString(key, "(none)"); }
 
   // Chooses `paths` in the open dialog, clicks "Open and convert" and runs the window's queue
   // until the conversions have ended.
@@ -163,18 +125,9 @@ class MainFormModelTest : public ::testing::Test {
     ASSERT_TRUE(ui_.runUntil([&] { return model_->idle(); }));
   }
 
-  TempDir dir_;
-  std::unique_ptr<SettingsStore> store_;
-  std::unique_ptr<SettingsJobOptions> jobOptions_;
   QueuedUiThread ui_;
   RecordingView view_;
   std::unique_ptr<MainFormModel> model_;
-  FakeFileDialog* openDialog_ = nullptr;
-  FakeFileDialog* cssDialog_ = nullptr;
-  FakeShell* shell_ = nullptr;
-  FakeShellEntry* shellEntry_ = nullptr;
-  FakeMessageBoxes* messages_ = nullptr;
-  bool shellEntryPresent_ = false;
 };
 
 // ---- Start ------------------------------------------------------------------------------------

@@ -21,56 +21,15 @@ bool WaitFor(const std::function<bool()>& done, double seconds) {
   return true;
 }
 
-void MainFormTest::SetUp() {
-  store_ = std::make_unique<SettingsStore>(settingsPath());
-  Settings = store_.get();
-  // The window's jobs read their options from the store, as in the program.
-  jobOptions_ = std::make_unique<SettingsJobOptions>(*store_);
-  Options = jobOptions_.get();
-  SourceFile.clear();
-  TargetFile.clear();
-}
-
 void MainFormTest::TearDown() {
   form_.reset();
-  Options = nullptr;
-  Settings = nullptr;
-  TargetFile.clear();
+  WindowFixture::TearDown();
 }
 
 TMainForm& MainFormTest::createForm() {
-  auto openDialog = std::make_unique<FakeFileDialog>();
-  auto cssDialog = std::make_unique<FakeFileDialog>();
-  auto shell = std::make_unique<FakeShell>();
-  auto shellEntry = std::make_unique<FakeShellEntry>();
-  auto messages = std::make_unique<FakeMessageBoxes>();
-  openDialog_ = openDialog.get();
-  cssDialog_ = cssDialog.get();
-  shell_ = shell.get();
-  shellEntry_ = shellEntry.get();
-  messages_ = messages.get();
-  shellEntry->present = shellEntryPresent_;
-  form_ = std::make_unique<TMainForm>(MainFormParts{std::move(openDialog), std::move(cssDialog),
-                                                    std::move(shell), std::move(shellEntry),
-                                                    std::move(messages)});
+  form_ = std::make_unique<TMainForm>(makeParts());
   form_->show();
   return *form_;
-}
-
-void MainFormTest::writeSettings(const std::string& mainSection) const {
-  dir_.write("quillpress.ini", "[Main]\r\n" + mainSection);
-}
-
-bool MainFormTest::storedBool(const char* key, bool defaultValue) const {
-  return SettingsStore(settingsPath()).ReadBool(keys::kMain, key, defaultValue);
-}
-
-int MainFormTest::storedInteger(const char* key, int defaultValue) const {
-  return SettingsStore(settingsPath()).ReadInteger(keys::kMain, key, defaultValue);
-}
-
-std::string MainFormTest::storedString(const char* key) const {
-  return SettingsStore(settingsPath()).ReadString(keys::kMain, key, "");
 }
 
 void MainFormTest::convertFromWindow(const std::string& path) {
