@@ -9,8 +9,11 @@ namespace quillpress {
 
 namespace {
 
+// A path longer than the system lets a program look at (MAX_PATH) counts as nothing there, as
+// it always has here: the rename into place tells whether it can be written.
 bool NothingThere(DWORD error) {
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_FILENAME_EXCED_RANGE;
 }
 
 [[noreturn]] void ThrowWindowsError(DWORD error, const std::string& path) {

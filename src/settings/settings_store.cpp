@@ -43,26 +43,32 @@ void SettingsStore::setNoticeHandler(NoticeHandler handler) {
 }
 
 std::string SettingsStore::RefreshLocked() const {
+  // On Windows the file is looked at under the lock too: a writer's replacement of a file that is
+  // open moves it aside for a moment.
+  const ReadLock lock(path_ + ".lock", lockWait_);
   // A look at the file costs a system call; reading and parsing it, its whole size.
   const std::optional<FileStamp> stamp = StampOf(path_);
   if (parsed_ && stamp == parsedStamp_) return {};
+  document_ = IniDocument();
+  // What the document now holds stands for the file until the file changes.
   parsed_ = true;
   parsedStamp_ = stamp;
-  document_ = IniDocument();
-  if (!stamp) return {};
   const std::string tooLarge = "The settings file \"" + path_ + "\" is larger than 1 MiB: it is " +
                                "not read, and every option has its default";
+  if (!stamp) return {};
   if (stamp->size > kMaxFileSize) return tooLarge;
   try {
-    const ReadLock lock(path_ + ".lock", lockWait_);
     document_ = IniDocument(DecodeIni(ReadWholeFile(path_, kMaxFileSize)).text);
+    return {};
   } catch (const std::system_error& error) {
-    // Missing, unreadable, or no regular file at all (a directory, a pipe): every option has its
-    // default. A file that grew past the limit since it was looked at is too large after all.
+    // It grew past the limit since it was looked at.
     if (error.code() == std::errc::file_too_large) return tooLarge;
   } catch (const std::exception&) {
     // Reading never fails: without the memory to parse the file, the defaults apply.
   }
+  // Unreadable, or no regular file at all (a folder, a pipe): the defaults this time, and another
+  // try at the next read.
+  parsed_ = false;
   return {};
 }
 
