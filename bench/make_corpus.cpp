@@ -6,6 +6,9 @@
 //   quillpress_corpus short MEGABYTES FILE    lines of three bytes
 //   quillpress_corpus line MEGABYTES FILE     one line without a break, no web address
 //   quillpress_corpus urlline MEGABYTES FILE  one line that starts with a web address
+//   quillpress_corpus code MEGABYTES FILE     source code and notes: snake_case names, "* "
+//                                             bullets, pointers, unpaired _ and *
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -36,12 +39,44 @@ std::string WithDashes(const std::string& latin1, bool utf8) {
   return text;
 }
 
+// Text that is not kind to the stages: lines of code and notes whose underscores and asterisks
+// seldom pair up (snake_case names, pointers, "* " bullet lines, a lone "*/"), so the emphasis
+// state flips back and forth from line to line, with markup characters on most lines, short and
+// empty lines between, LF line ends, and now and then an address.
+std::string MakeCode(std::size_t bytes) {
+  static const char* const kLines[] = {
+      "static int read_line_count(const char *file_name, size_t *out_count) {",
+      "  for (size_t i = 0; i < max_items && items[i] != NULL; ++i) total += items[i]->size;",
+      "  if (flags & OPT_KEEP_TABS) return *buffer_end - *buffer_start;",
+      "}",
+      "",
+      "* read the whole file into one buffer first",
+      "* then split it at CR LF, a lone CR or a lone LF",
+      "/* a_b * c_d: see http://example.org/spec_v2 for the rules */",
+      "#define MAX_LINE_LENGTH 4096  // bytes, \"a_line\" <= this",
+      "  const char *title = get_title(doc_ptr, &title_len);",
+      "",
+      "Notes: the snake_case names and 2 * 3 * 4 products leave markers open.",
+  };
+  std::string text;
+  text.reserve(bytes + 128);
+  // A fixed pseudo-random walk over the lines (the same text on every run).
+  std::uint32_t state = 1;
+  while (text.size() < bytes) {
+    state = state * 1103515245u + 12345u;
+    text.append(kLines[(state >> 16) % (sizeof kLines / sizeof kLines[0])]);
+    text.push_back('\n');
+  }
+  return text;
+}
+
 std::string Make(std::string_view shape, std::size_t bytes) {
   using quillpress::bench::MakeCorpus;
   if (shape == "book") return MakeCorpus(bytes);
   if (shape == "utf8book") return WithDashes(MakeCorpus(bytes), true);
   if (shape == "dashbook") return WithDashes(MakeCorpus(bytes), false);
   if (shape == "empty") return std::string(bytes, '\n');
+  if (shape == "code") return MakeCode(bytes);
   if (shape == "short") {
     std::string text;
     text.reserve(bytes + 5);
@@ -73,7 +108,7 @@ std::string Make(std::string_view shape, std::size_t bytes) {
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr,
-                 "usage: quillpress_corpus book|utf8book|dashbook|empty|short|line|urlline "
+                 "usage: quillpress_corpus book|utf8book|dashbook|empty|short|line|urlline|code "
                  "MEGABYTES FILE\n");
     return 2;
   }
