@@ -149,9 +149,12 @@ void SweepStaleTemporaries(const std::string& folder, const std::string& target)
   }
 }
 
+void InstallTemporaryCleanupHandlers() {
+  InstallHandlers();
+}
+
 void RegisterTemporary(const std::string& path) {
   if (path.size() >= kPathBytes) return;
-  InstallHandlers();
   const std::lock_guard guard(slotsMutex);
   for (Slot& slot : slots) {
     if (slot.used.load()) continue;

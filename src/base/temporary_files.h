@@ -21,7 +21,10 @@ void SweepStaleTemporaries(const std::string& folder, const std::string& target 
 
 // Named temporary files in the making: removed when SIGINT, SIGTERM or SIGHUP ends the process
 // (the signal then takes its usual course), and on Windows when Ctrl+C, Ctrl+Break, closing the
-// console, logging off or shutting down does, so that none of them leaves anything behind.
+// console, logging off or shutting down does, so that none of them leaves anything behind. The
+// handlers that remove them are installed by InstallTemporaryCleanupHandlers, which the program's
+// start-up calls once: a library installs no signal handler of its own accord.
+void InstallTemporaryCleanupHandlers();
 void RegisterTemporary(const std::string& path);
 void UnregisterTemporary(const std::string& path);
 

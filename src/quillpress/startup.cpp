@@ -9,6 +9,7 @@
 #include "base/build_info.h"
 #include "base/file_io.h"
 #include "base/file_names.h"
+#include "base/temporary_files.h"
 #include "engine/batch.h"
 #include "engine/convert.h"
 #include "quillpress/console_observer.h"
@@ -190,6 +191,7 @@ int OpenWindow(int& argc, char** argv) {
 
 int Run(int argc, char** argv) {
   IgnoreFileSizeLimitSignal();
+  InstallTemporaryCleanupHandlers();
   const FileLocations locations = LocateFiles();
   SettingsStore store(locations.settings, !locations.portable);
   store.setNoticeHandler(PrintNotice);

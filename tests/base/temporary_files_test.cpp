@@ -45,11 +45,13 @@ namespace {
 using Names = std::vector<std::string>;
 
 #ifndef _WIN32
-// Runs `body` in a child process and returns how it ended (waitpid's status).
+// Runs `body` in a child process, with the handlers the start-up installs, and returns how it
+// ended (waitpid's status).
 template <typename Body>
 int InChild(Body&& body) {
   const pid_t child = ::fork();
   if (child == 0) {
+    InstallTemporaryCleanupHandlers();
     body();
     ::_exit(0);
   }
@@ -146,8 +148,9 @@ TEST(TemporaryFiles, TheConsoleEventsThatEndTheProcessRemoveTheNamedOnes) {
   testing::TempDir dir;
   dir.write("book.txt", "text");
   const std::string path = dir.write(".quillpress-00000000000c.tmp", "partial");
+  InstallTemporaryCleanupHandlers();
   RegisterTemporary(path);
-  // A registration installs the handler: only a handler in the list can be taken out of it.
+  // The handler is installed: only a handler in the list can be taken out of it.
   ASSERT_TRUE(SetConsoleCtrlHandler(RemoveTemporariesOnConsoleEvent, FALSE));
   ASSERT_TRUE(SetConsoleCtrlHandler(RemoveTemporariesOnConsoleEvent, TRUE));
   UnregisterTemporary(path);
