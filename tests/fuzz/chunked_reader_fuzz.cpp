@@ -1,0 +1,103 @@
+// The line reader against a byte-by-byte split of the whole text: the same bytes read through
+// buffers of every size, from a source that hands them over in chunks of every size, give the
+// same lines through each of the reader's ways (lines, runs of empty lines skipped, the lengths
+// and last bytes that the counting pass takes).
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/input_file.h"
+#include "base/line_reader.h"
+#include "fuzz_input.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// CR LF, a lone CR and a lone LF each end a line; a break at the very end adds no empty line.
+Lines WholeSplit(std::string_view text) {
+  Lines lines;
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      lines.push_back(line);
+      line.clear();
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line.push_back(text[i]);
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// Bytes in memory that are read at most `chunk` at a time, as a pipe or a network file may give
+// them.
+class ChunkedSource : public quillpress::MemorySource {
+ public:
+  ChunkedSource(std::string_view bytes, std::size_t chunk) : MemorySource(bytes), chunk_(chunk) {}
+  std::size_t read(char* to, std::size_t n) override {
+    return MemorySource::read(to, std::min(n, chunk_));
+  }
+
+ private:
+  std::size_t chunk_;
+};
+
+void Check(bool holds) {
+  if (!holds) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace quillpress;
+  fuzz::FuzzInput input(data, size);
+  const std::uint64_t skipAtMost = 1 + input.byte() % 70;
+  const std::string_view text = input.rest();
+  const Lines expected = WholeSplit(text);
+  std::vector<std::string> shapes;
+  for (const std::string& line : expected) {
+    shapes.push_back(std::to_string(line.size()) + ":" +
+                     std::to_string(line.empty() ? -1 : static_cast<unsigned char>(line.back())));
+  }
+
+  const std::size_t largest = std::min<std::size_t>(text.size() + 2, 80);
+  for (std::size_t capacity = 1; capacity <= largest; ++capacity) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, capacity, text.size() + 1}) {
+      // Lines from their pieces, runs of empty lines skipped at most `skipAtMost` at a time.
+      ChunkedSource source(text, chunk);
+      LineReader reader(source, capacity);
+      Lines lines;
+      std::string line;
+      LinePiece piece;
+      for (;;) {
+        if (line.empty()) lines.insert(lines.end(), reader.skipEmptyLines(skipAtMost), "");
+        if (!reader.next(piece)) break;
+        Check(text.substr(piece.offset, piece.bytes.size()) == piece.bytes);
+        line.append(piece.bytes);
+        if (piece.lineEnds) {
+          lines.push_back(line);
+          line.clear();
+        }
+      }
+      Check(line.empty() && lines == expected);
+
+      // The counting pass's way, after starting over.
+      reader.restart(0);
+      std::vector<std::string> seen;
+      reader.forEachLine(
+          [&](std::uint64_t length, int lastByte) {
+            seen.push_back(std::to_string(length) + ":" + std::to_string(lastByte));
+          },
+          [&](std::uint64_t count) {
+            Check(count > 0);
+            seen.insert(seen.end(), count, "0:-1");
+          });
+      Check(seen == shapes);
+    }
+  }
+  return 0;
+}
