@@ -19,6 +19,7 @@ namespace quillpress {
 
 MainFormModel::MainFormModel(MainFormView& view, UiThread& ui, MainFormParts parts)
     : view_(view),
+      ui_(ui),
       openDialog_(std::move(parts.openDialog)),
       cssDialog_(std::move(parts.cssDialog)),
       shell_(std::move(parts.shell)),
@@ -28,6 +29,7 @@ MainFormModel::MainFormModel(MainFormView& view, UiThread& ui, MainFormParts par
 
 MainFormModel::~MainFormModel() {
   StopJob();
+  ListenToStore(false);
 }
 
 bool MainFormModel::ReadOption(const char* key, bool defaultValue) const {
@@ -48,6 +50,17 @@ void MainFormModel::ShowStatus(StatusText text) {
   view_.setStatus(status_);
 }
 
+void MainFormModel::ListenToStore(bool listen) {
+  if (store_ == nullptr) return;
+  if (!listen) {
+    store_->setNoticeHandler(nullptr);
+    return;
+  }
+  store_->setNoticeHandler([this](const std::string& message) {
+    ui_.post([this, message] { ShowStatus({message, "", ""}); });
+  });
+}
+
 void MainFormModel::SetIdle(bool idle) {
   idle_ = idle;
   view_.setOpenEnabled(idle);
@@ -57,6 +70,7 @@ void MainFormModel::SetIdle(bool idle) {
 
 void MainFormModel::FormCreate() {
   store_ = Settings;
+  ListenToStore(true);
   for (const OptionBox& option : kOptionBoxes) {
     // A stylesheet that no longer exists is not offered, whatever IncludeCSS holds.
     if (option.box == ControlId::chIncludeCSS) continue;
@@ -91,6 +105,7 @@ void MainFormModel::FormClose() {
   StopJob();
   // A value typed out of range is stored as the nearer limit, as if the field had been left.
   spMinLengthExit(minLengthText_);
+  ListenToStore(false);
   SettingsStore* const store = std::exchange(store_, nullptr);
   if (store) store->UpdateFile();
 }

@@ -93,6 +93,9 @@ class MainFormModel : private JobView {
   void StartNextConversion();
   void StopJob();
   void SetIdle(bool idle);
+  // Notices of the settings store (a file too large to read) go to the status line while the
+  // window is open; they may come from the worker.
+  void ListenToStore(bool listen);
 
   // JobView: the running job's requests, on the user-interface thread.
   void showBusyCursor(bool busy) override;
@@ -106,6 +109,7 @@ class MainFormModel : private JobView {
   void showJobError(const std::string& message) override;
 
   MainFormView& view_;
+  UiThread& ui_;
   std::unique_ptr<FileDialog> openDialog_;
   std::unique_ptr<FileDialog> cssDialog_;
   std::unique_ptr<Shell> shell_;

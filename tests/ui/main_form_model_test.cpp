@@ -176,6 +176,14 @@ TEST_F(MainFormModelTest, ShowsTheStoredOptionsAndAStylesheetOnlyWhileItExists) 
   }
 }
 
+TEST_F(MainFormModelTest, ASettingsFileTooLargeToReadIsSaidInTheStatusLine) {
+  writeSettings("Entities=1\r\n; " + std::string(std::size_t{1} << 20, 'x') + "\r\n");
+  createModel();
+  EXPECT_FALSE(view_.isChecked(ControlId::chEntities));
+  ASSERT_TRUE(ui_.runUntil([&] { return !view_.statusLine().empty(); }));
+  EXPECT_NE(view_.statusLine().find("larger than 1 MiB"), std::string::npos) << view_.statusLine();
+}
+
 // ---- Handlers, as a table ---------------------------------------------------------------------
 
 struct HandlerCase {
