@@ -1,20 +1,44 @@
-# Fails when a layer includes one above it: the engine knows nothing of the settings, the window
-# or the start-up, and the window nothing of the start-up.
+# Fails when a layer includes one it may not use. The start-up (quillpress) uses the window (ui);
+# the window uses platform, engine and settings; those three use only base; base uses nothing of
+# ours. The window's toolkit-free files (directly in src/ui) include neither front end nor any
+# toolkit or system header: only the C++ standard library and the layers below.
 #   cmake -DSOURCE_DIR=<repo>/src -P layering.cmake
+#
+# One rule per layer: "folder|glob depth|what it may not include, comma-separated". Quoted includes are checked
+# against the layer folders; "<system>" also refuses every angle include that is not a header of
+# the C++ standard library (a lower-case name without an extension).
 set(rules
-  "engine|settings/|ui/|quillpress/"
-  "ui|quillpress/")
+  "base|recurse|settings/,engine/,platform/,ui/,quillpress/"
+  "settings|recurse|engine/,platform/,ui/,quillpress/"
+  "engine|recurse|settings/,platform/,ui/,quillpress/"
+  "platform|recurse|settings/,engine/,ui/,quillpress/"
+  "ui|recurse|quillpress/"
+  "ui|top|quillpress/,ui/qt/,ui/win32/,<system>")
 set(failures "")
 foreach(rule IN LISTS rules)
   string(REPLACE "|" ";" parts "${rule}")
-  list(POP_FRONT parts layer)
-  file(GLOB_RECURSE files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+  string(REPLACE "," ";" parts "${parts}")
+  list(GET parts 0 layer)
+  list(GET parts 1 depth)
+  list(SUBLIST parts 2 -1 forbidden)
+  if(depth STREQUAL "recurse")
+    file(GLOB_RECURSE files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+  else()
+    file(GLOB files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+  endif()
+  if(NOT files)
+    message(FATAL_ERROR "No sources in ${SOURCE_DIR}/${layer}: the check would pass on nothing")
+  endif()
   foreach(file IN LISTS files)
-    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    file(RELATIVE_PATH name "${SOURCE_DIR}" "${file}")
+    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
     foreach(include IN LISTS includes)
-      foreach(forbidden IN LISTS parts)
-        if(include MATCHES "\"${forbidden}")
-          file(RELATIVE_PATH name "${SOURCE_DIR}" "${file}")
+      foreach(rule_part IN LISTS forbidden)
+        if(rule_part STREQUAL "<system>")
+          if(include MATCHES "<" AND NOT include MATCHES "<[a-z_]+>")
+            string(APPEND failures "  ${name}: ${include} (not the C++ standard library)\n")
+          endif()
+        elseif(include MATCHES "\"${rule_part}")
           string(APPEND failures "  ${name}: ${include}\n")
         endif()
       endforeach()
@@ -22,5 +46,5 @@ foreach(rule IN LISTS rules)
   endforeach()
 endforeach()
 if(failures)
-  message(FATAL_ERROR "Includes that point up a layer:\n${failures}")
+  message(FATAL_ERROR "Includes across the layering:\n${failures}")
 endif()
