@@ -169,8 +169,17 @@ void UnregisterTemporary(const std::string& path) {
   UnregisterLocked(path);
 }
 
+namespace {
+std::atomic<void (*)()> replacementStarted{nullptr};
+}  // namespace
+
+void SetReplacementStartedHook(void (*hook)()) {
+  replacementStarted.store(hook);
+}
+
 int MoveTemporaryIntoPlace(const std::string& path, const std::string& target) {
   std::unique_lock lock(slotsMutex);
+  if (const auto hook = replacementStarted.load()) hook();
   const int result = sys::ReplaceFile(path, target);
   if (result == 0) UnregisterLocked(path);
   const int error = errno;

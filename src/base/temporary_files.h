@@ -33,6 +33,11 @@ void UnregisterTemporary(const std::string& path);
 // process meanwhile waits for it, so a replacement is never cut off half-way by one.
 int MoveTemporaryIntoPlace(const std::string& path, const std::string& target);
 
+// Called on the replacing thread each time MoveTemporaryIntoPlace has the registry to itself,
+// before it renames: lets a test start a console event while a replacement is surely in
+// progress. None (nullptr) by default.
+void SetReplacementStartedHook(void (*hook)());
+
 #ifdef _WIN32
 // The console control handler (a PHANDLER_ROUTINE) that the first registration installs: removes
 // the registered files on the five events above and returns FALSE, so that the next handler,

@@ -181,7 +181,11 @@ TEST(TemporaryFiles, TheConsoleEventsThatEndTheProcessRemoveTheNamedOnes) {
 }
 
 // A replacement that is waiting for another program to let go of the target is not cut off by an
-// event that ends the process: the handler waits, and then finds nothing left to remove.
+// event that ends the process: the handler waits, and then finds nothing left to remove. The
+// target is let go only once the handler's thread is on its way, so a handler that did not wait
+// would remove the file while the replacement still retries.
+std::promise<void>* replacementStarted = nullptr;
+
 TEST(TemporaryFiles, AConsoleEventWaitsForAReplacementInProgress) {
   testing::TempDir dir;
   const std::string target = dir.write("page.html", "old");
@@ -192,11 +196,18 @@ TEST(TemporaryFiles, AConsoleEventWaitsForAReplacementInProgress) {
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
 
   // The replacement tries again for about a second while the target is held.
+  std::promise<void> started;
+  replacementStarted = &started;
+  SetReplacementStartedHook([] { replacementStarted->set_value(); });
   auto move = std::async(std::launch::async, [&] { return MoveTemporaryIntoPlace(path, target); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  auto handler = std::async(std::launch::async,
-                            [] { return RemoveTemporariesOnConsoleEvent(CTRL_CLOSE_EVENT); });
-  EXPECT_EQ(handler.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  started.get_future().wait();
+  SetReplacementStartedHook(nullptr);
+  std::promise<void> handling;
+  auto handler = std::async(std::launch::async, [&] {
+    handling.set_value();
+    return RemoveTemporariesOnConsoleEvent(CTRL_CLOSE_EVENT);
+  });
+  handling.get_future().wait();
   CloseHandle(holder);
 
   EXPECT_EQ(move.get(), 0);
