@@ -1,6 +1,13 @@
 #include "test_support.h"
 
+#ifndef _WIN32
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -33,7 +40,9 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string TempDir::file(std::string_view name) const { return (path_ / name).string(); }
+std::string TempDir::file(std::string_view name) const {
+  return (path_ / name).string();
+}
 
 std::string TempDir::write(std::string_view name, std::string_view bytes) const {
   const std::string path = file(name);
@@ -42,6 +51,48 @@ std::string TempDir::write(std::string_view name, std::string_view bytes) const 
   EXPECT_TRUE(out.good()) << "cannot write " << path;
   return path;
 }
+
+#ifndef _WIN32
+void RunAsUnprivilegedUser(const std::filesystem::path& dir, const std::function<void()>& body) {
+  if (::geteuid() != 0) {
+    body();
+    return;
+  }
+  constexpr uid_t kNobody = 65534;
+  constexpr gid_t kNogroup = 65534;
+  std::fflush(stdout);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int status = 0;
+    std::error_code error;
+    if (::chown(dir.c_str(), kNobody, kNogroup) != 0) status = 3;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, error);
+         status == 0 && it != std::filesystem::recursive_directory_iterator();
+         it.increment(error)) {
+      if (::lchown(it->path().c_str(), kNobody, kNogroup) != 0) status = 3;
+    }
+    if (status == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNogroup) != 0 || ::setuid(kNobody) != 0)) {
+      status = 4;
+    }
+    if (status == 0) {
+      body();
+      status = ::testing::Test::HasFailure() ? 1 : 0;
+    }
+    std::fflush(stdout);
+    ::_exit(status);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "as the user nobody: "
+      << (!WIFEXITED(status)         ? "the child did not exit"
+          : WEXITSTATUS(status) == 3 ? "the folder could not be handed over"
+          : WEXITSTATUS(status) == 4 ? "could not become nobody"
+                                     : "failed (see above)");
+}
+#endif
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

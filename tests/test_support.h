@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,13 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+#ifndef _WIN32
+// Runs `body` as a user whom permission bits stop: in this process when it is not root; as root,
+// in a child process that hands `dir` (and all in it) to the user "nobody" and drops to that user
+// first. The child's failures are printed as they happen and fail the calling test.
+void RunAsUnprivilegedUser(const std::filesystem::path& dir, const std::function<void()>& body);
+#endif
 
 // A whole file's bytes; fails the test when it cannot be read.
 std::string ReadFile(const std::string& path);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# An installed copy as a user meets it: installed into a prefix owned by root, run by an
-# unprivileged user with a config folder of their own. The settings come from the user's config
-# folder, the shipped entity list is used until the user has a list of their own, nothing is
-# written under the prefix, and the installed desktop entry, metadata and man page validate.
+# An installed copy as a user meets it: installed into a prefix the user may not write to, run by
+# an unprivileged user with a config folder of their own (as root: the prefix is root's and the
+# program runs as the user "nobody"; as anyone else: the prefix is made read-only and the program
+# runs as that user). The settings come from the user's config folder, the shipped entity list is
+# used until the user has a list of their own, nothing is written under the prefix, and the
+# installed desktop entry, metadata and man page validate.
 #   installed_copy_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -10,22 +12,24 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
-[ "$(id -u)" -eq 0 ] || { echo "needs root to install and to drop privileges; skipped"; exit 77; }
-command -v runuser >/dev/null || { echo "runuser missing; skipped"; exit 77; }
-
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 chmod 755 "$work"
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
-chmod -R a+rX,go-w "$prefix"
 home=$work/home
 mkdir -p "$home"
-chown nobody "$home"
-as_user() {
-  runuser -u nobody -- env -i HOME="$home" XDG_CONFIG_HOME="$home/config" PATH=/usr/bin:/bin \
-    QT_QPA_PLATFORM=offscreen "$@"
-}
+user_env=(env -i HOME="$home" XDG_CONFIG_HOME="$home/config" PATH=/usr/bin:/bin
+  QT_QPA_PLATFORM=offscreen)
+if [ "$(id -u)" -eq 0 ]; then
+  command -v runuser >/dev/null || fail "runuser (util-linux) is needed to run as nobody"
+  chmod -R a+rX,go-w "$prefix"
+  chown nobody "$home"
+  as_user() { runuser -u nobody -- "${user_env[@]}" "$@"; }
+else
+  chmod -R a+rX,a-w "$prefix"
+  as_user() { "${user_env[@]}" "$@"; }
+fi
 program=$prefix/bin/quillpress
 touch "$work/before"
 

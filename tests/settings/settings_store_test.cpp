@@ -9,9 +9,11 @@
 #include <csignal>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,83 +80,105 @@ TEST(SettingsStore, FilesWithoutUsableContentGiveTheDefaults) {
   }
 }
 
-TEST(SettingsStore, DirectoryInPlaceOfTheFileReadsDefaultsAndRefusesWrites) {
-  TempDir dir;
-  const std::string path = dir.file("quillpress.ini");
-  std::filesystem::create_directory(path);
-  SettingsStore store(path);
-  ExpectDefaults(store);
-  ExpectRefused(store, [&] { store.WriteBool(keys::kMain, keys::kURL, false); });
-  ExpectRefused(store, [&] { store.WriteString(keys::kMain, keys::kCSSFile, "x.css"); });
-  EXPECT_TRUE(std::filesystem::is_directory(path));
-  // A refused write leaves no lock file behind.
-  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"quillpress.ini"}));
+// A place the settings cannot be written to: every write is refused with the file's full path,
+// and the place is left as it was, without a lock file.
+struct RefusedWriteCase {
+  const char* name;
+  const char* file;     // the settings file, inside the test's folder
+  const char* content;  // written there first; nullptr for no file
+  // Makes the place refuse writes.
+  void (*arrange)(const TempDir& dir, const std::string& path);
+  bool readsTheFile;  // false: a read gives the defaults
+  // Permission bits stop every user but root: run as a user they stop.
+  bool asUnprivilegedUser = false;
+  // Found out only under the lock: the lock file stays, as after every write.
+  bool refusedUnderTheLock = false;
+};
+
+void PrintTo(const RefusedWriteCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
+constexpr char kKept[] = "[Main]\r\nURL=0\r\n";
+
+const RefusedWriteCase kRefusedWrites[] = {
+    {"DirectoryInPlaceOfTheFile", "quillpress.ini", nullptr,
+     [](const TempDir&, const std::string& path) { std::filesystem::create_directory(path); },
+     false},
+    {"MissingFolder", "gone/quillpress.ini", nullptr, [](const TempDir&, const std::string&) {},
+     false},
+    {"LockFileThatCannotBeOpened", "s.ini", kKept,
+     [](const TempDir&, const std::string& path) {
+       std::filesystem::create_directory(path + ".lock");
+     },
+     true},
+    // A file without write bits is refused even for root.
+    {"ReadOnlyFile", "s.ini", kKept,
+     [](const TempDir&, const std::string& path) { ASSERT_EQ(::chmod(path.c_str(), 0444), 0); },
+     true},
 #ifndef _WIN32
-// Opening a pipe for reading would wait for a writer forever.
-TEST(SettingsStore, PipeInPlaceOfTheFileReadsDefaultsAndRefusesWrites) {
-  TempDir dir;
-  const std::string path = dir.file("quillpress.ini");
-  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  SettingsStore store(path);
-  ExpectDefaults(store);
-  ExpectRefused(store, [&] { store.WriteBool(keys::kMain, keys::kURL, false); });
-  EXPECT_TRUE(std::filesystem::is_fifo(path));
-  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"quillpress.ini"}));
-}
+    // Opening a pipe for reading would wait for a writer forever.
+    {"PipeInPlaceOfTheFile", "quillpress.ini", nullptr,
+     [](const TempDir&, const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+     false},
+    {"FolderWithoutWriteRight", "s.ini", kKept,
+     [](const TempDir& dir, const std::string&) {
+       ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+     },
+     true, true},
+    // Replacing a file that exists but cannot be read would lose every other setting in it.
+    {"UnreadableFile", "s.ini", kKept,
+     [](const TempDir&, const std::string& path) { ASSERT_EQ(::chmod(path.c_str(), 0200), 0); },
+     false, true, true},
 #endif
+};
 
-TEST(SettingsStore, MissingFolderRefusesWrites) {
+class SettingsStoreRefusesWrites : public ::testing::TestWithParam<RefusedWriteCase> {};
+
+TEST_P(SettingsStoreRefusesWrites, AndLeavesThePlaceAsItWas) {
+  namespace fs = std::filesystem;
+  const RefusedWriteCase& c = GetParam();
   TempDir dir;
-  SettingsStore store(dir.file("gone/quillpress.ini"));
-  ExpectDefaults(store);
-  ExpectRefused(store, [&] { store.WriteInteger(keys::kMain, keys::kMinLineLength, 3); });
-  EXPECT_TRUE(ListDir(dir.path()).empty());
+  const std::string path = dir.file(c.file);
+  if (c.content != nullptr) dir.write(c.file, c.content);
+  c.arrange(dir, path);
+  const auto run = [&] {
+    const fs::file_type kind = fs::symlink_status(path).type();
+    std::vector<std::string> listed = ListDir(dir.path());
+    if (c.refusedUnderTheLock) {
+      listed.push_back(std::string(c.file) + ".lock");
+      std::sort(listed.begin(), listed.end());
+    }
+    SettingsStore store(path);
+    if (c.readsTheFile) {
+      EXPECT_FALSE(store.ReadBool(keys::kMain, keys::kURL, true));
+    } else {
+      ExpectDefaults(store);
+    }
+    ExpectRefused(store, [&] { store.WriteBool(keys::kMain, keys::kEntities, true); });
+    ExpectRefused(store, [&] { store.WriteString(keys::kMain, keys::kCSSFile, "x.css"); });
+    EXPECT_EQ(fs::symlink_status(path).type(), kind);
+    EXPECT_EQ(ListDir(dir.path()), listed);
+    if (c.content != nullptr) {
+      std::error_code ignored;
+      fs::permissions(path, fs::perms::owner_read, fs::perm_options::add, ignored);
+      EXPECT_EQ(ReadFile(path), c.content);
+    }
+  };
+#ifndef _WIN32
+  if (c.asUnprivilegedUser) {
+    testing::RunAsUnprivilegedUser(dir.path(), run);
+    return;
+  }
+#endif
+  run();
 }
 
-TEST(SettingsStore, LockFileThatCannotBeOpenedRefusesWrites) {
-  TempDir dir;
-  SettingsStore store(dir.write("s.ini", "[Main]\r\nURL=0\r\n"));
-  std::filesystem::create_directory(store.path() + ".lock");
-  ExpectRefused(store, [&] { store.WriteBool(keys::kMain, keys::kURL, true); });
-  EXPECT_EQ(ReadFile(store.path()), "[Main]\r\nURL=0\r\n");
-}
-
-// A file without write bits is refused even for root.
-TEST(SettingsStore, ReadOnlyFileIsKeptAndRefusesWrites) {
-  TempDir dir;
-  SettingsStore store(dir.write("s.ini", "[Main]\r\nURL=0\r\n"));
-  ASSERT_EQ(::chmod(store.path().c_str(), 0444), 0);
-  EXPECT_FALSE(store.ReadBool(keys::kMain, keys::kURL, true));
-  ExpectRefused(store, [&] { store.WriteBool(keys::kMain, keys::kURL, true); });
-  EXPECT_EQ(ReadFile(store.path()), "[Main]\r\nURL=0\r\n");
-  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"s.ini"}));
-}
+INSTANTIATE_TEST_SUITE_P(Places, SettingsStoreRefusesWrites, ::testing::ValuesIn(kRefusedWrites),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // Permission bits, symbolic links and fork() are POSIX's; Windows has its own cases below.
 #ifndef _WIN32
-TEST(SettingsStore, FolderWithoutWriteRightRefusesWrites) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
-  TempDir dir;
-  SettingsStore store(dir.write("s.ini", "[Main]\r\nURL=0\r\n"));
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-  ExpectRefused(store, [&] { store.WriteBool(keys::kMain, keys::kURL, true); });
-  EXPECT_EQ(ReadFile(store.path()), "[Main]\r\nURL=0\r\n");
-}
-
-// Replacing a file that exists but cannot be read would lose every other setting in it.
-TEST(SettingsStore, UnreadableFileIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may read any file";
-  TempDir dir;
-  SettingsStore store(dir.write("s.ini", "[Main]\r\nURL=0\r\n"));
-  ASSERT_EQ(::chmod(store.path().c_str(), 0200), 0);
-  ExpectDefaults(store);
-  ExpectRefused(store, [&] { store.WriteBool(keys::kMain, keys::kEntities, true); });
-  ASSERT_EQ(::chmod(store.path().c_str(), 0600), 0);
-  EXPECT_EQ(ReadFile(store.path()), "[Main]\r\nURL=0\r\n");
-}
-
 TEST(SettingsStore, WritesKeepThePermissionBits) {
   TempDir dir;
   SettingsStore store(dir.write("s.ini", ""));
