@@ -35,6 +35,38 @@ install_missing_packages() {
     "${missing[@]}"
 }
 
+# run_ctest DIR [ctest options...]
+# Runs DIR's tests; afterwards each test that did not run is named with what it printed, which says
+# why (ctest's own summary only names it). Returns ctest's status.
+run_ctest() {
+  local dir=$1
+  shift
+  local report="$dir/Testing/junit.xml"
+  local status=0
+  rm -f "$report"
+  ctest --no-tests=error --test-dir "$dir" --output-on-failure --output-junit "$report" "$@" ||
+    status=$?
+  [ -f "$report" ] && awk '
+    /<testcase / {
+      name = $0
+      sub(/.*<testcase name="/, "", name)
+      sub(/".*/, "", name)
+      skipped = /status="notrun"/
+      output = 0
+      if (skipped) print "skipped: " name
+      next
+    }
+    skipped && /<system-out>/ { output = 1; sub(/.*<system-out>/, "") }
+    skipped && output {
+      ended = sub(/<\/system-out>.*/, "")
+      # The lines of GoogleTest itself say nothing of the reason.
+      gsub(/&lt;/, "<"); gsub(/&gt;/, ">"); gsub(/&quot;/, "\""); gsub(/&amp;/, "\\&")
+      if ($0 != "" && $0 !~ /^(\[|Running main|Note: )/) print "    " $0
+      if (ended) output = 0
+    }' "$report"
+  return $status
+}
+
 # configure_and_build DIR [cmake options...] [-- targets...]
 configure_and_build() {
   local dir=$1
