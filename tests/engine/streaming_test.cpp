@@ -3,6 +3,8 @@
 // joined paragraph also falls across the edges of two buffer fills and two pieces of a long line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,11 @@ struct Text {
   const char* name;
   std::string bytes;
 };
+
+// GoogleTest shows a case's parameter by its name, not its bytes.
+void PrintTo(const Text& text, std::ostream* out) {
+  *out << text.name;
+}
 
 const std::vector<Text>& Texts() {
   static const std::vector<Text> texts = {
@@ -103,15 +110,34 @@ void ExpectSameBody(std::string_view text, const BodyOptions& options, std::size
   }
 }
 
+// The sizes of buffer a text of `length` bytes is read through: every size up to past its end, so
+// that each byte meets every place in a fill, and one larger than any text. The Windows build's
+// tests run under an emulator, some forty times slower: there the sizes that bring each byte to
+// a fill's edge (1 to 3), a few more, and those around the text's end.
+std::vector<std::size_t> BufferSizes(std::size_t length) {
+  std::vector<std::size_t> sizes;
+#ifdef _WIN32
+  for (std::size_t size : {1, 2, 3, 5, 8, 13}) {
+    if (size < length) sizes.push_back(size);
+  }
+  for (std::size_t size = std::max<std::size_t>(length, 1); size <= length + 2; ++size)
+    sizes.push_back(size);
+#else
+  for (std::size_t size = 1; size <= length + 2; ++size)
+    sizes.push_back(size);
+#endif
+  sizes.push_back(std::size_t{1} << 20);
+  return sizes;
+}
+
 class StreamingEdges : public ::testing::TestWithParam<Text> {};
 
 TEST_P(StreamingEdges, EveryBufferSizeGivesTheComposedBody) {
   const Text& text = GetParam();
   for (const BodyOptions& options : EveryOptionCombination()) {
-    for (std::size_t size = 1; size <= text.bytes.size() + 2; ++size) {
+    for (const std::size_t size : BufferSizes(text.bytes.size())) {
       ExpectSameBody(text.bytes, options, size, text.name);
     }
-    ExpectSameBody(text.bytes, options, std::size_t{1} << 20, text.name);
   }
 }
 
