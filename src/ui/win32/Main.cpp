@@ -8,6 +8,7 @@
 
 #include "base/file_io.h"
 #include "ui/min_length.h"
+#include "ui/win32/path_text.h"
 #include "ui/win32/window_ids.h"
 
 namespace quillpress {
@@ -189,12 +190,8 @@ void TMainForm::refreshStatus() {
     SIZE fixed{};
     const std::string ends = status_.before + status_.after;
     GetTextExtentPoint32A(dc, ends.c_str(), static_cast<int>(ends.size()), &fixed);
-    std::string path = status_.path;
-    path.append(4, '\0');  // DT_MODIFYSTRING may add up to four characters
-    RECT room{0, 0, std::max<LONG>(area.right - Scale(12) - fixed.cx, Scale(40)), area.bottom};
-    DrawTextA(dc, path.data(), static_cast<int>(status_.path.size()), &room,
-              DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS | DT_MODIFYSTRING | DT_CALCRECT);
-    path.resize(path.find('\0'));
+    const std::string path =
+        ShortenPath(dc, status_.path, std::max<LONG>(area.right - Scale(12) - fixed.cx, Scale(40)));
     SelectObject(dc, previous);
     ReleaseDC(StatusBar, dc);
     shown = status_.before + path + status_.after;

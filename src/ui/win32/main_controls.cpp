@@ -12,6 +12,7 @@
 #include "base/build_info.h"
 #include "ui/min_length.h"
 #include "ui/win32/Main.h"
+#include "ui/win32/path_text.h"
 #include "ui/win32/program_icon.h"
 #include "ui/win32/window_ids.h"
 
@@ -361,9 +362,8 @@ void TMainForm::DrawPathPanel(const DRAWITEMSTRUCT& item) const {
   InflateRect(&area, -(Scale(kPanelIndent) + 1), 0);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  // A long path loses its middle, so that the file's name stays in sight.
-  DrawTextA(dc, text.c_str(), -1, &area,
-            DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+  const std::string shown = ShortenPath(dc, text, area.right - area.left);
+  DrawTextA(dc, shown.c_str(), -1, &area, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
   SelectObject(dc, previous);
 }
 
