@@ -7,7 +7,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 PACKAGES=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev
   xvfb xauth fonts-dejavu-core fonts-liberation desktop-file-utils
   opensp w3c-sgml-lib clang libclang-rt-14-dev xdotool
   appstream man-db dpkg-dev

@@ -14,8 +14,32 @@ namespace {
 class FileChangedCategory : public std::error_category {
  public:
   const char* name() const noexcept override { return "quillpress.input"; }
-  std::string message(int) const override { return "The file changed while it was being read"; }
+  std::string message(int code) const override {
+    return code == kUnknownSize ? "The size of the file is not known"
+                                : "The file changed while it was being read";
+  }
+  static constexpr int kChanged = 1;
+  static constexpr int kUnknownSize = 2;
 };
+
+const FileChangedCategory& InputCategory() {
+  static const FileChangedCategory category;
+  return category;
+}
+
+// What of `st` tells one state of the file from another. Windows keeps no change time here, and
+// others cannot write the file while it is open for reading there.
+FileStamp StampOfStat(const StatBuf& st) {
+  FileStamp stamp;
+  stamp.size = static_cast<std::uint64_t>(st.st_size);
+  stamp.modified = ModificationTime(st);
+#ifndef _WIN32
+  stamp.device = static_cast<std::uint64_t>(st.st_dev);
+  stamp.file = static_cast<std::uint64_t>(st.st_ino);
+  stamp.changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+#endif
+  return stamp;
+}
 
 [[noreturn]] void ThrowChanged() {
   throw std::system_error(FileChangedError());
@@ -24,15 +48,27 @@ class FileChangedCategory : public std::error_category {
 }  // namespace
 
 std::error_code FileChangedError() {
-  static const FileChangedCategory category;
-  return {1, category};
+  return {FileChangedCategory::kChanged, InputCategory()};
+}
+
+std::error_code UnknownSizeError() {
+  return {FileChangedCategory::kUnknownSize, InputCategory()};
 }
 
 InputFile::InputFile(const std::string& path) {
   StatBuf st{};
   fd_ = OpenRegularFile(path, st);
   size_ = static_cast<std::uint64_t>(st.st_size);
-  modified_ = ModificationTime(st);
+  stamp_ = StampOfStat(st);
+  // A file of /proc or /sys says it is empty whatever it holds: reading it as empty would make an
+  // empty document of it.
+  char first = 0;
+  if (size_ == 0 && ReadAt(fd_, &first, 1, 0) > 0) {
+    StatBuf now{};
+    const bool grew = StatFd(fd_, &now) == 0 && now.st_size != 0;
+    CloseFd(fd_);
+    throw std::system_error(grew ? FileChangedError() : UnknownSizeError(), path);
+  }
 #if defined(POSIX_FADV_SEQUENTIAL)
   (void)::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
@@ -51,7 +87,13 @@ std::size_t InputFile::read(char* to, std::size_t n) {
       ThrowLastError("read");
     }
     if (got == 0) ThrowChanged();  // shorter than when it was opened
-    position_ += static_cast<std::uint64_t>(got);
+    const std::uint64_t end = position_ + static_cast<std::uint64_t>(got);
+    if (position_ <= fingerprintedTo_ && end > fingerprintedTo_) {
+      fingerprint_.add(to + (fingerprintedTo_ - position_),
+                       static_cast<std::size_t>(end - fingerprintedTo_));
+      fingerprintedTo_ = end;
+    }
+    position_ = end;
     return static_cast<std::size_t>(got);
   }
   return 0;
@@ -60,6 +102,11 @@ std::size_t InputFile::read(char* to, std::size_t n) {
 void InputFile::seek(std::uint64_t offset) {
   if (SeekFd(fd_, static_cast<long long>(offset)) < 0) ThrowLastError("seek");
   position_ = offset;
+}
+
+void InputFile::fingerprintFrom(std::uint64_t offset) {
+  fingerprint_.reset();
+  fingerprintedTo_ = offset;
 }
 
 void InputFile::readAt(std::uint64_t offset, char* to, std::size_t n) {
@@ -79,9 +126,7 @@ void InputFile::readAt(std::uint64_t offset, char* to, std::size_t n) {
 void InputFile::throwIfChanged() const {
   StatBuf st{};
   if (StatFd(fd_, &st) != 0) ThrowLastError("stat");
-  if (static_cast<std::uint64_t>(st.st_size) != size_ || ModificationTime(st) != modified_) {
-    ThrowChanged();
-  }
+  if (!(StampOfStat(st) == stamp_)) ThrowChanged();
 }
 
 std::size_t MemorySource::read(char* to, std::size_t n) {

@@ -6,11 +6,18 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/file_facts.h"
+#include "base/fingerprint.h"
+
 namespace quillpress {
 
 // The error of an input that changed while it was being read: it grew, shrank or was rewritten.
 // Its message is "The file changed while it was being read".
 std::error_code FileChangedError();
+
+// The error of a file that says it is empty but has bytes (as those of /proc and /sys do): its
+// end cannot be told in advance. Its message is "The size of the file is not known".
+std::error_code UnknownSizeError();
 
 // Bytes read in order, with a way back to an earlier place: what a line reader needs.
 class ByteSource {
@@ -30,11 +37,14 @@ class ByteSource {
 //
 // Reading stops at the size the file had when it was opened, so a file that another program
 // keeps appending to still has an end. A file that ends sooner throws FileChangedError(), and
-// throwIfChanged() tells whether its size or modification time moved since it was opened.
+// throwIfChanged() tells whether its size, times or identity moved since it was opened. The bytes
+// read are fingerprinted, so that two readings can be compared even where a change leaves the
+// times alone (a write through a shared mapping already written to).
 class InputFile : public ByteSource {
  public:
   // Throws std::system_error: the system's error, EISDIR for a folder, EINVAL for anything else
-  // that is no regular file (a pipe or a device could block or never end).
+  // that is no regular file (a pipe or a device could block or never end), UnknownSizeError()
+  // for a file that says it is empty but is not.
   explicit InputFile(const std::string& path);
   ~InputFile() override;
   InputFile(const InputFile&) = delete;
@@ -45,15 +55,23 @@ class InputFile : public ByteSource {
   void readAt(std::uint64_t offset, char* to, std::size_t n) override;
 
   std::uint64_t size() const { return size_; }
-  // Throws FileChangedError() when the file's size or modification time differ from when it was
-  // opened.
+  // Throws FileChangedError() when the file's size, modification or change time or identity
+  // differ from when it was opened.
   void throwIfChanged() const;
+  // Starts a fingerprint of the bytes from `offset` on, each taken once, in order, as read()
+  // passes over them for the first time since (a reading that goes back over some takes them
+  // again only past where it had been).
+  void fingerprintFrom(std::uint64_t offset);
+  // The fingerprint of the bytes taken since fingerprintFrom.
+  std::uint64_t fingerprint() const { return fingerprint_.value(); }
 
  private:
   int fd_ = -1;
   std::uint64_t size_ = 0;
-  long long modified_ = 0;
+  FileStamp stamp_;
   std::uint64_t position_ = 0;
+  Fingerprint fingerprint_;
+  std::uint64_t fingerprintedTo_ = 0;  // where the bytes fingerprinted end
 };
 
 // Bytes in memory as a source; the bytes must outlive it.

@@ -1,6 +1,5 @@
 #include "engine/job.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -21,15 +20,34 @@ namespace quillpress {
 
 namespace {
 
-// Runs `step`, which reads `path`; a system error in it is the file's open error.
+// The error of memory running out.
+std::system_error OutOfMemory() {
+  return std::system_error(std::make_error_code(std::errc::not_enough_memory));
+}
+
+// Runs `step`, which reads `path`; a system error in it, or memory running out, is the file's
+// open error.
 template <typename Step>
 auto Reading(const std::string& path, Step&& step) {
   try {
     return step();
   } catch (const std::system_error& e) {
     throw CannotOpenFile(path, e);
+  } catch (const std::bad_alloc&) {
+    throw CannotOpenFile(path, OutOfMemory());
   }
 }
+
+// The file a job is working on, which a failure outside any one step is told against: the input
+// until the document is opened, then the document.
+struct Phase {
+  const std::string* file = nullptr;
+  bool creating = false;
+
+  Error failure(const std::system_error& e) const {
+    return creating ? CannotCreateFile(*file, e) : CannotOpenFile(*file, e);
+  }
+};
 
 // Output expands a line's bytes: a markup character becomes six, a marker up to nine, an entity
 // its replacement. Lines are taken whole only while their output stays within a few megabytes;
@@ -86,6 +104,8 @@ class OutputDocument : public ParagraphSink {
       step();
     } catch (const std::system_error& e) {
       throw CannotCreateFile(writer_.target(), e);
+    } catch (const std::bad_alloc&) {
+      throw CannotCreateFile(writer_.target(), OutOfMemory());
     }
   }
 
@@ -187,19 +207,21 @@ FirstReading ReadFirst(InputFile& input, LineReader& reader, bool join, int minL
   Utf8Check check;
   if (detect) reader.checkUtf8(&check);
   counting.rewind(first.start);
+  input.fingerprintFrom(first.start);
   first.lines = counting.count();
   reader.checkUtf8(nullptr);
   first.utf8 = detect && check.wellFormed() && (first.start > 0 || check.multiByte());
   if (first.start > 0 && !first.utf8) {
     first.start = 0;
     counting.rewind(0);
+    input.fingerprintFrom(0);
     first.lines = counting.count();
   }
   return first;
 }
 
 ConversionResult Run(const ConversionRequest& request, JobOptions& options, EmphasisState& emphasis,
-                     TConversionObserver& observer) {
+                     TConversionObserver& observer, Phase& phase) {
   if (!observer.windowVisible()) observer.showTrayIcon();
   observer.setBusyCursor();
   if (IsRegularFile(request.target) &&
@@ -219,10 +241,12 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
   const bool detect = options.detectUtf8();
   const FirstReading first =
       Reading(source, [&] { return ReadFirst(input, reader, join, minLineLength, detect); });
+  const std::uint64_t counted = input.fingerprint();
   observer.setProgressMax(static_cast<std::size_t>(first.lines));
   observer.setStatus("Converting...");
 
   OutputDocument output(request.target);
+  phase = {&request.target, true};
   output.write(Head(Title(request.title, detect), options));
 
   const bool links = options.links();
@@ -245,12 +269,17 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
   // Write errors come out of the sink as the document's error; what is left is the input's.
   const bool whole = Reading(source, [&] {
     lines.rewind(first.start);
+    input.fingerprintFrom(first.start);
     return WriteBody(lines, stages, input, output, progress);
   });
   if (!whole) return ConversionResult::kStopped;
   // The document is what the second reading saw; if the file changed meanwhile, it is no
-  // document of any one version of it.
-  Reading(source, [&] { input.throwIfChanged(); });
+  // document of any one version of it. The two readings' fingerprints also show a change that
+  // left the file's times alone.
+  Reading(source, [&] {
+    input.throwIfChanged();
+    if (input.fingerprint() != counted) throw std::system_error(FileChangedError());
+  });
   output.write(kDocumentTail);
   output.commit();
   observer.setStatus("Finished");
@@ -262,10 +291,11 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
 ConversionResult RunConversion(const ConversionRequest& request, JobOptions& options,
                                EmphasisState& emphasis, TConversionObserver& observer) {
   ConversionResult result = ConversionResult::kFailed;
+  Phase phase{&request.source, false};
   try {
-    result = Run(request, options, emphasis, observer);
+    result = Run(request, options, emphasis, observer, phase);
   } catch (const std::bad_alloc&) {
-    observer.showError(std::generic_category().message(ENOMEM));
+    observer.showError(phase.failure(OutOfMemory()).what());
   } catch (const std::exception& e) {
     observer.showError(e.what());
   }

@@ -1,8 +1,12 @@
 #include "engine/convert.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/mman.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -310,7 +314,44 @@ TEST_F(ConvertFileTest, ALargeTextInSeveralFillsGivesTheDocumentOfOneReading) {
 }
 
 #ifndef _WIN32  // Windows lets nobody write to a file the job reads
+// Writes other bytes over the first ones of `path`, keeping its size, and puts its modification
+// time back as `touch -r` would.
+void RewriteKeepingTimes(const std::string& path) {
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  std::fstream(path, std::ios::in | std::ios::out | std::ios::binary) << "REWRITTEN";
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// The first page of a file mapped shared, and written to once, so that the page is dirty before
+// a job opens the file.
+class SharedMapping {
+ public:
+  ~SharedMapping() { unmap(); }
+  void map(const std::string& path) {
+    unmap();
+    const int fd = ::open(path.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    bytes_ = static_cast<char*>(::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+    ::close(fd);
+    ASSERT_NE(bytes_, MAP_FAILED);
+    // Volatile, so that writing the byte it holds is not left out.
+    static_cast<volatile char*>(bytes_)[0] = bytes_[0];
+  }
+  char& at(std::size_t i) { return bytes_[i]; }
+
+ private:
+  static constexpr std::size_t kSize = 4096;
+  void unmap() {
+    if (bytes_ != nullptr && bytes_ != MAP_FAILED) ::munmap(bytes_, kSize);
+    bytes_ = nullptr;
+  }
+  char* bytes_ = nullptr;
+};
+
 TEST_F(ConvertFileTest, AnInputThatChangesWhileReadGivesNoDocument) {
+  SharedMapping mapping;
   struct Case {
     const char* name;
     std::string text;
@@ -325,10 +366,17 @@ TEST_F(ConvertFileTest, AnInputThatChangesWhileReadGivesNoDocument) {
        [](const std::string& path) { std::ofstream(path, std::ios::app) << "three\n"; }},
       {"is cut short", pages,
        [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 10), 0); }},
+      {"is rewritten in place, its modification time put back", pages,
+       [](const std::string& path) { RewriteKeepingTimes(path); }},
+      // A write through a mapping whose page is written to already changes neither time: only
+      // the bytes tell.
+      {"is rewritten through a shared mapping written to before", pages,
+       [&](const std::string&) { mapping.at(5) = 'X'; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string source = dir_.write("c.txt", c.text);
+    mapping.map(source);
     const std::string target = dir_.write("c.html", "old");
     observer_.calls.clear();
     // Between counting the lines and converting them, another program changes the input.

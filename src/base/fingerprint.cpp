@@ -1,0 +1,31 @@
+#include "base/fingerprint.h"
+
+// Header-only: the functions are compiled here, so no library is linked (nor shipped on Windows).
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+namespace quillpress {
+
+struct Fingerprint::State {
+  XXH3_state_t xxh3;
+};
+
+Fingerprint::Fingerprint() : state_(std::make_unique<State>()) {
+  reset();
+}
+
+Fingerprint::~Fingerprint() = default;
+
+void Fingerprint::reset() {
+  (void)XXH3_64bits_reset(&state_->xxh3);
+}
+
+void Fingerprint::add(const char* bytes, std::size_t n) {
+  (void)XXH3_64bits_update(&state_->xxh3, bytes, n);
+}
+
+std::uint64_t Fingerprint::value() const {
+  return XXH3_64bits_digest(&state_->xxh3);
+}
+
+}  // namespace quillpress
