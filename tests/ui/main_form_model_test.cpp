@@ -295,7 +295,7 @@ TEST_F(MainFormModelTest, TheLinksAskTheShell) {
   model.lbFilenameMouseDown(false);
   model.lbFilenameMouseDown(true);
   model.homeurlClick();
-  const std::string folder = dir_.path().string() + "/";
+  const std::string folder = (dir_.path() / "").string();
   EXPECT_EQ(shell_->requests,
             (std::vector<std::string>{"open " + TargetFile, "explore " + folder,
                                       "open " + std::string(kHomePageAddress) + "/"}));
