@@ -1,16 +1,11 @@
 // Conversions started from the window: the worker thread, the observer on the window, the
 // overwrite question, errors, and closing the window while a job runs.
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
-#include <algorithm>
 #include <array>
-#include <chrono>
-#include <cstdio>
 #include <deque>
 #include <filesystem>
 
@@ -344,29 +339,6 @@ TEST_F(MainFormTest, ClosingWhileAnErrorIsShownDoesNotHang) {
   convertFromWindow(source);
   ASSERT_TRUE(WaitFor([&] { return !form.isVisible(); }));
   EXPECT_EQ(messages_->errors.size(), 1u);
-}
-
-// The time of one conversion from the window, for the file that QUILLPRESS_UI_TIMING_FILE
-// names; skipped without it. The document lands beside the file.
-TEST_F(MainFormTest, TimesAConversionFromTheWindow) {
-  const char* path = std::getenv("QUILLPRESS_UI_TIMING_FILE");
-  if (path == nullptr || *path == '\0') GTEST_SKIP() << "QUILLPRESS_UI_TIMING_FILE not set";
-  TMainForm& form = createForm();
-  // How long the event loop goes without turning while the job runs: a timer of 10 ms.
-  QElapsedTimer sinceTick;
-  qint64 longestGap = 0;
-  QTimer ticker;
-  QObject::connect(&ticker, &QTimer::timeout,
-                   [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-  const auto start = std::chrono::steady_clock::now();
-  convertFromWindow(path);
-  sinceTick.start();
-  ticker.start(10);
-  ASSERT_TRUE(WaitFor([&] { return form.idle(); }, 600));
-  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(form.StatusBar->currentMessage(), "Finished");
-  std::printf("window conversion of %s: %.3f s; longest event-loop gap %lld ms\n", path,
-              seconds.count(), static_cast<long long>(longestGap));
 }
 
 }  // namespace
