@@ -227,6 +227,47 @@ TEST_F(InputFileTest, AnUnchangedFileReadsWholeAndAgainAfterASeek) {
   EXPECT_NO_THROW(file.throwIfChanged());
 }
 
+// The fingerprint of a reading covers each byte once, in order, however often the reading goes
+// back over some; other bytes give another.
+TEST_F(InputFileTest, AReadingThatGoesBackHasTheFingerprintOfOneStraightReading) {
+  const std::string path = dir_.write("print.txt", "0123456789abcdef");
+  InputFile file(path);
+  file.seek(2);
+  file.fingerprintFrom(2);
+  EXPECT_EQ(read(file), "23456789abcdef");
+  const std::uint64_t straight = file.fingerprint();
+
+  file.seek(2);
+  file.fingerprintFrom(2);
+  char some[6];
+  ASSERT_EQ(file.read(some, sizeof some), sizeof some);
+  file.seek(3);
+  EXPECT_EQ(read(file), "3456789abcdef");
+  EXPECT_EQ(file.fingerprint(), straight);
+
+  InputFile other(dir_.write("other.txt", "0123456789abcdeF"));
+  other.seek(2);
+  other.fingerprintFrom(2);
+  read(other);
+  EXPECT_NE(other.fingerprint(), straight);
+}
+
+#ifdef __linux__
+// /proc says its files are empty whatever they hold: read as empty they would make an empty
+// document.
+TEST_F(InputFileTest, RefusesAFileThatSaysItIsEmptyButIsNot) {
+  try {
+    InputFile file("/proc/version");
+    ADD_FAILURE() << "opened";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code(), UnknownSizeError());
+    EXPECT_EQ(e.code().message(), "The size of the file is not known");
+  }
+  InputFile empty(dir_.write("empty.txt", ""));
+  EXPECT_EQ(read(empty), "");
+}
+#endif
+
 TEST_F(InputFileTest, RefusesWhatIsNoRegularFile) {
   struct Case {
     const char* name;

@@ -236,6 +236,50 @@ TEST_F(CommandLine, RejectsWhatIsNotARegularFile) {
   EXPECT_FALSE(fs::exists(dir_.path() / "folder.html"));
 }
 
+// Another program changes the input between the job's two readings (a preloaded library pauses
+// the job there), in ways that leave its size and modification time as they were: the job
+// stops with the input's error and leaves nothing.
+TEST_F(CommandLine, AnInputChangedBetweenTheReadingsGivesNoDocument) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> change;
+  };
+  const std::string source = fs::canonical(dir_.path()).string() + "/in.txt";
+  const Case cases[] = {
+      {"write() and touch -r",
+       {{"QUILLPRESS_TEST_PAUSE_COMMAND",
+         "touch -r in.txt stamp && printf REWRITTEN 1<>in.txt && "
+         "touch -r stamp in.txt && rm stamp"}}},
+      {"a write through a shared mapping written to before",
+       {{"QUILLPRESS_TEST_PAUSE_MAP_WRITE", "REWRITTEN"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.write("in.txt", "the first version of the text\nand its second line\n");
+    testing::RunOptions options;
+    options.environment = c.change;
+    options.environment.emplace_back("LD_PRELOAD", QUILLPRESS_PAUSE_BETWEEN_PASSES);
+    options.environment.emplace_back("QUILLPRESS_TEST_PAUSE_FILE", source);
+    const auto result = RunProgram(program_, {"in.txt"}, dir_.path().string(), options);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.err,
+              "quillpress: Cannot open file \"in.txt\". The file changed while it "
+              "was being read\n");
+    EXPECT_EQ(ReadFile(source).rfind("REWRITTEN", 0), 0u) << "the input was not changed";
+    EXPECT_EQ(testing::ListDir(dir_.path()), (std::vector<std::string>{"in.txt", "quillpress"}));
+  }
+}
+
+// A file of /proc says it is empty whatever it holds: it is refused, not made an empty document.
+TEST_F(CommandLine, AFileOfUnknownSizeIsRefused) {
+  fs::create_symlink("/proc/version", dir_.path() / "x.txt");
+  const auto result = run({"x.txt"});
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_EQ(result.err,
+            "quillpress: Cannot open file \"x.txt\". The size of the file is not known\n");
+  EXPECT_FALSE(fs::exists(dir_.path() / "x.html"));
+}
+
 TEST_F(CommandLine, AnswersOptionsWithoutAWindow) {
   const auto help = run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
