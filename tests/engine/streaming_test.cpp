@@ -111,22 +111,19 @@ void ExpectSameBody(std::string_view text, const BodyOptions& options, std::size
 }
 
 // The sizes of buffer a text of `length` bytes is read through: every size up to past its end, so
-// that each byte meets every place in a fill, and one larger than any text. The Windows build's
-// tests run under an emulator, some forty times slower: there the sizes that bring each byte to
-// a fill's edge (1 to 3), a few more, and those around the text's end.
+// that each byte meets every place in a fill, and one larger than any text of the table. That one
+// is 1 MiB natively; the Windows build's tests run under Wine, where each fresh mebibyte costs a
+// few milliseconds and 1 MiB made this table thirty times slower, so there it is 4 KiB.
 std::vector<std::size_t> BufferSizes(std::size_t length) {
-  std::vector<std::size_t> sizes;
 #ifdef _WIN32
-  for (std::size_t size : {1, 2, 3, 5, 8, 13}) {
-    if (size < length) sizes.push_back(size);
-  }
-  for (std::size_t size = std::max<std::size_t>(length, 1); size <= length + 2; ++size)
-    sizes.push_back(size);
+  constexpr std::size_t kLargerThanAnyText = 4096;
 #else
+  constexpr std::size_t kLargerThanAnyText = std::size_t{1} << 20;
+#endif
+  std::vector<std::size_t> sizes;
   for (std::size_t size = 1; size <= length + 2; ++size)
     sizes.push_back(size);
-#endif
-  sizes.push_back(std::size_t{1} << 20);
+  sizes.push_back(std::max(kLargerThanAnyText, length + 3));
   return sizes;
 }
 
