@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 
 #include "engine/document.h"
 #include "engine/entity_list.h"
@@ -390,6 +391,49 @@ TEST_F(ConvertFileTest, AnInputThatChangesWhileReadGivesNoDocument) {
   }
 }
 #endif
+
+// Options whose stylesheet is asked for once the document has been started.
+class StylesheetOptions : public FixedJobOptions {
+ public:
+  std::function<void()> onStylesheet;
+  std::string stylesheetFile() override {
+    onStylesheet();
+    return FixedJobOptions::stylesheetFile();
+  }
+};
+
+// Memory that runs out is the error of the file the job was working on: the input until the
+// document is started, then the document.
+TEST_F(ConvertFileTest, MemoryRunningOutNamesTheFile) {
+  const auto outOfMemory = [] { throw std::bad_alloc(); };
+  StylesheetOptions options;
+  options.includeCss = true;
+  options.onStylesheet = [] {};
+  Options = &options;
+  const std::string source = dir_.write("m.txt", "text\n");
+  const std::string target = dir_.file("m.html");
+  struct Case {
+    const char* name;
+    std::function<void()>* when;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"counting", &observer_.onProgressMax,
+       "Cannot open file \"" + source + "\". Cannot allocate memory"},
+      {"writing", &options.onStylesheet,
+       "Cannot create file \"" + target + "\". Cannot allocate memory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    observer_.calls.clear();
+    observer_.onProgressMax = [] {};
+    options.onStylesheet = [] {};
+    *c.when = outOfMemory;
+    EXPECT_EQ(convert(source), ConversionResult::kFailed);
+    EXPECT_EQ(observer_.callsStartingWith("showError"), Calls{"showError " + c.message});
+    EXPECT_EQ(testing::ListDir(dir_.path()), Calls{"m.txt"});
+  }
+}
 
 TEST(DocumentTitle, RemovesEveryHtmlExactly) {
   EXPECT_EQ(DocumentTitle("/d/x.html.html"), "x");
