@@ -10,7 +10,8 @@
 #include "ui/qt/dialogs.h"
 #include "ui/qt/file_dialogs.h"
 #include "ui/qt/icons.h"
-#include "ui/qt/tray_observer.h"
+#include "ui/qt/tray_icon.h"
+#include "ui/tray_observer.h"
 
 namespace quillpress {
 
@@ -37,7 +38,9 @@ bool QtHasPlatformPlugin(const char* name) {
 int RunWithTray(int& argc, char** argv, const std::function<int(TConversionObserver&)>& run) {
   QApplication app(argc, argv);
   SetUpApplication();
-  TrayObserver observer;
+  QtNotificationIcon icon;
+  const std::unique_ptr<MessageBoxes> boxes = CreateMessageBoxes();
+  TrayObserver observer(icon, *boxes);
   return run(observer);
 }
 

@@ -13,7 +13,7 @@
 #include "ui/win32/file_dialog.h"
 #include "ui/win32/message_boxes.h"
 #include "ui/win32/tray_icon.h"
-#include "ui/win32/tray_observer.h"
+#include "ui/tray_observer.h"
 #include "ui/win32/win32_shell.h"
 
 namespace quillpress {

@@ -4,18 +4,9 @@
 
 #include <string>
 
-namespace quillpress {
+#include "ui/tray_observer.h"
 
-// The program's icon in the notification area, with a hint.
-class NotificationIcon {
- public:
-  virtual ~NotificationIcon() = default;
-  // Puts the icon there with `hint`.
-  virtual void show(const std::string& hint) = 0;
-  virtual void setHint(const std::string& hint) = 0;
-  // Takes the icon away.
-  virtual void remove() = 0;
-};
+namespace quillpress {
 
 // Shell_NotifyIcon with the program's icon, on a hidden window of its own. The hint is cut to
 // the 127 characters the notification area keeps.

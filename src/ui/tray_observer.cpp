@@ -1,4 +1,4 @@
-#include "ui/win32/tray_observer.h"
+#include "ui/tray_observer.h"
 
 namespace quillpress {
 

@@ -1,10 +1,22 @@
 #pragma once
 
+#include <string>
+
 #include "engine/observer.h"
-#include "ui/win32/tray_icon.h"
 #include "ui/window_parts.h"
 
 namespace quillpress {
+
+// The program's icon in the notification area, with a hint; each front end has one.
+class NotificationIcon {
+ public:
+  virtual ~NotificationIcon() = default;
+  // Puts the icon there with `hint`.
+  virtual void show(const std::string& hint) = 0;
+  virtual void setHint(const std::string& hint) = 0;
+  // Takes the icon away.
+  virtual void remove() = 0;
+};
 
 // The observer of a command-line conversion: no window, the program's icon in the notification
 // area with the hint "quillpress" and then the progress, message boxes for the question and the
