@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,11 @@ struct HandlerCase {
   // The view's log after the window was created.
   std::vector<std::string> shown;
 };
+
+// A failing case reads as its name.
+void PrintTo(const HandlerCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class HandlerTest : public MainFormModelTest, public ::testing::WithParamInterface<HandlerCase> {};
 
