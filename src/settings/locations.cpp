@@ -9,7 +9,9 @@
 #include "base/file_io.h"
 #include "base/file_names.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -22,6 +24,55 @@ std::string Variable(const char* name) {
   return value != nullptr ? std::string(value) : std::string();
 }
 
+#ifdef _WIN32
+// Whether this process's user may add a file to the folder, by the folder's access rights (Program
+// Files lets users only read). A folder whose rights cannot be read counts as writable, so that
+// the files stay beside the program.
+bool MayAddFiles(const std::string& folder) {
+  std::string path = folder.empty() ? std::string(".") : folder;
+  // "C:\Program Files\quillpress\" names the folder without its last backslash; "C:\" keeps it.
+  if (path.size() > 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  const SECURITY_INFORMATION parts =
+      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  DWORD size = 0;
+  GetFileSecurityA(path.c_str(), parts, nullptr, 0, &size);
+  if (size == 0) return true;
+  std::string descriptor(size, '\0');
+  if (!GetFileSecurityA(path.c_str(), parts, descriptor.data(), size, &size)) return true;
+  HANDLE process = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process)) return true;
+  // AccessCheck wants an impersonation token.
+  HANDLE token = nullptr;
+  const BOOL duplicated = DuplicateToken(process, SecurityImpersonation, &token);
+  CloseHandle(process);
+  if (!duplicated) return true;
+  GENERIC_MAPPING mapping = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
+                             FILE_ALL_ACCESS};
+  DWORD desired = FILE_ADD_FILE;
+  MapGenericMask(&desired, &mapping);
+  PRIVILEGE_SET privileges{};
+  DWORD privilegesSize = sizeof privileges;
+  DWORD granted = 0;
+  BOOL allowed = FALSE;
+  const BOOL checked = AccessCheck(descriptor.data(), token, desired, &mapping, &privileges,
+                                   &privilegesSize, &granted, &allowed);
+  CloseHandle(token);
+  return !checked || allowed;
+}
+
+// %APPDATA%\quillpress, or empty when %APPDATA% is no absolute path (a drive's or a share's).
+std::string WindowsUserFolder(std::string appData) {
+  while (appData.size() > 3 && (appData.back() == '\\' || appData.back() == '/'))
+    appData.pop_back();
+  const bool onDrive =
+      appData.size() >= 3 && appData[1] == ':' && (appData[2] == '\\' || appData[2] == '/');
+  const bool onShare = appData.rfind("\\\\", 0) == 0;
+  if (!onDrive && !onShare) return {};
+  if (appData.back() != '\\') appData += '\\';
+  return appData + "quillpress";
+}
+#endif
+
 }  // namespace
 
 LocationEnvironment LocationEnvironment::Current() {
@@ -29,10 +80,10 @@ LocationEnvironment LocationEnvironment::Current() {
   environment.executable = ExecutablePath();
   environment.xdgConfigHome = Variable("XDG_CONFIG_HOME");
   environment.home = Variable("HOME");
+  environment.appData = Variable("APPDATA");
   environment.writable = [](const std::string& folder) {
 #ifdef _WIN32
-    (void)folder;
-    return true;
+    return MayAddFiles(folder);
 #else
     return ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
 #endif
@@ -47,7 +98,10 @@ FileLocations LocateFiles(const LocationEnvironment& environment) {
   const std::string besideList = ChangeExtension(environment.executable, ".ent");
   const std::string folder = DirectoryPart(environment.executable);
 #ifdef _WIN32
-  const bool portable = true;
+  // Without a user folder to go to, the files stay beside the program.
+  const std::string userFolder = WindowsUserFolder(environment.appData);
+  const bool portable =
+      userFolder.empty() || PathExists(besideSettings) || environment.writable(folder);
 #else
   // A relative $XDG_CONFIG_HOME is to be ignored, as the XDG rules say.
   const bool portable = PathExists(besideSettings) || environment.writable(folder);
@@ -59,6 +113,12 @@ FileLocations LocateFiles(const LocationEnvironment& environment) {
     return locations;
   }
   locations.portable = false;
+#ifdef _WIN32
+  locations.settings = userFolder + "\\quillpress.ini";
+  locations.userEntityList = userFolder + "\\quillpress.ent";
+  // The installer puts the list beside the program.
+  locations.shippedEntityList = besideList;
+#else
   const fs::path xdg = environment.xdgConfigHome;
   const fs::path config =
       xdg.is_absolute() ? xdg
@@ -68,6 +128,7 @@ FileLocations LocateFiles(const LocationEnvironment& environment) {
   // <prefix>/bin/quillpress ships its list in <prefix>/share/quillpress.
   locations.shippedEntityList =
       (fs::path(folder) / kShippedDataFolder / "quillpress.ent").lexically_normal().string();
+#endif
   locations.entityList = IsRegularFile(locations.userEntityList) ? locations.userEntityList
                                                                  : locations.shippedEntityList;
   return locations;

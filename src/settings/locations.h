@@ -9,10 +9,11 @@ namespace quillpress {
 //
 // A portable copy (a settings file already beside the executable, or a folder the user may write
 // to, such as a build tree or an unpacked folder) keeps both beside the executable, named after
-// it. An installed copy (in a folder the user cannot write, such as /usr/bin) keeps the settings
-// in $XDG_CONFIG_HOME/quillpress/quillpress.ini (~/.config by default), and reads the user's own
-// entity list there when one exists, else the list shipped in <prefix>/share/quillpress. Windows
-// copies are always portable.
+// it. An installed copy (in a folder the user cannot write, such as /usr/bin or Program Files)
+// keeps the settings in the user's own folder, and reads the user's own entity list there when
+// one exists, else the list it ships:
+//   Linux:   $XDG_CONFIG_HOME/quillpress (~/.config by default); shipped <prefix>/share/quillpress
+//   Windows: %APPDATA%\quillpress; the shipped list stays beside the executable
 struct FileLocations {
   bool portable = true;
   std::string settings;           // the settings file
@@ -26,6 +27,7 @@ struct LocationEnvironment {
   std::string executable;                                   // the running program's path
   std::string xdgConfigHome;                                // $XDG_CONFIG_HOME, empty when unset
   std::string home;                                         // $HOME
+  std::string appData;                                      // %APPDATA% (Windows)
   std::function<bool(const std::string& folder)> writable;  // whether the user may write there
   static LocationEnvironment Current();
 };

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h.
+#include <sddl.h>
+#endif
+
 #include <filesystem>
 #include <string>
 
@@ -86,6 +92,94 @@ TEST_F(LocationsTest, APortableCopyStartsAnEmptyListToEdit) {
   EXPECT_EQ(testing::ReadFile(PrepareEntityListForEditing(locations)), "");
 }
 
+#else
+// quillpress.exe in "Program Files\quillpress" of a temporary folder, writable or not as asked,
+// with %APPDATA% in the same temporary folder.
+class WindowsLocationsTest : public ::testing::Test {
+ protected:
+  LocationEnvironment environment(bool folderWritable) const {
+    LocationEnvironment environment;
+    environment.executable = dir_.file("Program Files\\quillpress\\quillpress.exe");
+    environment.appData = dir_.file("Roaming");
+    environment.writable = [folderWritable](const std::string&) { return folderWritable; };
+    return environment;
+  }
+
+  void SetUp() override {
+    std::filesystem::create_directories(dir_.path() / "Program Files" / "quillpress");
+  }
+
+  testing::TempDir dir_;
+};
+
+TEST_F(WindowsLocationsTest, WhereTheFilesAre) {
+  struct Case {
+    const char* name;
+    bool writable;
+    bool settingsBeside;
+    std::string appData;  // "-": the test folder's Roaming
+    std::string folder;   // where both files are, empty: beside the program
+  };
+  const std::string roaming = dir_.file("Roaming");
+  for (const Case& c : {
+           Case{"WritableFolderIsPortable", true, false, "-", ""},
+           Case{"SettingsBesideIsPortable", false, true, "-", ""},
+           Case{"ReadOnlyFolderUsesAppData", false, false, "-", roaming + "\\quillpress\\"},
+           Case{"TrailingBackslash", false, false, roaming + "\\", roaming + "\\quillpress\\"},
+           Case{"Share", false, false, "\\\\server\\home", "\\\\server\\home\\quillpress\\"},
+           Case{"NoAppDataIsPortable", false, false, "", ""},
+           Case{"RelativeAppDataIsPortable", false, false, "Roaming", ""},
+       }) {
+    SCOPED_TRACE(c.name);
+    const std::string beside = dir_.file("Program Files\\quillpress\\quillpress.ini");
+    if (c.settingsBeside) dir_.write("Program Files\\quillpress\\quillpress.ini", "[Main]\r\n");
+    LocationEnvironment env = environment(c.writable);
+    if (c.appData != "-") env.appData = c.appData;
+    const FileLocations locations = LocateFiles(env);
+    EXPECT_EQ(locations.portable, c.folder.empty());
+    if (c.folder.empty()) {
+      EXPECT_EQ(locations.settings, beside);
+      EXPECT_EQ(locations.entityList, ChangeExtension(beside, ".ent"));
+      EXPECT_EQ(locations.userEntityList, locations.entityList);
+    } else {
+      EXPECT_EQ(locations.settings, c.folder + "quillpress.ini");
+      EXPECT_EQ(locations.userEntityList, c.folder + "quillpress.ent");
+      EXPECT_EQ(locations.shippedEntityList, ChangeExtension(beside, ".ent"));
+    }
+    std::filesystem::remove(beside);
+  }
+}
+
+TEST_F(WindowsLocationsTest, AnInstalledCopyReadsTheListBesideItUntilTheUserHasOne) {
+  const std::string shipped =
+      dir_.write("Program Files\\quillpress\\quillpress.ent", "\xe9\t&eacute;\r\n");
+  FileLocations locations = LocateFiles(environment(false));
+  EXPECT_EQ(locations.entityList, shipped);
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "Roaming"));
+
+  // Editing starts from a copy of the shipped list, in a folder made for it.
+  const std::string edited = PrepareEntityListForEditing(locations);
+  EXPECT_EQ(edited, dir_.file("Roaming\\quillpress\\quillpress.ent"));
+  EXPECT_EQ(testing::ReadFile(edited), "\xe9\t&eacute;\r\n");
+  locations = LocateFiles(environment(false));
+  EXPECT_EQ(locations.entityList, edited);
+}
+
+TEST(SettingsFiles, AFolderIsWritableByItsAccessRights) {
+  // Like Program Files for a user: everyone may read and run, nobody may add a file.
+  testing::TempDir dir;
+  const std::string folder = dir.file("program");
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  const auto writable = LocationEnvironment::Current().writable;
+  EXPECT_TRUE(writable(folder + "\\"));
+  PSECURITY_DESCRIPTOR readOnly = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(
+      "D:P(A;OICI;GRGX;;;WD)", SDDL_REVISION_1, &readOnly, nullptr));
+  ASSERT_TRUE(SetFileSecurityA(folder.c_str(), DACL_SECURITY_INFORMATION, readOnly));
+  LocalFree(readOnly);
+  EXPECT_FALSE(writable(folder + "\\"));
+  EXPECT_FALSE(writable(folder));
+}
 #endif
 
 TEST(SettingsFiles, ABuildTreeIsPortable) {
