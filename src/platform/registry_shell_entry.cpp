@@ -22,9 +22,12 @@ void DeleteTree(ClassesRoot& registry, const std::string& key) {
 
 }  // namespace
 
-RegistryShellEntry::RegistryShellEntry(std::unique_ptr<ClassesRoot> registry,
+RegistryShellEntry::RegistryShellEntry(std::unique_ptr<ClassesRoot> classesRoot,
+                                       std::unique_ptr<ClassesRoot> userClasses,
                                        std::string executablePath)
-    : registry_(std::move(registry)), executablePath_(std::move(executablePath)) {}
+    : classesRoot_(std::move(classesRoot)),
+      userClasses_(std::move(userClasses)),
+      executablePath_(std::move(executablePath)) {}
 
 std::string RegistryShellEntry::CommandLine(const std::string& executablePath) {
   std::string command;
@@ -39,34 +42,42 @@ std::string RegistryShellEntry::CommandLine(const std::string& executablePath) {
 // ("\shell\quillpress"), where no file type would ever find them: nothing is written there, and
 // nothing is looked up or deleted there either.
 bool RegistryShellEntry::exists() {
-  const std::string fileType = registry_->readDefaultValue(kTextExtensionKey);
-  return !fileType.empty() && registry_->keyExists(fileType + kVerbPath);
+  const std::string fileType = classesRoot_->readDefaultValue(kTextExtensionKey);
+  return !fileType.empty() && (classesRoot_->keyExists(fileType + kVerbPath) ||
+                               userClasses_->keyExists(fileType + kVerbPath));
+}
+
+bool RegistryShellEntry::writeCommand(ClassesRoot& root, const std::string& fileType) {
+  const std::string verbKey = fileType + kVerbPath;
+  const std::string commandKey = fileType + kCommandPath;
+  const bool verbExisted = root.keyExists(verbKey);
+  if (root.writeDefaultValue(commandKey, CommandLine(executablePath_))) return true;
+  // A verb without its command would show a menu entry that does nothing: take back what this
+  // attempt may have created.
+  if (!verbExisted) {
+    root.deleteKey(commandKey);
+    root.deleteKey(verbKey);
+  }
+  return false;
 }
 
 void RegistryShellEntry::create() {
-  const std::string fileType = registry_->readDefaultValue(kTextExtensionKey);
+  const std::string fileType = classesRoot_->readDefaultValue(kTextExtensionKey);
   if (fileType.empty()) {
     throw Error(
         "Text files (.txt) have no file type in the registry, so no shortcut can be added.");
   }
-  const std::string verbKey = fileType + kVerbPath;
-  const std::string commandKey = fileType + kCommandPath;
-  const bool verbExisted = registry_->keyExists(verbKey);
-  if (!registry_->writeDefaultValue(commandKey, CommandLine(executablePath_))) {
-    // A verb without its command would show a menu entry that does nothing: take back what this
-    // attempt may have created.
-    if (!verbExisted) {
-      registry_->deleteKey(commandKey);
-      registry_->deleteKey(verbKey);
-    }
+  // A user who may not change the file type for everyone gets the entry in the user's own classes.
+  if (!writeCommand(*classesRoot_, fileType) && !writeCommand(*userClasses_, fileType)) {
     throw Error("Failed to set data for ''");
   }
 }
 
 void RegistryShellEntry::remove() {
-  const std::string fileType = registry_->readDefaultValue(kTextExtensionKey);
+  const std::string fileType = classesRoot_->readDefaultValue(kTextExtensionKey);
   if (fileType.empty()) return;
-  DeleteTree(*registry_, fileType + kVerbPath);
+  DeleteTree(*classesRoot_, fileType + kVerbPath);
+  DeleteTree(*userClasses_, fileType + kVerbPath);
 }
 
 }  // namespace quillpress

@@ -8,9 +8,11 @@
 
 namespace quillpress {
 
-// The few registry operations the Windows entry needs, on keys below HKEY_CLASSES_ROOT. Key paths
-// are relative to that root and use backslashes; "default value" is the key's unnamed value. The
-// Win32 layer implements it for real; tests supply an in-memory registry.
+// The few registry operations the Windows entry needs, on keys below a classes root:
+// HKEY_CLASSES_ROOT, or the user's own classes (HKEY_CURRENT_USER\Software\Classes), which
+// Explorer merges into it. Key paths are relative to that root and use backslashes; "default
+// value" is the key's unnamed value. The Win32 layer implements it for real; tests supply an
+// in-memory registry.
 struct ClassesRoot {
   virtual ~ClassesRoot() = default;
   // The key's default value as a string; empty when the key or the value is missing or is not
@@ -29,10 +31,13 @@ struct ClassesRoot {
 
 // The "quillpress" verb of the file type that ".txt" belongs to:
 //   <type>\shell\quillpress\command = "<executable>" "%1"
-// where <type> is the default value of ".txt".
+// where <type> is the default value of ".txt" in HKEY_CLASSES_ROOT. The entry goes below
+// HKEY_CLASSES_ROOT, or, where that needs rights the user does not have, into the user's own
+// classes; it exists when it is in either, and removing it removes it from both.
 class RegistryShellEntry : public ShellEntry {
  public:
-  RegistryShellEntry(std::unique_ptr<ClassesRoot> registry, std::string executablePath);
+  RegistryShellEntry(std::unique_ptr<ClassesRoot> classesRoot,
+                     std::unique_ptr<ClassesRoot> userClasses, std::string executablePath);
 
   bool exists() override;
   void create() override;
@@ -42,7 +47,11 @@ class RegistryShellEntry : public ShellEntry {
   static std::string CommandLine(const std::string& executablePath);
 
  private:
-  std::unique_ptr<ClassesRoot> registry_;
+  // Writes the command below `root`; false, with nothing left of this attempt, when refused.
+  bool writeCommand(ClassesRoot& root, const std::string& fileType);
+
+  std::unique_ptr<ClassesRoot> classesRoot_;
+  std::unique_ptr<ClassesRoot> userClasses_;
   std::string executablePath_;
 };
 

@@ -1,10 +1,12 @@
 // The Explorer entry on Windows: the "quillpress" verb of the file type of ".txt", below
-// HKEY_CLASSES_ROOT. The ANSI registry functions keep key names and values as the system code
-// page's bytes, like every other text in the program.
+// HKEY_CLASSES_ROOT or the user's own HKEY_CURRENT_USER\Software\Classes. The ANSI registry
+// functions keep key names and values as the system code page's bytes, like every other text in the
+// program.
 #include <windows.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/registry_shell_entry.h"
@@ -18,12 +20,14 @@ bool IsStringType(DWORD type) {
   return type == REG_SZ || type == REG_EXPAND_SZ;
 }
 
-// HKEY_CLASSES_ROOT through the Win32 registry functions; every handle is closed before return.
+// A classes root through the Win32 registry functions: the keys below `base` of `hive`. Every
+// handle is closed before return.
 struct Win32ClassesRoot final : ClassesRoot {
+  Win32ClassesRoot(HKEY hive, std::string base) : hive_(hive), base_(std::move(base)) {}
+
   std::string readDefaultValue(const std::string& key) override {
     HKEY handle = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_QUERY_VALUE, &handle) !=
-        ERROR_SUCCESS) {
+    if (RegOpenKeyExA(hive_, (base_ + key).c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS) {
       return {};
     }
     std::string value;
@@ -53,7 +57,7 @@ struct Win32ClassesRoot final : ClassesRoot {
 
   bool keyExists(const std::string& key) override {
     HKEY handle = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
+    if (RegOpenKeyExA(hive_, (base_ + key).c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
       return false;
     }
     RegCloseKey(handle);
@@ -64,7 +68,7 @@ struct Win32ClassesRoot final : ClassesRoot {
     if (value.size() >= MAXDWORD) return false;
     HKEY handle = nullptr;
     // Creates the key and every missing key above it.
-    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+    if (RegCreateKeyExA(hive_, (base_ + key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_SET_VALUE, nullptr, &handle, nullptr) != ERROR_SUCCESS) {
       return false;
     }
@@ -79,7 +83,7 @@ struct Win32ClassesRoot final : ClassesRoot {
   std::vector<std::string> subkeys(const std::string& key) override {
     std::vector<std::string> names;
     HKEY handle = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &handle) !=
+    if (RegOpenKeyExA(hive_, (base_ + key).c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &handle) !=
         ERROR_SUCCESS) {
       return names;
     }
@@ -98,14 +102,20 @@ struct Win32ClassesRoot final : ClassesRoot {
   }
 
   bool deleteKey(const std::string& key) override {
-    return RegDeleteKeyA(HKEY_CLASSES_ROOT, key.c_str()) == ERROR_SUCCESS;
+    return RegDeleteKeyA(hive_, (base_ + key).c_str()) == ERROR_SUCCESS;
   }
+
+ private:
+  HKEY hive_;
+  std::string base_;
 };
 
 }  // namespace
 
 std::unique_ptr<ShellEntry> CreateShellEntry(const std::string& executablePath) {
-  return std::make_unique<RegistryShellEntry>(std::make_unique<Win32ClassesRoot>(), executablePath);
+  return std::make_unique<RegistryShellEntry>(
+      std::make_unique<Win32ClassesRoot>(HKEY_CLASSES_ROOT, ""),
+      std::make_unique<Win32ClassesRoot>(HKEY_CURRENT_USER, "Software\\Classes\\"), executablePath);
 }
 
 }  // namespace quillpress

@@ -13,7 +13,7 @@
 namespace quillpress {
 namespace {
 
-// HKEY_CLASSES_ROOT in memory: every key with its default value, if any. It keeps the rules the
+// A classes root in memory: every key with its default value, if any. It keeps the rules the
 // entry relies on: creating a key creates the missing keys above it, and a key that still has
 // subkeys cannot be deleted.
 struct RegistryState {
@@ -76,10 +76,12 @@ class RegistryShellEntryTest : public ::testing::Test {
 
   // A fresh entry object, as a new start of the program makes.
   std::unique_ptr<ShellEntry> entry() {
-    return std::make_unique<RegistryShellEntry>(std::make_unique<FakeClassesRoot>(state_), kExe);
+    return std::make_unique<RegistryShellEntry>(std::make_unique<FakeClassesRoot>(state_),
+                                                std::make_unique<FakeClassesRoot>(user_), kExe);
   }
 
-  RegistryState state_;
+  RegistryState state_;  // HKEY_CLASSES_ROOT
+  RegistryState user_;   // HKEY_CURRENT_USER\Software\Classes
 };
 
 TEST_F(RegistryShellEntryTest, CreateWritesTheQuotedCommandBelowTheFileType) {
@@ -129,6 +131,7 @@ TEST_F(RegistryShellEntryTest, AnEntryUnderAnOldFileTypeIsNotFound) {
 
 TEST_F(RegistryShellEntryTest, ARefusedWriteRaisesTheMessageAndLeavesNoEmptyVerb) {
   state_.refuseWrites = true;
+  user_.refuseWrites = true;
   try {
     entry()->create();
     FAIL() << "create() succeeded";
@@ -136,15 +139,59 @@ TEST_F(RegistryShellEntryTest, ARefusedWriteRaisesTheMessageAndLeavesNoEmptyVerb
     EXPECT_STREQ(error.what(), "Failed to set data for ''");
   }
   EXPECT_FALSE(state_.keys.count(kVerbKey));
+  EXPECT_FALSE(user_.keys.count(kVerbKey));
   EXPECT_FALSE(entry()->exists());
 }
 
 TEST_F(RegistryShellEntryTest, ARefusedRewriteKeepsAnExistingEntry) {
   entry()->create();
   state_.refuseWrites = true;
+  user_.refuseWrites = true;
   EXPECT_THROW(entry()->create(), Error);
   EXPECT_TRUE(entry()->exists());
   EXPECT_TRUE(state_.keys[kCommandKey].has_value());
+}
+
+// Where HKEY_CLASSES_ROOT refuses the write (a user without administrator rights), the entry
+// goes into the user's own classes, and is found and removed there.
+TEST_F(RegistryShellEntryTest, WithoutRightsToTheClassesRootTheEntryIsTheUsers) {
+  state_.refuseWrites = true;
+  // The file type as Windows has it: the attempt leaves it as it was.
+  for (const char* key : {"txtfile", "txtfile\\shell", "txtfile\\shell\\open"})
+    state_.keys[key];
+  state_.keys["txtfile\\shell\\open\\command"] = "notepad.exe %1";
+  const auto before = state_.keys;
+  entry()->create();
+  EXPECT_EQ(state_.keys, before) << "nothing left of the refused attempt";
+  ASSERT_TRUE(user_.keys.count(kCommandKey));
+  EXPECT_EQ(user_.keys[kCommandKey], RegistryShellEntry::CommandLine(kExe));
+  EXPECT_TRUE(entry()->exists());
+  entry()->remove();
+  EXPECT_FALSE(user_.keys.count(kVerbKey));
+  EXPECT_FALSE(entry()->exists());
+}
+
+TEST_F(RegistryShellEntryTest, AnEntryInEitherPlaceIsFoundAndRemovalClearsBoth) {
+  struct Case {
+    const char* name;
+    bool inClassesRoot;
+    bool inUserClasses;
+  };
+  for (const Case& c : {Case{"classes root", true, false}, Case{"user's classes", false, true},
+                        Case{"both", true, true}}) {
+    SCOPED_TRACE(c.name);
+    for (RegistryState* root :
+         {c.inClassesRoot ? &state_ : nullptr, c.inUserClasses ? &user_ : nullptr}) {
+      if (root == nullptr) continue;
+      root->keys[kVerbKey];
+      root->keys[kCommandKey] = "\"old.exe\" \"%1\"";
+    }
+    EXPECT_TRUE(entry()->exists());
+    entry()->remove();
+    EXPECT_FALSE(entry()->exists());
+    EXPECT_FALSE(state_.keys.count(kVerbKey));
+    EXPECT_FALSE(user_.keys.count(kVerbKey));
+  }
 }
 
 TEST_F(RegistryShellEntryTest, ARefusedDeleteIsSilent) {
@@ -186,6 +233,7 @@ TEST_F(RegistryShellEntryTest, WithoutAFileTypeNothingIsWrittenBelowTheRoot) {
     }
     entry()->remove();
     EXPECT_EQ(state_.keys, before);
+    EXPECT_TRUE(user_.keys.empty());
   }
 }
 

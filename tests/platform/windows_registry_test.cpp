@@ -28,13 +28,18 @@ bool KeyExists(const std::string& key) {
   return true;
 }
 
-TEST(WindowsRegistry, TheEntryIsCreatedAndRemovedWithWhatIsBelowIt) {
-  // ".txt" names its file type; a test prefix may have none yet.
+// ".txt" names its file type; a test prefix may have none yet.
+std::string TextFileType() {
   std::string fileType = DefaultValue(".txt");
   if (fileType == "<none>" || fileType.empty()) {
-    ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, ".txt", REG_SZ, "txtfile", 7), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, ".txt", REG_SZ, "txtfile", 7), ERROR_SUCCESS);
     fileType = "txtfile";
   }
+  return fileType;
+}
+
+TEST(WindowsRegistry, TheEntryIsCreatedAndRemovedWithWhatIsBelowIt) {
+  const std::string fileType = TextFileType();
   const std::string program = "C:\\Program Files\\quillpress\\quillpress.exe";
   const auto entry = CreateShellEntry(program);
   entry->remove();
@@ -54,6 +59,22 @@ TEST(WindowsRegistry, TheEntryIsCreatedAndRemovedWithWhatIsBelowIt) {
   EXPECT_FALSE(entry->exists());
   EXPECT_FALSE(KeyExists(fileType + "\\shell\\quillpress"));
   EXPECT_TRUE(KeyExists(fileType)) << "the file type itself stays";
+}
+
+// An entry made without administrator rights lives in the user's own classes.
+TEST(WindowsRegistry, AnEntryInTheUsersClassesIsFoundAndRemoved) {
+  const std::string userVerb = "Software\\Classes\\" + TextFileType() + "\\shell\\quillpress";
+  const auto entry = CreateShellEntry("C:\\quillpress\\quillpress.exe");
+  entry->remove();
+  HKEY command = nullptr;
+  ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, (userVerb + "\\command").c_str(), &command),
+            ERROR_SUCCESS);
+  RegCloseKey(command);
+  EXPECT_TRUE(entry->exists());
+  entry->remove();
+  EXPECT_FALSE(entry->exists());
+  HKEY verb = nullptr;
+  EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, userVerb.c_str(), 0, KEY_READ, &verb), ERROR_SUCCESS);
 }
 
 }  // namespace
