@@ -1,17 +1,13 @@
 # Where everything goes when installed, in one place. On Linux the usual places under the prefix;
-# on Windows the entity list stays beside the program, which looks for it there.
+# on Windows one folder, with the zip and the installer (WindowsPackage.cmake).
 include(GNUInstallDirs)
 
-install(TARGETS quillpress RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET quillpress_console)
-  # Windows: the console program beside the window program.
-  install(TARGETS quillpress_console RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
 if(WIN32)
-  install(FILES ${PROJECT_SOURCE_DIR}/quillpress.ent DESTINATION ${CMAKE_INSTALL_BINDIR})
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsPackage.cmake)
   return()
 endif()
 
+install(TARGETS quillpress RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/quillpress.ent
   DESTINATION ${CMAKE_INSTALL_DATADIR}/quillpress)
 install(FILES ${PROJECT_SOURCE_DIR}/src/ui/resources/icons/quillpress.svg

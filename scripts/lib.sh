@@ -13,8 +13,8 @@ PACKAGES=(
   appstream man-db dpkg-dev
 )
 
-# The cross compiler for the Windows build.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
+# The cross compiler for the Windows build, and makensis for its installer.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nsis)
 
 # install_missing_packages [packages...]   (default: PACKAGES)
 install_missing_packages() {
