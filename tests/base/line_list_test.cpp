@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "test_support.h"
 
 namespace quillpress {
@@ -15,6 +17,11 @@ struct SplitCase {
   Lines lines;
 };
 
+// A failing case reads as its name.
+void PrintTo(const SplitCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class LineListSplit : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(LineListSplit, SplitsAtEveryKindOfBreak) {
@@ -23,16 +30,17 @@ TEST_P(LineListSplit, SplitsAtEveryKindOfBreak) {
 
 INSTANTIATE_TEST_SUITE_P(
     Breaks, LineListSplit,
-    ::testing::Values(
-        SplitCase{"Empty", "", {}}, SplitCase{"NoBreak", "abc", {"abc"}},
-        SplitCase{"FinalCrLfAddsNoLine", "a\r\nb\r\n", {"a", "b"}},
-        SplitCase{"LoneLf", "a\nb", {"a", "b"}}, SplitCase{"LoneCr", "a\rb\r", {"a", "b"}},
-        SplitCase{"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
-        SplitCase{"CrCrLf", "a\r\r\nb", {"a", "", "b"}},
-        SplitCase{"OnlyBreaks", "\r\n\r\n\n", {"", "", ""}},
-        SplitCase{"NulAndHighBytesKept", std::string("a\0b\xff\x80\r\nc", 8),
-                  {std::string("a\0b\xff\x80", 5), "c"}},
-        SplitCase{"TrailingSpacesKept", "  \t\r\n", {"  \t"}}),
+    ::testing::Values(SplitCase{"Empty", "", {}}, SplitCase{"NoBreak", "abc", {"abc"}},
+                      SplitCase{"FinalCrLfAddsNoLine", "a\r\nb\r\n", {"a", "b"}},
+                      SplitCase{"LoneLf", "a\nb", {"a", "b"}},
+                      SplitCase{"LoneCr", "a\rb\r", {"a", "b"}},
+                      SplitCase{"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
+                      SplitCase{"CrCrLf", "a\r\r\nb", {"a", "", "b"}},
+                      SplitCase{"OnlyBreaks", "\r\n\r\n\n", {"", "", ""}},
+                      SplitCase{"NulAndHighBytesKept",
+                                std::string("a\0b\xff\x80\r\nc", 8),
+                                {std::string("a\0b\xff\x80", 5), "c"}},
+                      SplitCase{"TrailingSpacesKept", "  \t\r\n", {"  \t"}}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(LineList, SavesEveryLineWithCrLf) {

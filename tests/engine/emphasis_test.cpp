@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -17,6 +18,11 @@ struct EmphasisCase {
   bool italicAfter;
   bool boldAfter;
 };
+
+// A failing case reads as its name.
+void PrintTo(const EmphasisCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class MarkEmphasisTest : public ::testing::TestWithParam<EmphasisCase> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -34,6 +35,11 @@ struct ParseCase {
   std::string file;
   std::string entries;
 };
+
+// A failing case reads as its name.
+void PrintTo(const ParseCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class EntityListParseTest : public ::testing::TestWithParam<ParseCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -16,6 +17,11 @@ struct EscapeCase {
   std::string line;
   std::string expected;
 };
+
+// A failing case reads as its name.
+void PrintTo(const EscapeCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class EscapeLineTest : public ::testing::TestWithParam<EscapeCase> {};
 
@@ -49,6 +55,11 @@ struct EntityCase {
   std::string line;
   std::string expected;
 };
+
+// A failing case reads as its name.
+void PrintTo(const EntityCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class EscapeLineEntitiesTest : public ::testing::TestWithParam<EntityCase> {};
 

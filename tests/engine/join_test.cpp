@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ struct JoinCase {
   int minLineLength;
   Lines expected;
 };
+
+// A failing case reads as its name.
+void PrintTo(const JoinCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class JoinLinesTest : public ::testing::TestWithParam<JoinCase> {};
 

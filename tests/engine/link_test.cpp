@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "engine/stages.h"
@@ -12,6 +13,11 @@ struct LinkCase {
   std::string line;
   std::string expected;
 };
+
+// A failing case reads as its name.
+void PrintTo(const LinkCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class MakeLinkTest : public ::testing::TestWithParam<LinkCase> {};
 

@@ -2,6 +2,7 @@
 // title each gives.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ struct Utf8Case {
   bool entities = false;
   bool detect = true;
 };
+
+// A failing case reads as its name.
+void PrintTo(const Utf8Case& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Utf8Documents : public ::testing::TestWithParam<Utf8Case> {};
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "settings/keys.h"
@@ -34,6 +35,11 @@ struct EncodingCase {
   std::string file;     // the file as found
   std::string written;  // the file after MinLineLength=60 is written into it
 };
+
+// A failing case reads as its name.
+void PrintTo(const EncodingCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class IniEncodingTest : public ::testing::TestWithParam<EncodingCase> {};
 
@@ -90,6 +96,11 @@ struct ProfileCase {
   const char* name;
   std::string file;
 };
+
+// A failing case reads as its name.
+void PrintTo(const ProfileCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ProfileFunctionsTest : public ::testing::TestWithParam<ProfileCase> {};
 

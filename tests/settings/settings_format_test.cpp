@@ -1,6 +1,7 @@
 // How values, names and edits of the settings file read and write.
 #include <climits>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "settings/keys.h"
@@ -17,6 +18,11 @@ struct NumberCase {
   const char* value;            // the text after "V=" in the file
   std::optional<int> expected;  // nullopt: the default
 };
+
+// A failing case reads as the value it stores.
+void PrintTo(const NumberCase& c, std::ostream* out) {
+  *out << '"' << c.value << '"';
+}
 
 class NumberValueTest : public ::testing::TestWithParam<NumberCase> {};
 

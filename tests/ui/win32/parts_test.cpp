@@ -1,8 +1,9 @@
 // The Win32 front end's parts that need no window on screen: the file dialog's answer, the
 // user-interface thread's queue and the shell.
 #include <gtest/gtest.h>
-#include <windows.h>
 
+#include <windows.h>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,11 @@ struct ChosenPathsCase {
   std::string_view buffer;
   std::vector<std::string> paths;
 };
+
+// A failing case reads as its name.
+void PrintTo(const ChosenPathsCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ChosenPathsTest : public ::testing::TestWithParam<ChosenPathsCase> {};
 
