@@ -14,12 +14,13 @@ namespace quillpress {
 inline std::uint64_t MaskOf(const unsigned char* p, std::size_t n, char a, char b) {
   std::uint64_t mask = 0;
   if (n >= 64) {
-    for (std::size_t k = 0; k < 4; ++k) {
-      mask |= std::uint64_t{blocks::EitherMask(p + 16 * k, static_cast<unsigned char>(a),
-                                               static_cast<unsigned char>(b))}
-              << (16 * k);
-    }
-    return mask;
+    // Written out: a loop here is not unrolled at -O2, and this runs once per 64 bytes of text.
+    const auto x = static_cast<unsigned char>(a);
+    const auto y = static_cast<unsigned char>(b);
+    return std::uint64_t{blocks::EitherMask(p, x, y)} |
+           std::uint64_t{blocks::EitherMask(p + 16, x, y)} << 16 |
+           std::uint64_t{blocks::EitherMask(p + 32, x, y)} << 32 |
+           std::uint64_t{blocks::EitherMask(p + 48, x, y)} << 48;
   }
   n = n < 64 ? n : 64;
   for (std::size_t k = 0; k < n; ++k) {

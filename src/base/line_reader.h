@@ -68,6 +68,13 @@ class LineReader {
     return skipBreaks(most);
   }
 
+  // Hands the lines that end in the bytes already read to onLine(line), each whole and in order,
+  // up to `most` of them, for as long as it returns true; a line it refuses stays unread. Returns
+  // how many it took. The converting pass's short lines take this path: a few instructions a line
+  // beyond what onLine does.
+  template <typename OnLine>
+  std::uint64_t takeLines(std::uint64_t most, OnLine&& onLine);
+
   // Reads every line from here to the end and tells of each only its length and its last byte
   // (-1 for an empty line): onLine(length, lastByte), or onEmptyLines(count) for a run of empty
   // lines at once. All a count of lines needs, with or without joining, at a few instructions a
@@ -106,6 +113,37 @@ class LineReader {
   Utf8Check* check_ = nullptr;
   BreakFinder breaks_;
 };
+
+template <typename OnLine>
+std::uint64_t LineReader::takeLines(std::uint64_t most, OnLine&& onLine) {
+  if (insideLine_ || lfMayFollowCr_) return 0;
+  const auto* const p = reinterpret_cast<const unsigned char*>(data_);
+  const std::size_t filled = filled_;
+  std::size_t position = position_;
+  std::uint64_t taken = 0;
+  // The breaks of 64 bytes at a time, from where the lines start.
+  std::size_t base = position;
+  std::uint64_t mask = position < filled ? BreakMask(p + base, filled - base) : 0;
+  while (taken < most) {
+    if (mask == 0) {
+      base += 64;
+      if (base >= filled) break;
+      mask = BreakMask(p + base, filled - base);
+      continue;
+    }
+    const std::size_t end = base + static_cast<std::size_t>(std::countr_zero(mask));
+    mask &= mask - 1;
+    if (end < position) continue;  // the LF of a CR LF
+    // A CR at the very end of the bytes read leaves its break unsettled: an LF may follow.
+    if (p[end] == '\r' && end + 1 == filled) break;
+    if (!onLine(std::string_view(data_ + position, end - position))) break;
+    position = end + 1;
+    if (p[end] == '\r' && p[position] == '\n') ++position;
+    ++taken;
+  }
+  position_ = position;
+  return taken;
+}
 
 template <typename OnLine, typename OnEmptyLines>
 void LineReader::forEachLine(OnLine&& onLine, OnEmptyLines&& onEmptyLines) {

@@ -128,7 +128,7 @@ class Progress {
   std::uint64_t linesBefore(std::uint64_t i) const { return next_ > i ? next_ - i : 0; }
 
   // Line `i` is next. False when the observer asks the job to stop.
-  bool at(std::uint64_t i) {
+  [[gnu::always_inline]] bool at(std::uint64_t i) {
     if (i >= next_) report(i);
     return !observer_.stopRequested();
   }

@@ -54,6 +54,18 @@ class LogicalLines {
     return emptyLineEnds_ ? reader_.skipEmptyLines(most) : 0;
   }
 
+  // Hands the lines that come next to onLine(line) for as long as each is a source line of its
+  // own (no joining) that fits in the limit and ends in the bytes already read, up to `most`, and
+  // returns how many there were (LineReader::takeLines). `line` is valid during the call, and
+  // readAhead() holds for it.
+  template <typename OnLine>
+  std::uint64_t takeWholeLines(std::uint64_t most, OnLine&& onLine) {
+    readAhead_ = reader_.readAhead();
+    return reader_.takeLines(most, [&](std::string_view line) {
+      return line.size() <= wholeLimit_ && endsLine(line) && onLine(line);
+    });
+  }
+
   // Reads the long line that next() announced from its start: its pieces in order, with one
   // space between two joined lines. After the last piece the lines go on behind it.
   void beginLong();

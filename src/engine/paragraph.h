@@ -53,8 +53,9 @@ void AppendParagraph(std::string_view line, const LineStages& stages, ParagraphS
 void AppendChangedParagraph(std::string_view line, const LineStages& stages, ParagraphSink& sink,
                             bool readAhead);
 
-inline void AppendParagraph(std::string_view line, const LineStages& stages, ParagraphSink& sink,
-                            bool readAhead) {
+// Inline, also into a large loop: the short line's path is a few dozen instructions.
+[[gnu::always_inline]] inline void AppendParagraph(std::string_view line, const LineStages& stages,
+                                                   ParagraphSink& sink, bool readAhead) {
   constexpr std::size_t kShort = 16;
   const auto* const bytes = reinterpret_cast<const unsigned char*>(line.data());
   if (!readAhead || line.size() > kShort ||
