@@ -1,7 +1,7 @@
 // The line reader against a byte-by-byte split of the whole text: the same bytes read through
 // buffers of every size, from a source that hands them over in chunks of every size, give the
-// same lines through each of the reader's ways (lines, runs of empty lines skipped, the lengths
-// and last bytes that the counting pass takes).
+// same lines through each of the reader's ways (lines, runs of empty lines skipped, lines taken
+// whole in runs, the lengths and last bytes that the counting pass takes).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -56,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace quillpress;
   fuzz::FuzzInput input(data, size);
   const std::uint64_t skipAtMost = 1 + input.byte() % 70;
+  const std::size_t refuseAbove = input.byte() % 20;
   const std::string_view text = input.rest();
   const Lines expected = WholeSplit(text);
   std::vector<std::string> shapes;
@@ -74,7 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::string line;
       LinePiece piece;
       for (;;) {
-        if (line.empty()) lines.insert(lines.end(), reader.skipEmptyLines(skipAtMost), "");
+        if (line.empty()) {
+          lines.insert(lines.end(), reader.skipEmptyLines(skipAtMost), "");
+          // Lines taken whole, those longer than `refuseAbove` refused and left for next().
+          const std::uint64_t taken = reader.takeLines(skipAtMost, [&](std::string_view whole) {
+            if (whole.size() > refuseAbove) return false;
+            lines.emplace_back(whole);
+            return true;
+          });
+          Check(taken <= skipAtMost);
+        }
         if (!reader.next(piece)) break;
         Check(text.substr(piece.offset, piece.bytes.size()) == piece.bytes);
         line.append(piece.bytes);
