@@ -64,6 +64,17 @@ void AppendStringEscaped(std::string& out, char c) {
   }
 }
 
+constexpr std::string_view kActionName = "Convert to HTML with quillpress";
+constexpr std::string_view kActionComment = "Convert the text file into an HTML document";
+
+// The value of a TryExec key: the command as a plain string value.
+std::string StringValue(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    AppendStringEscaped(out, c);
+  return out;
+}
+
 }  // namespace
 
 std::string UserDataHome() {
@@ -92,29 +103,60 @@ std::string DesktopExecArgument(std::string_view argument) {
   return out;
 }
 
-std::string DesktopEntryText(std::string_view executablePath, std::string_view createdRecord) {
-  std::string text;
-  text.reserve(executablePath.size() * 2 + 256);
-  text +=
-      "[Desktop Entry]\n"
-      "Version=1.0\n"
-      "Type=Application\n"
-      "Name=quillpress\n"
-      "Comment=Convert the text file into an HTML document\n"
-      "Exec=";
-  text += DesktopExecArgument(executablePath);
-  text +=
-      " %F\n"
-      "Icon=quillpress\n"
-      "Terminal=false\n"
-      "NoDisplay=true\n"
-      "MimeType=text/plain;\n";
+std::string FileManagerActionText(std::string_view command, std::string_view createdRecord) {
+  std::string text = "[Desktop Entry]\nType=Action\nName=";
+  text += kActionName;
+  text += "\nTooltip=";
+  text += kActionComment;
+  text += "\nIcon=quillpress\nTryExec=" + StringValue(command);
+  text += "\nProfiles=text;\n";
   if (!createdRecord.empty()) {
     text += "X-Quillpress-Created=";
     text += createdRecord;
     text += '\n';
   }
+  text += "\n[X-Action-Profile text]\nName=";
+  text += kActionName;
+  text += "\nMimeTypes=text/plain;\nSelectionCount=>0\nExec=" + DesktopExecArgument(command);
+  text += " %F\n";
   return text;
+}
+
+std::string KdeServiceMenuText(std::string_view command) {
+  std::string text =
+      "[Desktop Entry]\nType=Service\nX-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
+      "MimeType=text/plain;\nActions=quillpressConvert;\nTryExec=";
+  text += StringValue(command);
+  text += "\n\n[Desktop Action quillpressConvert]\nName=";
+  text += kActionName;
+  text += "\nIcon=quillpress\nExec=" + DesktopExecArgument(command);
+  text += " %F\n";
+  return text;
+}
+
+std::string NemoActionText(std::string_view command) {
+  std::string text = "[Nemo Action]\nActive=true\nName=";
+  text += kActionName;
+  text += "\nComment=";
+  text += kActionComment;
+  text += "\nExec=" + DesktopExecArgument(command);
+  text += " %F\nIcon-Name=quillpress\nSelection=NotNone\nExtensions=any;\nMimetypes=text/plain;\n";
+  return text;
+}
+
+std::string NautilusScriptText(std::string_view command) {
+  // The command in single quotes, where only the single quote itself needs care.
+  std::string quoted = "'";
+  for (char c : command) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  quoted += "'";
+  return "#!/bin/sh\n# Convert to HTML with quillpress: the selected files, in one run.\nexec " +
+         quoted + " -- \"$@\"\n";
 }
 
 int RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {

@@ -5,8 +5,9 @@
 #include <string_view>
 #include <vector>
 
-// The pieces of the freedesktop form of the right-click entry: a desktop entry that declares the
-// program a handler of plain text, and the icon it names.
+// The pieces of the freedesktop form of the right-click entry: the action files that file managers
+// read to offer "Convert to HTML" on text files, and the icon they name. None of them is an
+// application entry, so none can make quillpress the program that opens text files.
 namespace quillpress {
 
 // The folder of the user's application data: $XDG_DATA_HOME when it is an absolute path, else
@@ -20,10 +21,20 @@ std::string UserDataHome();
 // characters.
 std::string DesktopExecArgument(std::string_view argument);
 
-// The whole quillpress.desktop for the executable at `executablePath`, an absolute path. A
-// non-empty `createdRecord` is written as the value of the key X-Quillpress-Created: what
-// creating the entry brought into being, for its removal to take away again.
-std::string DesktopEntryText(std::string_view executablePath, std::string_view createdRecord = {});
+// The action of the file managers that follow the file-manager actions format (Caja, PCManFM,
+// PCManFM-Qt), for the command `command` (a bare name or an absolute path). A non-empty
+// `createdRecord` is written as the value of the key X-Quillpress-Created: what creating the
+// entry brought into being, for its removal to take away again.
+std::string FileManagerActionText(std::string_view command, std::string_view createdRecord = {});
+
+// The service menu of KDE's Dolphin and Konqueror.
+std::string KdeServiceMenuText(std::string_view command);
+
+// The action of Nemo (Cinnamon).
+std::string NemoActionText(std::string_view command);
+
+// The script of GNOME Files (Nautilus), which hands it the selected files as arguments.
+std::string NautilusScriptText(std::string_view command);
 
 // The program's icon, an SVG image: the bytes of the icon file as it was at build time.
 std::string_view QuillpressIconSvg();

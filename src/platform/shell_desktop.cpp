@@ -5,9 +5,14 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/text.h"
+#ifndef _WIN32
+#include "platform/text_editors.h"
+#endif
 
 namespace quillpress {
 
@@ -46,14 +51,32 @@ QString DefaultTextEditor() {
   return QString::fromLocal8Bit(output).trimmed();
 }
 
-// Starts the application of `desktopFile` on `path`: by its id through gtk-launch, or by the
-// desktop file's full path through gio.
-bool LaunchDesktopFile(const QString& desktopFile, const QString& path) {
-  if (RunLauncher(QStringLiteral("gtk-launch"), {desktopFile, path}, nullptr)) return true;
-  const QString fullPath =
-      QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopFile);
-  return !fullPath.isEmpty() &&
-         RunLauncher(QStringLiteral("gio"), {QStringLiteral("launch"), fullPath, path}, nullptr);
+// Starts the application on `path`: by its id through gtk-launch, or by the desktop file's full
+// path through gio.
+bool LaunchDesktopFile(const DesktopApplication& application, const QString& path) {
+  if (RunLauncher(QStringLiteral("gtk-launch"), {FromBytes(application.id), path}, nullptr)) {
+    return true;
+  }
+  return RunLauncher(QStringLiteral("gio"),
+                     {QStringLiteral("launch"), FromBytes(application.path), path}, nullptr);
+}
+
+// $VISUAL, else $EDITOR, in a new terminal window; false when neither is set or there is no
+// terminal emulator.
+bool StartTerminalEditor(const std::string& path) {
+  const QString terminal = QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator"));
+  if (terminal.isEmpty()) return false;
+  for (const char* variable : {"VISUAL", "EDITOR"}) {
+    const QByteArray editor = qgetenv(variable);
+    if (editor.trimmed().isEmpty()) continue;
+    const std::vector<std::string> command =
+        TerminalEditorCommand(terminal.toStdString(), editor.toStdString(), path);
+    QStringList arguments;
+    for (std::size_t i = 1; i < command.size(); ++i)
+      arguments << FromBytes(command[i]);
+    return QProcess::startDetached(terminal, arguments);
+  }
+  return false;
 }
 #endif
 
@@ -82,14 +105,16 @@ bool DesktopShell::edit(const std::string& path) {
   const QString file = FromBytes(path);
 #ifdef _WIN32
   if (QProcess::startDetached(QStringLiteral("notepad.exe"), {file})) return true;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 #else
   // The entity list's name makes it an XML file to the desktop, which would hand it to an XML
-  // viewer or a browser: the application for plain text is asked for by name. Only when the
-  // desktop names none does the file go to whatever its type is opened with.
-  const QString editor = DefaultTextEditor();
-  if (!editor.isEmpty()) return LaunchDesktopFile(editor, file);
+  // viewer or a browser, and XML counts as plain text, whose program may be quillpress itself:
+  // the editors are chosen here, never quillpress (see TextEditors).
+  for (const DesktopApplication& editor : TextEditors(DefaultTextEditor().toStdString())) {
+    if (LaunchDesktopFile(editor, file)) return true;
+  }
+  return StartTerminalEditor(path);
 #endif
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
 }  // namespace quillpress

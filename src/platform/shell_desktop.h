@@ -13,7 +13,8 @@ class DesktopShell : public Shell {
  public:
   bool open(const std::string& pathOrUrl) override;
   bool explore(const std::string& folder) override;
-  // The application registered for text/plain; the file's own type only when there is none.
+  // The desktop's program for text/plain unless that is quillpress, else another program for
+  // text/plain, else $VISUAL or $EDITOR in a terminal window; false when none could be started.
   bool edit(const std::string& path) override;
 };
 

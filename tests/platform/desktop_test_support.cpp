@@ -33,17 +33,19 @@ ScopedEnv::~ScopedEnv() {
   }
 }
 
-std::optional<std::string> DesktopEntryValue(std::string_view text, std::string_view key) {
-  bool inMainGroup = false;
+std::optional<std::string> DesktopEntryValue(std::string_view text, std::string_view key,
+                                             std::string_view group) {
+  bool inGroup = false;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (!line.empty() && line.front() == '[') {
-      inMainGroup = line == "[Desktop Entry]";
+      inGroup = line.size() == group.size() + 2 && line.substr(1, group.size()) == group &&
+                line.back() == ']';
       continue;
     }
-    if (!inMainGroup) continue;
+    if (!inGroup) continue;
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) continue;
     std::string_view name = line.substr(0, equals);

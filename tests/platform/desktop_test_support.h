@@ -24,9 +24,10 @@ class ScopedEnv {
   std::optional<std::string> saved_;
 };
 
-// The raw value of `key` in the [Desktop Entry] group of a desktop file's text, as written in the
-// file; nullopt when the key is not there.
-std::optional<std::string> DesktopEntryValue(std::string_view text, std::string_view key);
+// The raw value of `key` in the group `group` (by default [Desktop Entry]) of a desktop file's
+// text, as written in the file; nullopt when the key is not there.
+std::optional<std::string> DesktopEntryValue(std::string_view text, std::string_view key,
+                                             std::string_view group = "Desktop Entry");
 
 // Turns a raw Exec value into the argument vector a launcher runs for `files`: string escapes
 // undone, then the command line split and unquoted, then an argument %F replaced by the files, %f

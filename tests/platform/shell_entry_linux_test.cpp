@@ -24,50 +24,79 @@ using testing::RunProcess;
 using testing::ScopedEnv;
 using testing::TempDir;
 
+std::vector<std::string> Tree(const std::string& root);
+
+// The files of the entry below the data folder: where each keeps its command, and its type.
+struct ActionFile {
+  const char* path;
+  const char* group;  // of the Exec key
+  const char* type;   // Type= in [Desktop Entry]; empty for the script
+  bool executable;
+};
+const ActionFile kActionFiles[] = {
+    {"file-manager/actions/quillpress.desktop", "X-Action-Profile text", "Action", false},
+    {"kio/servicemenus/quillpress.desktop", "Desktop Action quillpressConvert", "Service", true},
+    {"nemo/actions/quillpress.nemo_action", "Nemo Action", "", false},
+    {"nautilus/scripts/Convert to HTML with quillpress", "", "", true},
+};
+
 // Every case works in a data folder of its own (with a space in its name), named by
 // XDG_DATA_HOME for the time of the case.
 class DesktopShellEntryTest : public ::testing::Test {
  protected:
-  std::string entryPath() const { return dataHome_ + "/applications/quillpress.desktop"; }
+  std::string entryPath() const { return dataHome_ + "/file-manager/actions/quillpress.desktop"; }
   std::string iconPath() const { return dataHome_ + "/icons/hicolor/scalable/apps/quillpress.svg"; }
   std::string entryText() const { return ReadFile(entryPath()); }
+  // The command line of the main action for `files`.
+  std::vector<std::string> actionCommand(const std::vector<std::string>& files) const {
+    const auto exec = DesktopEntryValue(entryText(), "Exec", "X-Action-Profile text");
+    if (!exec) {
+      ADD_FAILURE() << entryText();
+      return {};
+    }
+    return ExpandExec(*exec, files);
+  }
 
   TempDir temp_;
   const std::string dataHome_ = temp_.file("data home");
   const ScopedEnv xdgDataHome_{"XDG_DATA_HOME", dataHome_};
 };
 
-TEST_F(DesktopShellEntryTest, CreateWritesAValidEntryThatRunsTheProgramOnTheFile) {
+TEST_F(DesktopShellEntryTest, CreateWritesTheFileManagersActionsForTextFiles) {
   const std::string exe = "/opt/quill press/$bin/quillpress";
   CreateShellEntry(exe)->create();
-
-  const std::string text = entryText();
-  EXPECT_TRUE(text.starts_with("[Desktop Entry]\n")) << text;
-  EXPECT_EQ(DesktopEntryValue(text, "Type"), "Application");
-  EXPECT_EQ(DesktopEntryValue(text, "Name"), "quillpress");
-  EXPECT_EQ(DesktopEntryValue(text, "MimeType"), "text/plain;");
-  EXPECT_EQ(DesktopEntryValue(text, "NoDisplay"), "true");
-  EXPECT_EQ(DesktopEntryValue(text, "Terminal"), "false");
-  EXPECT_EQ(DesktopEntryValue(text, "Icon"), "quillpress");
-  const auto exec = DesktopEntryValue(text, "Exec");
-  ASSERT_TRUE(exec.has_value()) << text;
   // A selection of several files reaches one process.
   const std::vector<std::string> files = {"/home/u/notes/to do.txt", "/home/u/b.txt"};
-  EXPECT_EQ(ExpandExec(*exec, files), (std::vector<std::string>{exe, files[0], files[1]}));
-
-  // The icon that Icon= names, byte for byte the program's icon.
-  EXPECT_EQ(ReadFile(iconPath()), ReadFile(QUILLPRESS_ICON_SOURCE));
-
-  const std::string validator = FindInPath("desktop-file-validate");
-  if (validator.empty()) {
-    GTEST_SKIP() << "desktop-file-validate is not installed; the entry was not validated";
+  for (const ActionFile& file : kActionFiles) {
+    SCOPED_TRACE(file.path);
+    const std::string path = dataHome_ + "/" + file.path;
+    ASSERT_TRUE(IsRegularFile(path));
+    const std::string text = ReadFile(path);
+    const bool executable =
+        (fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none;
+    EXPECT_EQ(executable, file.executable);
+    if (std::string(file.group).empty()) {
+      // The script: run with stand-in files, it names them after "--".
+      EXPECT_NE(text.find("exec '/opt/quill press/$bin/quillpress' -- \"$@\""), std::string::npos)
+          << text;
+      continue;
+    }
+    if (std::string(file.type).empty()) {
+      EXPECT_EQ(DesktopEntryValue(text, "Mimetypes", file.group), "text/plain;");
+    } else {
+      EXPECT_EQ(DesktopEntryValue(text, "Type"), file.type);
+      // Hidden by the desktop once the program is gone.
+      EXPECT_EQ(DesktopEntryValue(text, "TryExec"), exe);
+    }
+    const auto exec = DesktopEntryValue(text, "Exec", file.group);
+    ASSERT_TRUE(exec.has_value()) << text;
+    EXPECT_EQ(ExpandExec(*exec, files), (std::vector<std::string>{exe, files[0], files[1]}));
   }
-  const std::string report = temp_.file("validate.log");
-  EXPECT_EQ(RunProcess({validator, entryPath()}, {}, {}, report), 0) << ReadFile(report);
-  // Hints are suggestions; errors and warnings are faults of the entry.
-  const std::string findings = ReadFile(report);
-  EXPECT_EQ(findings.find("error:"), std::string::npos) << findings;
-  EXPECT_EQ(findings.find("warning:"), std::string::npos) << findings;
+  EXPECT_EQ(DesktopEntryValue(entryText(), "MimeTypes", "X-Action-Profile text"), "text/plain;");
+  // No application entry: nothing that could become the program that opens text files.
+  EXPECT_FALSE(fs::exists(dataHome_ + "/applications"));
+  // The icon that the actions name, byte for byte the program's icon.
+  EXPECT_EQ(ReadFile(iconPath()), ReadFile(QUILLPRESS_ICON_SOURCE));
 }
 
 TEST_F(DesktopShellEntryTest, CreateAndRemoveRoundTrip) {
@@ -79,27 +108,112 @@ TEST_F(DesktopShellEntryTest, CreateAndRemoveRoundTrip) {
 
   CreateShellEntry(exe)->remove();
   EXPECT_FALSE(CreateShellEntry(exe)->exists());
-  EXPECT_FALSE(PathExists(entryPath()));
+  for (const ActionFile& file : kActionFiles)
+    EXPECT_FALSE(PathExists(dataHome_ + "/" + file.path)) << file.path;
   EXPECT_FALSE(PathExists(iconPath()));
+  EXPECT_FALSE(PathExists(dataHome_));
   EXPECT_NO_THROW(CreateShellEntry(exe)->remove());
 }
 
-TEST_F(DesktopShellEntryTest, TheMimeCacheFollowsTheEntry) {
-  if (FindInPath("update-desktop-database").empty()) {
-    GTEST_SKIP() << "update-desktop-database is not installed";
+// With the default data folder, ~/.local and ~/.local/share go with the entry when it made them,
+// and stay when they were there before.
+TEST_F(DesktopShellEntryTest, TheDefaultDataFolderGoesOnlyIfTheEntryMadeIt) {
+  const std::string home = temp_.file("home");
+  const ScopedEnv homeVariable("HOME", home);
+  const ScopedEnv defaultData("XDG_DATA_HOME", std::nullopt);
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;
+  };
+  for (const Case& c : {Case{"a new home", {}}, Case{"~/.local there", {".local/"}},
+                        Case{"~/.local/share there", {".local/", ".local/share/"}}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home);
+    fs::create_directories(home);
+    for (const std::string& folder : c.before)
+      fs::create_directories(home + "/" + folder);
+    const auto entry = CreateShellEntry("/usr/bin/quillpress");
+    entry->create();
+    ASSERT_TRUE(IsRegularFile(home + "/.local/share/file-manager/actions/quillpress.desktop"));
+    entry->remove();
+    EXPECT_EQ(Tree(home), c.before);
   }
-  // Another handler of plain text keeps the cache in use after the removal.
+}
+
+// What xdg-mime and gio name as the program for text files, for a user whose data folder is the
+// test's and whose system data is `systemData`: "default=...;registered=...".
+std::string TextFileHandlers(const TempDir& temp, const std::string& systemData) {
+  const std::string config = temp.file("config");
+  const std::vector<std::string> environment = {
+      "HOME=" + temp.file("home"), "XDG_CONFIG_HOME=" + config, "XDG_CONFIG_DIRS=" + config,
+      "XDG_DATA_DIRS=" + systemData};
+  const std::vector<std::string> unset = {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                                          "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"};
+  const std::string out = temp.file("mime.out");
+  RunProcess({FindInPath("xdg-mime"), "query", "default", "text/plain"}, unset, environment, out);
+  std::string result = "default=" + ReadFile(out);
+  RunProcess({FindInPath("gio"), "mime", "text/plain"}, unset, environment, out);
+  const std::string gio = ReadFile(out);
+  result += ";quillpress in gio: ";
+  result += gio.find("quillpress") != std::string::npos ? "yes" : "no";
+  return result;
+}
+
+// A double click on a text file opens what it opened before the entry was made: with a text
+// editor installed, that editor; with none, nothing (never quillpress).
+TEST_F(DesktopShellEntryTest, NeverBecomesTheProgramThatOpensTextFiles) {
+  if (FindInPath("xdg-mime").empty() || FindInPath("gio").empty() ||
+      FindInPath("update-desktop-database").empty()) {
+    GTEST_SKIP() << "xdg-mime (xdg-utils), gio or update-desktop-database is not installed";
+  }
+  struct Case {
+    const char* name;
+    bool editorInstalled;
+    std::string handlers;
+  };
+  for (const Case& c :
+       {Case{"with a text editor", true,
+             "default=editor.desktop\n;quillpress in "
+             "gio: no"},
+        Case{"with no other program for text", false, "default=;quillpress in gio: no"}}) {
+    SCOPED_TRACE(c.name);
+    const TempDir system;
+    fs::create_directories(system.path() / "applications");
+    if (c.editorInstalled) {
+      system.write("applications/editor.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Editor\nExec=cat %f\n"
+                   "MimeType=text/plain;\n");
+    }
+    RunProcess({FindInPath("update-desktop-database"), system.file("applications")}, {}, {},
+               temp_.file("refresh.log"));
+    EXPECT_EQ(TextFileHandlers(temp_, system.path().string()), c.handlers) << "before";
+    const auto entry = CreateShellEntry(QUILLPRESS_EXE);
+    entry->create();
+    EXPECT_EQ(TextFileHandlers(temp_, system.path().string()), c.handlers) << "with the entry";
+    entry->remove();
+    EXPECT_EQ(TextFileHandlers(temp_, system.path().string()), c.handlers) << "after";
+  }
+}
+
+// Earlier versions made an application entry for text files, which could become their default;
+// it counts as the entry, so the button offers to remove it, and goes with the removal together
+// with the folders and the MIME cache it recorded.
+TEST_F(DesktopShellEntryTest, AnEarlierVersionsApplicationEntryIsFoundAndRemoved) {
   fs::create_directories(dataHome_ + "/applications");
-  WriteWholeFile(dataHome_ + "/applications/other.desktop",
-                 "[Desktop Entry]\nType=Application\nName=other\nExec=other %f\n"
-                 "MimeType=text/plain;\n");
+  WriteWholeFile(dataHome_ + "/applications/quillpress.desktop",
+                 "[Desktop Entry]\nType=Application\nName=quillpress\nExec=/usr/bin/quillpress "
+                 "%F\nNoDisplay=true\nMimeType=text/plain;\n"
+                 "X-Quillpress-Created=applications/mimeinfo.cache;applications;\n");
+  WriteWholeFile(dataHome_ + "/applications/mimeinfo.cache",
+                 "[MIME Cache]\ntext/plain=quillpress.desktop;\n");
   const auto entry = CreateShellEntry("/usr/bin/quillpress");
-  entry->create();
-  const std::string cache = dataHome_ + "/applications/mimeinfo.cache";
-  EXPECT_NE(ReadFile(cache).find("quillpress.desktop;"), std::string::npos) << ReadFile(cache);
+  EXPECT_TRUE(entry->exists());
   entry->remove();
-  EXPECT_EQ(ReadFile(cache).find("quillpress.desktop"), std::string::npos) << ReadFile(cache);
-  EXPECT_NE(ReadFile(cache).find("other.desktop"), std::string::npos) << ReadFile(cache);
+  EXPECT_FALSE(entry->exists());
+  if (!FindInPath("update-desktop-database").empty()) {
+    EXPECT_FALSE(fs::exists(dataHome_ + "/applications"));
+  }
+  EXPECT_FALSE(fs::exists(dataHome_ + "/applications/quillpress.desktop"));
 }
 
 // Everything below `root`, relative to it and sorted; folders end with "/".
@@ -125,6 +239,9 @@ TEST_F(DesktopShellEntryTest, RemovalTakesAwayWhatCreationBroughtAndNothingElse)
   const Case cases[] = {
       {"a data folder of its own", {}, {}},
       {"an empty icon folder chain of the user's", {"icons/hicolor/scalable/apps"}, {}},
+      {"the file managers' folders of the user's",
+       {"kio/servicemenus", "nemo/actions", "nautilus/scripts", "file-manager/actions"},
+       {}},
       {"another program's icon and entry",
        {},
        {{"icons/hicolor/scalable/apps/other.svg", "<svg/>"},
@@ -153,6 +270,7 @@ TEST_F(DesktopShellEntryTest, RemovalTakesAwayWhatCreationBroughtAndNothingElse)
     const auto entry = CreateShellEntry("/usr/bin/quillpress");
     entry->create();
     ASSERT_TRUE(IsRegularFile(iconPath()));
+    ASSERT_TRUE(IsRegularFile(entryPath()));
     entry->remove();
     EXPECT_EQ(Tree(dataHome_), before);
   }
@@ -202,9 +320,7 @@ TEST_F(DesktopShellEntryTest, WorksWithoutTheMimeCacheTool) {
 
 TEST_F(DesktopShellEntryTest, ARelativeExecutablePathIsMadeAbsolute) {
   CreateShellEntry("bin/quillpress")->create();
-  const auto exec = DesktopEntryValue(entryText(), "Exec");
-  ASSERT_TRUE(exec.has_value());
-  const auto arguments = ExpandExec(*exec, "/tmp/a.txt");
+  const auto arguments = actionCommand({"/tmp/a.txt"});
   ASSERT_EQ(arguments.size(), 2u);
   EXPECT_EQ(arguments[0], (fs::current_path() / "bin/quillpress").string());
 }
@@ -231,9 +347,9 @@ TEST_F(DesktopShellEntryTest, AnInstalledProgramIsRunThroughTheCommandSearch) {
                         Case{"AnotherFoundFirst", other + ":" + bin, program}}) {
     const ScopedEnv path("PATH", c.path);
     CreateShellEntry(program)->create();
-    const auto exec = DesktopEntryValue(entryText(), "Exec");
-    ASSERT_TRUE(exec.has_value()) << c.name;
-    EXPECT_EQ(ExpandExec(*exec, "/tmp/a.txt").front(), c.command) << c.name;
+    const auto command = actionCommand({"/tmp/a.txt"});
+    ASSERT_FALSE(command.empty()) << c.name;
+    EXPECT_EQ(command.front(), c.command) << c.name;
   }
 }
 
@@ -246,8 +362,7 @@ TEST_F(DesktopShellEntryTest, AnUnwritablePlaceRaisesTheMessageAndLeavesNothingB
     std::string failedPath;
   };
   const Case cases[] = {
-      {"a file where the applications folder goes", dataHome_ + "/applications", false,
-       entryPath()},
+      {"a file where the actions folder goes", dataHome_ + "/file-manager", false, entryPath()},
       {"a folder where the entry goes", entryPath(), true, entryPath()},
       {"a file where the icon folder goes", dataHome_ + "/icons", false, iconPath()},
   };
@@ -270,6 +385,8 @@ TEST_F(DesktopShellEntryTest, AnUnwritablePlaceRaisesTheMessageAndLeavesNothingB
     EXPECT_FALSE(entry->exists());
     EXPECT_FALSE(IsRegularFile(entryPath()));
     EXPECT_FALSE(IsRegularFile(iconPath()));
+    for (const ActionFile& file : kActionFiles)
+      EXPECT_FALSE(IsRegularFile(dataHome_ + "/" + file.path)) << file.path;
     // Removal is silent, and deletes files only, never what stands in the way.
     EXPECT_NO_THROW(entry->remove());
     EXPECT_TRUE(PathExists(c.blocker));
@@ -289,20 +406,29 @@ TEST_F(DesktopShellEntryTest, TheInstalledCommandConvertsTheFile) {
       temp_.write("my notes/hello world.txt", "Hello there\r\nsecond line\r\n");
 
   CreateShellEntry(exe)->create();
-  const auto exec = DesktopEntryValue(entryText(), "Exec");
-  ASSERT_TRUE(exec.has_value());
-  const auto command = ExpandExec(*exec, text);
+  const auto command = actionCommand({text});
   ASSERT_EQ(command, (std::vector<std::string>{exe, text}));
+  // GNOME Files runs its script in the file's folder with the bare file name.
+  const std::vector<std::string> script = {
+      "/bin/sh",
+      "-c",
+      "cd \"$0\" && exec \"$1\" \"$2\"",
+      temp_.file("my notes"),
+      dataHome_ + "/nautilus/scripts/Convert to HTML with quillpress",
+      "hello world.txt"};
 
-  const std::string log = temp_.file("run.log");
-  const int exitCode =
-      RunProcess(command, {"DISPLAY", "WAYLAND_DISPLAY"}, {"QT_QPA_PLATFORM=offscreen"}, log);
-  EXPECT_EQ(exitCode, 0) << ReadFile(log);
-  const std::string html = temp_.file("my notes/hello world.html");
-  ASSERT_TRUE(IsRegularFile(html)) << ReadFile(log);
-  const std::string document = ReadFile(html);
-  EXPECT_NE(document.find("Hello there"), std::string::npos) << document;
-  EXPECT_NE(document.find("second line"), std::string::npos) << document;
+  for (const auto& run : {command, script}) {
+    const std::string html = temp_.file("my notes/hello world.html");
+    fs::remove(html);
+    const std::string log = temp_.file("run.log");
+    const int exitCode =
+        RunProcess(run, {"DISPLAY", "WAYLAND_DISPLAY"}, {"QT_QPA_PLATFORM=offscreen"}, log);
+    EXPECT_EQ(exitCode, 0) << ReadFile(log);
+    ASSERT_TRUE(IsRegularFile(html)) << ReadFile(log);
+    const std::string document = ReadFile(html);
+    EXPECT_NE(document.find("Hello there"), std::string::npos) << document;
+    EXPECT_NE(document.find("second line"), std::string::npos) << document;
+  }
 }
 
 }  // namespace
