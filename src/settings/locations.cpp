@@ -12,6 +12,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -71,6 +73,24 @@ std::string WindowsUserFolder(std::string appData) {
   if (appData.back() != '\\') appData += '\\';
   return appData + "quillpress";
 }
+#else
+bool OwnedByRoot(const std::string& folder) {
+  struct stat facts {};
+  return !folder.empty() && ::stat(folder.c_str(), &facts) == 0 && facts.st_uid == 0;
+}
+
+// Root's home folder from the account database ("/root").
+std::string RootHome() {
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::string buffer(static_cast<std::size_t>(size > 0 ? size : 16384), '\0');
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(0, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+      found->pw_dir == nullptr) {
+    return "/root";
+  }
+  return found->pw_dir;
+}
 #endif
 
 }  // namespace
@@ -81,6 +101,14 @@ LocationEnvironment LocationEnvironment::Current() {
   environment.xdgConfigHome = Variable("XDG_CONFIG_HOME");
   environment.home = Variable("HOME");
   environment.appData = Variable("APPDATA");
+#ifndef _WIN32
+  // Root with a user's environment (sudo -E, su without -) would leave files in the user's folder
+  // that the user cannot change afterwards: root's settings go to root's own folder.
+  if (::geteuid() == 0) {
+    if (!OwnedByRoot(environment.home)) environment.home = RootHome();
+    if (!OwnedByRoot(environment.xdgConfigHome)) environment.xdgConfigHome.clear();
+  }
+#endif
   environment.writable = [](const std::string& folder) {
 #ifdef _WIN32
     return MayAddFiles(folder);
@@ -103,8 +131,13 @@ FileLocations LocateFiles(const LocationEnvironment& environment) {
   const bool portable =
       userFolder.empty() || PathExists(besideSettings) || environment.writable(folder);
 #else
-  // A relative $XDG_CONFIG_HOME is to be ignored, as the XDG rules say.
-  const bool portable = PathExists(besideSettings) || environment.writable(folder);
+  // <prefix>/bin/quillpress ships its list in <prefix>/share/quillpress. A copy in that layout is
+  // installed whoever runs it: root may write to /usr/bin, but its settings belong in its own
+  // config folder, not beside the program.
+  const fs::path shippedFolder = (fs::path(folder) / kShippedDataFolder).lexically_normal();
+  std::error_code ignored;
+  const bool installed = fs::is_directory(shippedFolder, ignored);
+  const bool portable = !installed && (PathExists(besideSettings) || environment.writable(folder));
 #endif
   if (portable) {
     locations.settings = besideSettings;
@@ -119,13 +152,13 @@ FileLocations LocateFiles(const LocationEnvironment& environment) {
   // The installer puts the list beside the program.
   locations.shippedEntityList = besideList;
 #else
+  // A relative $XDG_CONFIG_HOME is to be ignored, as the XDG rules say.
   const fs::path xdg = environment.xdgConfigHome;
   const fs::path config =
       xdg.is_absolute() ? xdg
                         : fs::path(environment.home.empty() ? "/" : environment.home) / ".config";
   locations.settings = (config / "quillpress" / "quillpress.ini").string();
   locations.userEntityList = (config / "quillpress" / "quillpress.ent").string();
-  // <prefix>/bin/quillpress ships its list in <prefix>/share/quillpress.
   locations.shippedEntityList =
       (fs::path(folder) / kShippedDataFolder / "quillpress.ent").lexically_normal().string();
 #endif

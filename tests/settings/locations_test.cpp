@@ -8,8 +8,12 @@
 #include <sddl.h>
 #endif
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "base/executable_path.h"
 #include "base/file_names.h"
@@ -65,6 +69,26 @@ TEST_F(LocationsTest, AnInstalledCopyUsesTheUsersConfigFolder) {
     EXPECT_EQ(locations.settings, c.folder + "quillpress.ini") << c.name;
     EXPECT_EQ(locations.userEntityList, c.folder + "quillpress.ent") << c.name;
     EXPECT_EQ(locations.shippedEntityList, under("usr/share/quillpress/quillpress.ent")) << c.name;
+  }
+}
+
+// Root may write to <prefix>/bin, and a settings file may have been left there by an earlier
+// version: a copy in the installed layout uses the config folder all the same.
+TEST_F(LocationsTest, AnInstalledCopyIsNeverPortable) {
+  std::filesystem::create_directories(dir_.path() / "usr" / "share" / "quillpress");
+  struct Case {
+    const char* name;
+    bool writable;
+    bool settingsBeside;
+  };
+  for (const Case& c : {Case{"ordinary user", false, false}, Case{"root", true, false},
+                        Case{"root, a settings file left beside", true, true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.settingsBeside) dir_.write("usr/bin/quillpress.ini", "[Main]\r\n");
+    const FileLocations locations = LocateFiles(environment(c.writable));
+    EXPECT_FALSE(locations.portable);
+    EXPECT_EQ(locations.settings, under("home/.config/quillpress/quillpress.ini"));
+    EXPECT_EQ(locations.entityList, under("usr/share/quillpress/quillpress.ent"));
   }
 }
 
@@ -179,6 +203,44 @@ TEST(SettingsFiles, AFolderIsWritableByItsAccessRights) {
   LocalFree(readOnly);
   EXPECT_FALSE(writable(folder + "\\"));
   EXPECT_FALSE(writable(folder));
+}
+#endif
+
+#ifndef _WIN32
+// Root with a user's environment keeps its settings in its own home, not in the user's.
+TEST(LocationEnvironmentTest, RootNeverUsesAnotherUsersFolders) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  const testing::TempDir dir;
+  const std::string users = dir.file("user");
+  const std::string roots = dir.file("root's");
+  std::filesystem::create_directories(users);
+  std::filesystem::create_directories(roots);
+  ASSERT_EQ(::chown(users.c_str(), 65534, 65534), 0);
+  const char* savedHome = std::getenv("HOME");
+  const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+  const std::string home = savedHome != nullptr ? savedHome : "";
+  const std::string config = savedConfig != nullptr ? savedConfig : "";
+  struct Case {
+    const char* name;
+    std::string home, xdgConfigHome;
+    bool ownHome, ownConfig;
+  };
+  for (const Case& c : {Case{"root's own", roots, roots, true, true},
+                        Case{"a user's", users, users, false, false}}) {
+    SCOPED_TRACE(c.name);
+    ::setenv("HOME", c.home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", c.xdgConfigHome.c_str(), 1);
+    const LocationEnvironment environment = LocationEnvironment::Current();
+    EXPECT_EQ(environment.home == c.home, c.ownHome) << environment.home;
+    EXPECT_EQ(environment.xdgConfigHome == c.xdgConfigHome, c.ownConfig);
+    EXPECT_NE(environment.home, users);
+  }
+  ::setenv("HOME", home.c_str(), 1);
+  if (savedConfig != nullptr) {
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
 }
 #endif
 
