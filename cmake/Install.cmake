@@ -10,13 +10,49 @@ endif()
 install(TARGETS quillpress RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/quillpress.ent
   DESTINATION ${CMAKE_INSTALL_DATADIR}/quillpress)
-install(FILES ${PROJECT_SOURCE_DIR}/src/ui/resources/icons/quillpress.svg
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+set(icon_svg ${PROJECT_SOURCE_DIR}/src/ui/resources/icons/quillpress.svg)
+install(FILES ${icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The icon at the sizes menus and panels ask for, drawn from the SVG at build time.
+find_program(QUILLPRESS_RSVG_CONVERT rsvg-convert)
+if(QUILLPRESS_RSVG_CONVERT)
+  set(icon_pngs)
+  foreach(size 16 24 32 48 64 128 256)
+    set(png ${PROJECT_BINARY_DIR}/icons/${size}x${size}/quillpress.png)
+    add_custom_command(
+      OUTPUT ${png}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/icons/${size}x${size}
+      COMMAND ${QUILLPRESS_RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${icon_svg}
+      DEPENDS ${icon_svg}
+      VERBATIM)
+    list(APPEND icon_pngs ${png})
+    install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+  add_custom_target(quillpress_icons ALL DEPENDS ${icon_pngs})
+else()
+  message(STATUS "rsvg-convert (librsvg2-bin) not found: only the scalable icon is installed")
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/data/example.orrinvale.quillpress.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/data/example.orrinvale.quillpress.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${PROJECT_SOURCE_DIR}/data/quillpress.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The man page and the changelog compressed as Debian wants them (gzip -9n: no name, no time, so
+# the same bytes every build), and the copyright file.
+set(compressed ${PROJECT_BINARY_DIR}/compressed)
+add_custom_command(
+  OUTPUT ${compressed}/quillpress.1.gz ${compressed}/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${compressed}
+  COMMAND sh -c "gzip -9n -c \"$1\" >\"$2\"" sh ${PROJECT_SOURCE_DIR}/data/quillpress.1
+          ${compressed}/quillpress.1.gz
+  COMMAND sh -c "gzip -9n -c \"$1\" >\"$2\"" sh ${PROJECT_SOURCE_DIR}/data/debian/changelog
+          ${compressed}/changelog.gz
+  DEPENDS ${PROJECT_SOURCE_DIR}/data/quillpress.1 ${PROJECT_SOURCE_DIR}/data/debian/changelog
+  VERBATIM)
+add_custom_target(quillpress_compressed_docs ALL
+  DEPENDS ${compressed}/quillpress.1.gz ${compressed}/changelog.gz)
+install(FILES ${compressed}/quillpress.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${compressed}/changelog.gz ${PROJECT_SOURCE_DIR}/data/debian/copyright
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # A Debian package: `cpack -G DEB` in the build folder. Its dependencies come from dpkg-shlibdeps.
 set(CPACK_PACKAGE_NAME quillpress)
@@ -24,8 +60,9 @@ set(CPACK_PACKAGE_NAME quillpress)
 string(REGEX REPLACE "^quillpress v" "" CPACK_PACKAGE_VERSION "${QUILLPRESS_VERSION_TEXT}")
 set(CPACK_PACKAGE_VENDOR "${QUILLPRESS_COMPANY}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Text to HTML converter")
+# The extended description in lines of at most 80 characters, as Debian's tools show it.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Turns plain-text files into HTML 4.01 Strict documents, from a small window, the command line or the file manager.")
+    "Turns plain-text files into HTML 4.01 Strict documents, from a small window,\nthe command line or the file manager's right-click menu.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${QUILLPRESS_HOME_URL}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUILLPRESS_COMPANY} <packages@orrinvale.example>")

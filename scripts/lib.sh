@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core fonts-liberation desktop-file-utils
   opensp w3c-sgml-lib clang libclang-rt-14-dev xdotool
   appstream man-db dpkg-dev
+  xdg-utils libglib2.0-bin librsvg2-bin file lintian
 )
 
 # The cross compiler for the Windows build, and makensis for its installer.

@@ -3,8 +3,9 @@
 # an unprivileged user with a config folder of their own (as root: the prefix is root's and the
 # program runs as the user "nobody"; as anyone else: the prefix is made read-only and the program
 # runs as that user). The settings come from the user's config folder, the shipped entity list is
-# used until the user has a list of their own, nothing is written under the prefix, and the
-# installed desktop entry, metadata and man page validate.
+# used until the user has a list of their own, nothing is written under the prefix (by root
+# neither, whose files are in its own config folder), the installed desktop entry, metadata and
+# man page validate, and the installed entry never becomes the program for text files.
 #   installed_copy_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -51,6 +52,21 @@ rm "$home/notes.html"
 as_user "$program" "$home/notes.txt" </dev/null
 grep -qF '<p>cafE-ACUTE</p>' "$home/notes.html" || fail "the user's list not used"
 
+# Root, which may write to the prefix, keeps its settings in its own config folder too, also with
+# a user's environment (sudo -E).
+if [ "$(id -u)" -eq 0 ]; then
+  root_home=$(getent passwd root | cut -d: -f6)
+  for root_env in "HOME=$root_home" "HOME=$home"; do
+    help=$(env -i "$root_env" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen "$program" --help </dev/null)
+    grep -qF "Settings file: $root_home/.config/quillpress/quillpress.ini" <<<"$help" ||
+      fail "root ($root_env): $help"
+  done
+  printf 'as root\r\n' >"$work/root.txt"
+  env -i HOME="$root_home" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen "$program" "$work/root.txt" \
+    </dev/null
+  grep -qF '<p>as root</p>' "$work/root.html" || fail "root's conversion"
+fi
+
 # Nothing new under the prefix.
 changed=$(find "$prefix" -newer "$work/before" -print)
 [ -z "$changed" ] || fail "written under the prefix: $changed"
@@ -60,9 +76,48 @@ entry="$prefix/share/applications/example.orrinvale.quillpress.desktop"
 desktop-file-validate "$entry"
 # A selection of several files goes to one process.
 grep -qx 'Exec=quillpress %F' "$entry" || fail "Exec does not take a list of files"
+grep -qx 'TryExec=quillpress' "$entry" || fail "no TryExec"
+# Listed in the menu, never offered as the program that opens text files.
+! grep -q '^MimeType=' "$entry" || fail "the entry declares MIME types"
 appstreamcli validate --no-net "$prefix/share/metainfo/example.orrinvale.quillpress.metainfo.xml" \
   >/dev/null || fail "metadata"
 [ -f "$prefix/share/icons/hicolor/scalable/apps/quillpress.svg" ] || fail "icon"
-warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/quillpress.1" 2>&1 >/dev/null)
+for size in 16 24 32 48 64 128 256; do
+  png="$prefix/share/icons/hicolor/${size}x${size}/apps/quillpress.png"
+  file "$png" | grep -qF "PNG image data, $size x $size" || fail "icon $size: $(file "$png")"
+done
+warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/quillpress.1.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man page: $warnings"
+gzip -t "$prefix/share/doc/quillpress/changelog.gz" || fail "changelog"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  "$prefix/share/doc/quillpress/copyright" || fail "copyright"
+
+# The program for text files, as xdg-mime and gio name it, is the same before and after the
+# installation: the editor where there is one, none where there is not. The system's data is the
+# test's own (a copy of the installed entry, so that its MIME cache is not written under the
+# prefix).
+if command -v xdg-mime >/dev/null && command -v gio >/dev/null; then
+  handlers() { # SYSTEM_DATA_DIRS
+    env -i HOME="$home" PATH=/usr/bin:/bin XDG_CONFIG_HOME="$work/mimeconfig" \
+      XDG_CONFIG_DIRS="$work/mimeconfig" XDG_DATA_HOME="$work/mimedata" XDG_DATA_DIRS="$1" \
+      sh -c 'echo "default: $(xdg-mime query default text/plain)"; gio mime text/plain' 2>&1
+  }
+  for editor in yes no; do
+    system=$work/system-$editor
+    mkdir -p "$system/before/applications" "$system/after/applications"
+    if [ $editor = yes ]; then
+      printf '[Desktop Entry]\nType=Application\nName=Editor\nExec=cat %%f\nMimeType=text/plain;\n' |
+        tee "$system/before/applications/editor.desktop" >"$system/after/applications/editor.desktop"
+    fi
+    cp "$entry" "$system/after/applications/"
+    update-desktop-database "$system/before/applications"
+    update-desktop-database "$system/after/applications"
+    before=$(handlers "$system/before")
+    after=$(handlers "$system/after")
+    [ "$before" = "$after" ] || fail "text/plain with editor=$editor: before: $before; after: $after"
+    ! grep -q quillpress <<<"$after" || fail "quillpress handles text/plain: $after"
+  done
+else
+  echo "xdg-mime or gio missing: the text/plain default is not checked" >&2
+fi
 echo "installed copy: ok"
