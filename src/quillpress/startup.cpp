@@ -14,9 +14,9 @@
 #include "engine/convert.h"
 #include "quillpress/console_observer.h"
 #include "quillpress/display.h"
-#include "ui/settings_options.h"
 #include "settings/locations.h"
 #include "settings/settings_store.h"
+#include "ui/settings_options.h"
 
 #ifdef QUILLPRESS_WITH_GUI
 #include "ui/application.h"
@@ -169,8 +169,9 @@ int HandleOption(const std::string& option) {
     std::printf("%s (file version %s)\n", kVersionText, kFileVersionText);
     return kExitOk;
   }
-  std::fprintf(stderr, "quillpress: unknown option \"%s\"\n\n", ForTerminal(option).c_str());
-  PrintUsage(stderr);
+  // As the system's command-line tools do: the fault, and where to read more.
+  std::fprintf(stderr, "quillpress: unknown option \"%s\"\nTry 'quillpress --help'.\n",
+               ForTerminal(option).c_str());
   return kExitBadArgument;
 }
 

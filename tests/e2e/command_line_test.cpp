@@ -291,7 +291,8 @@ TEST_F(CommandLine, AnswersOptionsWithoutAWindow) {
 
   const auto unknown = run({"--frobnicate"});
   EXPECT_EQ(unknown.exitCode, 2);
-  EXPECT_NE(unknown.err.find("unknown option \"--frobnicate\""), std::string::npos);
+  EXPECT_EQ(unknown.err, "quillpress: unknown option \"--frobnicate\"\nTry 'quillpress --help'.\n");
+  EXPECT_EQ(unknown.out, "");
 }
 
 TEST_F(CommandLine, DoubleDashEndsTheOptions) {

@@ -20,12 +20,14 @@ constexpr char kXdotool[] = "/usr/bin/xdotool";
 
 // Starts the program (the arguments after the first, which names the file for stderr) in the
 // background and answers its boxes as ANSWERS lists them, "caption=key" separated by "|": waits
-// for a visible window of that caption, reports its caption, presses the key in it and waits for
-// it to go. Then reports the program's exit code. A box that does not come before the program
-// ends is not reported.
+// for a visible window of that caption, reports its caption (and whether a window captioned WATCH
+// is visible then, when WATCH is set), presses the key in it and waits for it to go. Then reports
+// the program's exit code. A box that does not come before the program ends is not reported.
+// The program runs without XDG_RUNTIME_DIR, as after su or over ssh -X.
 constexpr char kAnswerTheBoxes[] = R"sh(
 err=$1
 shift
+unset XDG_RUNTIME_DIR
 "$@" 2>"$err" &
 program=$!
 IFS='|' read -ra steps <<<"$ANSWERS"
@@ -40,6 +42,9 @@ for step in "${steps[@]}"; do
   done
   [ -n "$window" ] || break
   echo "shown: $(xdotool getwindowname "$window")"
+  if [ -n "${WATCH:-}" ] && xdotool search --onlyvisible --name "^$WATCH\$" >/dev/null 2>&1; then
+    echo "also shown: $WATCH"
+  fi
   xdotool windowfocus --sync "$window" key "${step##*=}"
   while xdotool search --onlyvisible --name "^$caption\$" 2>/dev/null | grep -qx "$window"; do
     sleep 0.05
@@ -62,10 +67,11 @@ class Desktop : public ::testing::Test {
   // Runs the program on `arguments` on a display of its own, answering its boxes as `answers`
   // says (see kAnswerTheBoxes); what the script reports.
   std::string runAndAnswer(const std::vector<std::string>& arguments,
-                           const std::string& answers = "quillpress=Return") {
+                           const std::string& answers = "quillpress=Return",
+                           const std::string& watch = "") {
     testing::RunOptions onDisplay;
     onDisplay.display = testing::Display::kOwn;
-    onDisplay.environment = {{"ANSWERS", answers}};
+    onDisplay.environment = {{"ANSWERS", answers}, {"WATCH", watch}};
     // A server that does not reset when its last client leaves: xdotool's short connections
     // would otherwise have it refuse the program's own now and then.
     std::vector<std::string> command = testing::XvfbRunOptions();
@@ -107,6 +113,19 @@ TEST_F(Desktop, AFileIsConvertedWithoutAnyBoxToAnswer) {
   const std::string source = dir_.write("fine.txt", "all well\r\n");
   EXPECT_EQ(runAndAnswer({source}), "exit: 0\n");
   EXPECT_NE(ReadFile(dir_.file("fine.html")).find("<p>all well</p>"), std::string::npos);
+  // Nothing on stderr, although the display has no XDG_RUNTIME_DIR beside it.
+  EXPECT_EQ(ReadFile(dir_.file("err")), "");
+}
+
+// The virtual display has no notification area: the progress has a window of its own, there
+// while the question is asked, gone with the program.
+TEST_F(Desktop, WithoutANotificationAreaTheProgressHasAWindow) {
+  const std::string source = dir_.write("again.txt", "once more\r\n");
+  dir_.write("again.html", "old");
+  EXPECT_EQ(runAndAnswer({source}, "quillpress: HTML file exists=alt+y", "quillpress progress"),
+            "shown: quillpress: HTML file exists\nalso shown: quillpress progress\nexit: 0\n")
+      << ReadFile(dir_.file("err"));
+  EXPECT_NE(ReadFile(dir_.file("again.html")).find("<p>once more</p>"), std::string::npos);
 }
 
 // A selection from the file manager: one process, a box for the name that is no file, and one

@@ -10,6 +10,7 @@
 #include "ui/qt/dialogs.h"
 #include "ui/qt/file_dialogs.h"
 #include "ui/qt/icons.h"
+#include "ui/qt/runtime_dir.h"
 #include "ui/qt/tray_icon.h"
 #include "ui/tray_observer.h"
 
@@ -36,6 +37,7 @@ bool QtHasPlatformPlugin(const char* name) {
 }
 
 int RunWithTray(int& argc, char** argv, const std::function<int(TConversionObserver&)>& run) {
+  ProvideRuntimeDir();
   QApplication app(argc, argv);
   SetUpApplication();
   QtNotificationIcon icon;
@@ -45,6 +47,7 @@ int RunWithTray(int& argc, char** argv, const std::function<int(TConversionObser
 }
 
 int RunMainWindow(int& argc, char** argv) {
+  ProvideRuntimeDir();
   QApplication app(argc, argv);
   SetUpApplication();
   // Closing the window ends the program.
