@@ -83,6 +83,8 @@ class TMainForm : public QWidget, private MainFormView {
   void ConnectHandlers();
   void ChooseFont();
   bool CaptionsFit(const QFont& font) const;
+  // How much the fixed layout is grown for the desktop's font.
+  double scale_ = 1;
   void PlaceHomeLink();
   void SetAccessibleNames();
   QWidget* Control(ControlId id) const;

@@ -1,4 +1,5 @@
 // The main window's controls: their places, captions, hints, tab order, and the window's font.
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QStyleOptionButton>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "base/build_info.h"
@@ -28,8 +30,16 @@ namespace {
 
 constexpr int kPanelIndent = 3;
 
-QRect Place(const ControlSpec& spec) {
-  return {spec.place.left, spec.place.top, spec.place.width, spec.place.height};
+int Scaled(int length, double scale) {
+  return static_cast<int>(std::lround(length * scale));
+}
+
+// A place of the table grown by `scale`, edge by edge, so that controls that meet still meet.
+QRect Scaled(const ControlRect& place, double scale) {
+  const int left = Scaled(place.left, scale);
+  const int top = Scaled(place.top, scale);
+  return {left, top, Scaled(place.left + place.width, scale) - left,
+          Scaled(place.top + place.height, scale) - top};
 }
 
 QString Caption(const ControlSpec& spec) {
@@ -73,7 +83,9 @@ void TMainForm::CreateControls() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  setFixedSize(kClientWidth, kClientHeight);
+  // The layout grows with the desktop's font (see LayoutScale).
+  scale_ = LayoutScale(QApplication::font());
+  setFixedSize(Scaled(kClientWidth, scale_), Scaled(kClientHeight, scale_));
   setAcceptDrops(true);
 
   std::vector<std::pair<int, QWidget*>> focusOrder;
@@ -91,14 +103,15 @@ void TMainForm::CreateControls() {
         control = new LinkLabel(ToQString(spec.caption), parent);
         break;
       case ControlKind::kImageButton:
-        control = new FlatImageButton(Image(spec.image), spec.imageSize, Caption(spec), parent);
+        control = new FlatImageButton(Image(spec.image), Scaled(spec.imageSize, scale_),
+                                      Caption(spec), parent);
         break;
       case ControlKind::kPathPanel: {
         // A long path loses its middle, so that the stylesheet's file name stays in sight.
         auto* panel = new PathLabel(Caption(spec), parent);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        panel->setIndent(kPanelIndent);
+        panel->setIndent(Scaled(kPanelIndent, scale_));
         control = panel;
         break;
       }
@@ -122,7 +135,7 @@ void TMainForm::CreateControls() {
         break;
       }
     }
-    control->setGeometry(Place(spec));
+    control->setGeometry(Scaled(spec.place, scale_));
     control->setObjectName(QString::fromLatin1(spec.name));
     if (*spec.hint != '\0') control->setToolTip(QString::fromLatin1(spec.hint));
     // Only the options take the keyboard focus, in the table's order ("Include CSS" before
@@ -194,15 +207,15 @@ bool TMainForm::CaptionsFit(const QFont& font) const {
 }
 
 void TMainForm::ChooseFont() {
-  setFont(ChooseWindowFont([this](const QFont& font) { return CaptionsFit(font); }));
+  setFont(ChooseWindowFont(scale_, [this](const QFont& font) { return CaptionsFit(font); }));
   PlaceHomeLink();
 }
 
 void TMainForm::PlaceHomeLink() {
-  const ControlRect place = Spec(ControlId::homeurl).place;
+  const QRect place = Scaled(Spec(ControlId::homeurl).place, scale_);
   const int width =
-      std::max(place.width, homeurl->fontMetrics().horizontalAdvance(homeurl->text()));
-  homeurl->setGeometry(kHomeLinkRight - width, place.top, width, place.height);
+      std::max(place.width(), homeurl->fontMetrics().horizontalAdvance(homeurl->text()));
+  homeurl->setGeometry(Scaled(kHomeLinkRight, scale_) - width, place.top(), width, place.height());
 }
 
 }  // namespace quillpress

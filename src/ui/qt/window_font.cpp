@@ -1,7 +1,10 @@
 #include "ui/qt/window_font.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 
 namespace quillpress {
 
@@ -25,19 +28,32 @@ const QStringList& FallbackFamilies() {
   return families;
 }
 
-// 11 pixels is what 8 points make on a 96-dpi screen.
+// The layout's design: 8 points, which make 11 pixels on a 96-dpi screen.
+constexpr double kDesignedPoints = 8;
 constexpr int kLargestPixelSize = 11;
 constexpr int kSmallestPixelSize = 8;
 
+int Scaled(int size, double scale) {
+  return static_cast<int>(std::lround(size * scale));
+}
+
 }  // namespace
 
-QFont ChooseWindowFont(const std::function<bool(const QFont&)>& fits) {
+double LayoutScale(const QFont& desktopFont) {
+  // A font set in pixels has no point size of its own: QFontInfo tells what it comes to.
+  const double points = desktopFont.pointSizeF() > 0 ? desktopFont.pointSizeF()
+                                                     : QFontInfo(desktopFont).pointSizeF();
+  return std::max(1.0, points / kDesignedPoints);
+}
+
+QFont ChooseWindowFont(double scale, const std::function<bool(const QFont&)>& fits) {
   if (QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif"))) {
     QFont designed(QStringLiteral("MS Sans Serif"));
-    designed.setPointSize(8);
+    designed.setPointSizeF(kDesignedPoints * scale);
     if (fits(designed)) return designed;
   }
-  for (int pixels = kLargestPixelSize; pixels >= kSmallestPixelSize; --pixels) {
+  const int smallest = Scaled(kSmallestPixelSize, scale);
+  for (int pixels = Scaled(kLargestPixelSize, scale); pixels >= smallest; --pixels) {
     for (const QString& family : FallbackFamilies()) {
       if (family != QStringLiteral("Sans Serif") && !QFontDatabase::hasFamily(family)) continue;
       QFont candidate(family);
@@ -45,9 +61,9 @@ QFont ChooseWindowFont(const std::function<bool(const QFont&)>& fits) {
       if (fits(candidate)) return candidate;
     }
   }
-  QFont smallest(QStringLiteral("Sans Serif"));
-  smallest.setPixelSize(kSmallestPixelSize);
-  return smallest;
+  QFont fallback(QStringLiteral("Sans Serif"));
+  fallback.setPixelSize(smallest);
+  return fallback;
 }
 
 }  // namespace quillpress

@@ -2,7 +2,9 @@
 // caption, the focus order, the hints, captions that fit, link colours that stay readable, and
 // what screen readers are told.
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QScreen>
@@ -109,6 +111,28 @@ TEST_F(MainFormTest, EveryCaptionFitsItsControl) {
   EXPECT_LE(form.btRegistry->sizeHint().width(), form.btRegistry->width());
   EXPECT_LE(form.homeurl->fontMetrics().horizontalAdvance(form.homeurl->text()),
             form.homeurl->width());
+}
+
+// A 14-point desktop font: the window, its controls and its font grow by 14/8, and every caption
+// still fits.
+TEST_F(MainFormTest, FollowsALargeDesktopFont) {
+  const QFont before = QApplication::font();
+  QFont large = before;
+  large.setPointSize(14);
+  QApplication::setFont(large);
+  TMainForm& form = createForm();
+  QApplication::setFont(before);
+  EXPECT_EQ(form.size(), QSize(849, 457));  // 485 x 261 times 1.75
+  EXPECT_EQ(form.btOpen->geometry(), QRect(0, 280, 226, 51));
+  EXPECT_EQ(form.StatusBar->geometry().bottom(), 456);
+  EXPECT_GE(QFontInfo(form.font()).pixelSize(), 14);
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           form.chEntities, form.chFixBold, form.chURL, form.chIncludeCSS, form.chJoinPara,
+           form.btSelCSS, form.btOpen, form.btRegistry, form.entlabel, form.lbCSS}) {
+    EXPECT_LE(control->sizeHint().width(), control->width())
+        << control->objectName().toStdString() << " in " << form.font().family().toStdString()
+        << " " << form.font().pixelSize() << "px";
+  }
 }
 
 TEST_F(MainFormTest, OnlyTheOptionsTakeTheFocusInTheirOwnOrder) {

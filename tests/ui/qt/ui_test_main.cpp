@@ -2,11 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
 
 int main(int argc, char** argv) {
   // Headless unless told otherwise, also while the test runner lists the tests.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // The desktop font the window's layout was designed for, whatever the test machine's is: the
+  // tests of a larger desktop font set their own.
+  QFont designed = QApplication::font();
+  designed.setPointSize(8);
+  QApplication::setFont(designed);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

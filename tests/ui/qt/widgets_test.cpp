@@ -119,12 +119,39 @@ TEST(LinkLabelTest, ReportsPressesOfAnyButtonAndLeftClicks) {
 }
 
 TEST(WindowFontTest, TakesTheLargestSizeAtWhichTheCaptionsFit) {
-  const QFont fitting = ChooseWindowFont([](const QFont& font) { return font.pixelSize() <= 9; });
-  EXPECT_EQ(fitting.pixelSize(), 9);
-  const QFont first = ChooseWindowFont([](const QFont&) { return true; });
-  EXPECT_TRUE(first.pixelSize() == 11 || first.pointSize() == 8);
-  const QFont none = ChooseWindowFont([](const QFont&) { return false; });
-  EXPECT_EQ(none.pixelSize(), 8);
+  struct Case {
+    const char* name;
+    double scale;
+    int fittingUpTo;  // the largest pixel size that fits
+    int largest, smallest;
+  };
+  for (const Case& c :
+       {Case{"as designed", 1, 9, 11, 8}, Case{"a 14-point desktop", 1.75, 17, 19, 14}}) {
+    SCOPED_TRACE(c.name);
+    const QFont fitting = ChooseWindowFont(c.scale, [&](const QFont& font) {
+      return font.pixelSize() > 0 && font.pixelSize() <= c.fittingUpTo;
+    });
+    EXPECT_EQ(fitting.pixelSize(), c.fittingUpTo);
+    const QFont first = ChooseWindowFont(c.scale, [](const QFont&) { return true; });
+    EXPECT_TRUE(first.pixelSize() == c.largest || first.pointSizeF() == 8 * c.scale);
+    const QFont none = ChooseWindowFont(c.scale, [](const QFont&) { return false; });
+    EXPECT_EQ(none.pixelSize(), c.smallest);
+  }
+}
+
+TEST(WindowFontTest, TheLayoutGrowsWithTheDesktopFontOnly) {
+  struct Case {
+    const char* name;
+    double points;
+    double scale;
+  };
+  for (const Case& c : {Case{"smaller than designed", 6, 1}, Case{"as designed", 8, 1},
+                        Case{"ordinary", 10, 1.25}, Case{"large text", 14, 1.75}}) {
+    SCOPED_TRACE(c.name);
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setPointSizeF(c.points);
+    EXPECT_DOUBLE_EQ(LayoutScale(font), c.scale);
+  }
 }
 
 }  // namespace
