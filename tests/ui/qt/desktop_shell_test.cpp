@@ -66,8 +66,9 @@ class TextEditorLaunchTest : public ::testing::Test {
   void recordingLauncher(const std::string& name, int status) {
     // Written whole, then renamed into place, so that a reader never sees half of it.
     const std::string record = dir_.file(name + ".args");
-    script(name, "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record + ".part'\n/bin/mv '" +
-                     record + ".part' '" + record + "'\nexit " + std::to_string(status) + "\n");
+    script(name, "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record +
+                     ".part'\n/bin/mv '" + record + ".part' '" + record + "'\nexit " +
+                     std::to_string(status) + "\n");
   }
   // A user's application entry for text files that runs `exec`.
   void entry(const std::string& id, const std::string& exec) {
