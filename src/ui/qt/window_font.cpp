@@ -41,8 +41,8 @@ int Scaled(int size, double scale) {
 
 double LayoutScale(const QFont& desktopFont) {
   // A font set in pixels has no point size of its own: QFontInfo tells what it comes to.
-  const double points = desktopFont.pointSizeF() > 0 ? desktopFont.pointSizeF()
-                                                     : QFontInfo(desktopFont).pointSizeF();
+  const double points =
+      desktopFont.pointSizeF() > 0 ? desktopFont.pointSizeF() : QFontInfo(desktopFont).pointSizeF();
   return std::max(1.0, points / kDesignedPoints);
 }
 
