@@ -63,7 +63,8 @@ class QueueWindow {
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = "quillpress test queue";
     RegisterClassA(&windowClass);
-    window_ = CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr,
+    // A message-only window: the queue needs no screen.
+    window_ = CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE,
                               nullptr, windowClass.hInstance, nullptr);
   }
   ~QueueWindow() { DestroyWindow(window_); }
@@ -81,6 +82,7 @@ class QueueWindow {
 
 TEST(WindowUiThread, RunsCallsFromAnotherThreadLaterAndInOrder) {
   QueueWindow window;
+  ASSERT_NE(window.handle(), nullptr) << GetLastError();
   WindowUiThread ui;
   ui.attach(window.handle());
   std::vector<int> ran;

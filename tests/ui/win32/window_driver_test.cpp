@@ -394,7 +394,7 @@ TEST(Win32Window, TheShortcutButtonWritesAndRemovesTheRegistryEntry) {
   EXPECT_EQ(RegistryDefault(type + "\\shell\\quillpress"), "<none>");
 }
 
-TEST(Win32Window, ClosingDuringAJobLeavesNoDocument) {
+TEST(Win32Window, ClosingDuringAJobLeavesNoPartOfADocument) {
   Program program;
   {
     // Long enough to be closed while converting: more than a second under Wine.
@@ -410,9 +410,17 @@ TEST(Win32Window, ClosingDuringAJobLeavesNoDocument) {
   ASSERT_TRUE(WaitFor([&] { return SendMessageA(bar, PBM_GETPOS, 0, 0) > 0; }));
   PostMessageA(program.window(), WM_CLOSE, 0, 0);
   EXPECT_EQ(program.exitCode(), 0);
-  EXPECT_NE(program.status(), "Finished");
-  EXPECT_EQ(testing::ListDir(program.dir().path()),
-            (std::vector<std::string>{"big.txt", "quillpress.exe"}));
+  // The job stops at its next line and leaves nothing; on a machine fast enough to end it before
+  // the close arrives, the document is whole. Never a part of one, nor a temporary file.
+  const std::vector<std::string> left = testing::ListDir(program.dir().path());
+  if (left.size() == 3) {
+    EXPECT_EQ(left, (std::vector<std::string>{"big.html", "big.txt", "quillpress.exe"}));
+    const std::string document = testing::ReadFile(program.file("big.html"));
+    EXPECT_TRUE(IsDocument(program.file("big.html")));
+    EXPECT_TRUE(document.ends_with("</html>\r\n"));
+  } else {
+    EXPECT_EQ(left, (std::vector<std::string>{"big.txt", "quillpress.exe"}));
+  }
 }
 
 // The command-line mode: while the job asks its question, the program's icon is in the
