@@ -13,6 +13,7 @@
 #include "base/input_file.h"
 #include "base/line_breaks.h"
 #include "base/line_list.h"
+#include "fuzz/reference_split.h"
 #include "test_support.h"
 
 namespace quillpress {
@@ -41,24 +42,6 @@ Lines ReadAll(LineReader& reader, std::string_view text) {
   return lines;
 }
 
-// The line-list rules, byte by byte: CR LF, a lone CR and a lone LF each end a line; a break at
-// the very end adds no empty line.
-Lines SplitByteByByte(std::string_view text) {
-  Lines lines;
-  std::string line;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line.push_back(text[i]);
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 // The line-list rules, through buffers of every size from one byte to past the whole text, and
 // over the bytes where they are (the line list's way).
 TEST(LineReader, AnyBufferSizeSplitsByTheRules) {
@@ -71,7 +54,7 @@ TEST(LineReader, AnyBufferSizeSplitsByTheRules) {
       "x\0y\r\nz"s, "long line of several words\r\nshort\rlast line without a break",
   };
   for (const std::string& text : texts) {
-    const Lines expected = SplitByteByByte(text);
+    const Lines expected = testing::SplitByteByByte(text);
     for (std::size_t capacity = 1; capacity <= text.size() + 2; ++capacity) {
       MemorySource source(text);
       LineReader reader(source, capacity);

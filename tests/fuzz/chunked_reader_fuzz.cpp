@@ -11,27 +11,11 @@
 #include "base/input_file.h"
 #include "base/line_reader.h"
 #include "fuzz_input.h"
+#include "reference_split.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// CR LF, a lone CR and a lone LF each end a line; a break at the very end adds no empty line.
-Lines WholeSplit(std::string_view text) {
-  Lines lines;
-  std::string line;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line.push_back(text[i]);
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
 
 // Bytes in memory that are read at most `chunk` at a time, as a pipe or a network file may give
 // them.
@@ -58,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint64_t skipAtMost = 1 + input.byte() % 70;
   const std::size_t refuseAbove = input.byte() % 20;
   const std::string_view text = input.rest();
-  const Lines expected = WholeSplit(text);
+  const Lines expected = testing::SplitByteByByte(text);
   std::vector<std::string> shapes;
   for (const std::string& line : expected) {
     shapes.push_back(std::to_string(line.size()) + ":" +
