@@ -34,7 +34,7 @@ constexpr bool IsMarkup(unsigned char c) {
 }  // namespace
 
 RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasis, bool utf8)
-    : entities_(escape ? entities : nullptr), escape_(escape), emphasis_(emphasis), utf8_(utf8) {
+    : entities_(escape ? entities : nullptr), emphasis_(emphasis), utf8_(utf8) {
   if (emphasis) {
     actions_['_'] = kUnderscore;
     actions_['*'] = kAsterisk;

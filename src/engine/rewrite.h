@@ -57,7 +57,6 @@ class RewriteTable {
 
   std::array<std::uint8_t, 256> actions_{};
   const EntityList* entities_ = nullptr;
-  bool escape_ = false;
   bool emphasis_ = false;
   bool utf8_ = false;
   bool highBytes_ = false;                // bytes above 0x7F may have an entry
