@@ -6,7 +6,7 @@
 namespace quillpress {
 
 // clang-format off
-const std::array<ControlSpec, kControlCount> kControls = {{
+const std::array<ControlInfo, kControlCount> kControls = {{
     {ControlId::GroupBox1, "GroupBox1", ControlKind::kGroupBox, false, {4, 4, 477, 145},
      "Options", "", 0, ButtonImage::kNone, 0, ""},
     {ControlId::chEntities, "chEntities", ControlKind::kCheckBox, true, {12, 20, 129, 17},

@@ -60,7 +60,7 @@ struct ControlRect {
 };
 
 // One control as both front ends lay it out.
-struct ControlSpec {
+struct ControlInfo {
   ControlId id;
   const char* name;
   ControlKind kind;
@@ -82,9 +82,9 @@ struct ControlSpec {
 };
 
 // Every control, indexed by ControlId.
-extern const std::array<ControlSpec, kControlCount> kControls;
+extern const std::array<ControlInfo, kControlCount> kControls;
 
-inline const ControlSpec& Spec(ControlId id) {
+inline const ControlInfo& InfoOf(ControlId id) {
   return kControls[static_cast<std::size_t>(id)];
 }
 

@@ -77,11 +77,11 @@ class RecordingView : public MainFormView {
 
   void setChecked(ControlId box, bool value) override {
     checked[static_cast<std::size_t>(box)] = value;
-    log.push_back(std::string("check ") + Spec(box).name + (value ? " on" : " off"));
+    log.push_back(std::string("check ") + InfoOf(box).name + (value ? " on" : " off"));
   }
   void setCaption(ControlId control, const std::string& text) override {
     captions[static_cast<std::size_t>(control)] = text;
-    log.push_back(std::string("caption ") + Spec(control).name + " " + text);
+    log.push_back(std::string("caption ") + InfoOf(control).name + " " + text);
   }
   void setMinLengthText(const std::string& text) override {
     minLength = text;

@@ -42,8 +42,8 @@ QRect Scaled(const ControlRect& place, double scale) {
           Scaled(place.top + place.height, scale) - top};
 }
 
-QString Caption(const ControlSpec& spec) {
-  return QString::fromLatin1(spec.caption);
+QString Caption(const ControlInfo& info) {
+  return QString::fromLatin1(info.caption);
 }
 
 QIcon Image(ButtonImage image) {
@@ -89,26 +89,26 @@ void TMainForm::CreateControls() {
   setAcceptDrops(true);
 
   std::vector<std::pair<int, QWidget*>> focusOrder;
-  for (const ControlSpec& spec : kControls) {
-    QWidget* const parent = spec.inGroup ? static_cast<QWidget*>(GroupBox1) : this;
+  for (const ControlInfo& info : kControls) {
+    QWidget* const parent = info.inGroup ? static_cast<QWidget*>(GroupBox1) : this;
     QWidget* control = nullptr;
-    switch (spec.kind) {
+    switch (info.kind) {
       case ControlKind::kGroupBox:
-        control = GroupBox1 = new QGroupBox(Caption(spec), parent);
+        control = GroupBox1 = new QGroupBox(Caption(info), parent);
         break;
       case ControlKind::kCheckBox:
-        control = new QCheckBox(Caption(spec), parent);
+        control = new QCheckBox(Caption(info), parent);
         break;
       case ControlKind::kLinkLabel:
-        control = new LinkLabel(ToQString(spec.caption), parent);
+        control = new LinkLabel(ToQString(info.caption), parent);
         break;
       case ControlKind::kImageButton:
-        control = new FlatImageButton(Image(spec.image), Scaled(spec.imageSize, scale_),
-                                      Caption(spec), parent);
+        control = new FlatImageButton(Image(info.image), Scaled(info.imageSize, scale_),
+                                      Caption(info), parent);
         break;
       case ControlKind::kPathPanel: {
         // A long path loses its middle, so that the stylesheet's file name stays in sight.
-        auto* panel = new PathLabel(Caption(spec), parent);
+        auto* panel = new PathLabel(Caption(info), parent);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         panel->setIndent(Scaled(kPanelIndent, scale_));
@@ -117,7 +117,7 @@ void TMainForm::CreateControls() {
       }
       case ControlKind::kSpinField: {
         auto* field = new SpinField(kMinLengthMinimum, kMinLengthMaximum, parent);
-        field->setValue(MinLengthFromText(spec.caption));
+        field->setValue(MinLengthFromText(info.caption));
         control = field;
         break;
       }
@@ -135,13 +135,13 @@ void TMainForm::CreateControls() {
         break;
       }
     }
-    control->setGeometry(Scaled(spec.place, scale_));
-    control->setObjectName(QString::fromLatin1(spec.name));
-    if (*spec.hint != '\0') control->setToolTip(QString::fromLatin1(spec.hint));
+    control->setGeometry(Scaled(info.place, scale_));
+    control->setObjectName(QString::fromLatin1(info.name));
+    if (*info.hint != '\0') control->setToolTip(QString::fromLatin1(info.hint));
     // Only the options take the keyboard focus, in the table's order ("Include CSS" before
     // "Detect URL's", which stands above it).
-    control->setFocusPolicy(spec.tabOrder > 0 ? Qt::StrongFocus : Qt::NoFocus);
-    if (spec.tabOrder > 0) focusOrder.emplace_back(spec.tabOrder, control);
+    control->setFocusPolicy(info.tabOrder > 0 ? Qt::StrongFocus : Qt::NoFocus);
+    if (info.tabOrder > 0) focusOrder.emplace_back(info.tabOrder, control);
   }
   chEntities = static_cast<QCheckBox*>(Control(ControlId::chEntities));
   entlabel = static_cast<LinkLabel*>(Control(ControlId::entlabel));
@@ -168,7 +168,7 @@ void TMainForm::CreateControls() {
 }
 
 QWidget* TMainForm::Control(ControlId id) const {
-  return findChild<QWidget*>(QString::fromLatin1(Spec(id).name));
+  return findChild<QWidget*>(QString::fromLatin1(InfoOf(id).name));
 }
 
 void TMainForm::SetAccessibleNames() {
@@ -177,9 +177,9 @@ void TMainForm::SetAccessibleNames() {
   // buttons get their captions without the ampersand, the controls without a caption a name of
   // what they are; the result link, named by the file name once a job has set it, by what it is
   // until then.
-  for (const ControlSpec& spec : kControls) {
-    if (*spec.accessibleName != '\0') {
-      Control(spec.id)->setAccessibleName(QString::fromLatin1(spec.accessibleName));
+  for (const ControlInfo& info : kControls) {
+    if (*info.accessibleName != '\0') {
+      Control(info.id)->setAccessibleName(QString::fromLatin1(info.accessibleName));
     }
   }
   lbFilename->setAccessibleDescription(
@@ -212,7 +212,7 @@ void TMainForm::ChooseFont() {
 }
 
 void TMainForm::PlaceHomeLink() {
-  const QRect place = Scaled(Spec(ControlId::homeurl).place, scale_);
+  const QRect place = Scaled(InfoOf(ControlId::homeurl).place, scale_);
   const int width =
       std::max(place.width(), homeurl->fontMetrics().horizontalAdvance(homeurl->text()));
   homeurl->setGeometry(Scaled(kHomeLinkRight, scale_) - width, place.top(), width, place.height());

@@ -9,11 +9,11 @@
 #include "base/executable_path.h"
 #include "base/file_names.h"
 #include "platform/shell_entry.h"
+#include "ui/tray_observer.h"
 #include "ui/win32/Main.h"
 #include "ui/win32/file_dialog.h"
 #include "ui/win32/message_boxes.h"
 #include "ui/win32/tray_icon.h"
-#include "ui/tray_observer.h"
 #include "ui/win32/win32_shell.h"
 
 namespace quillpress {

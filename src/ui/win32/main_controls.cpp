@@ -37,8 +37,8 @@ struct Kind {
   DWORD exStyle;
 };
 
-Kind KindOf(const ControlSpec& spec) {
-  switch (spec.kind) {
+Kind KindOf(const ControlInfo& info) {
+  switch (info.kind) {
     case ControlKind::kGroupBox:
       return {WC_BUTTONA, BS_GROUPBOX, 0};
     case ControlKind::kCheckBox:
@@ -47,7 +47,7 @@ Kind KindOf(const ControlSpec& spec) {
       return {WC_STATICA,
               static_cast<DWORD>(
                   SS_NOTIFY | SS_NOPREFIX |
-                  (spec.id == ControlId::lbFilename ? SS_CENTER | SS_ENDELLIPSIS : SS_LEFT)),
+                  (info.id == ControlId::lbFilename ? SS_CENTER | SS_ENDELLIPSIS : SS_LEFT)),
               0};
     case ControlKind::kImageButton:
       return {WC_BUTTONA, BS_OWNERDRAW, 0};
@@ -97,15 +97,15 @@ int TMainForm::Scale(int pixels) const {
 }
 
 RECT TMainForm::PlaceOf(ControlId id) const {
-  const ControlSpec& spec = Spec(id);
-  int left = spec.place.left;
-  int top = spec.place.top;
-  if (spec.inGroup) {
-    left += Spec(ControlId::GroupBox1).place.left;
-    top += Spec(ControlId::GroupBox1).place.top;
+  const ControlInfo& info = InfoOf(id);
+  int left = info.place.left;
+  int top = info.place.top;
+  if (info.inGroup) {
+    left += InfoOf(ControlId::GroupBox1).place.left;
+    top += InfoOf(ControlId::GroupBox1).place.top;
   }
   // Each edge scaled on its own, so that neighbours stay neighbours.
-  return {Scale(left), Scale(top), Scale(left + spec.place.width), Scale(top + spec.place.height)};
+  return {Scale(left), Scale(top), Scale(left + info.place.width), Scale(top + info.place.height)};
 }
 
 void TMainForm::CreateControls() {
@@ -116,16 +116,16 @@ void TMainForm::CreateControls() {
   dpi_ = GetDpiForWindow(window_);
   if (dpi_ == 0) dpi_ = 96;
 
-  for (const ControlSpec& spec : kControls) {
-    const Kind kind = KindOf(spec);
+  for (const ControlInfo& info : kControls) {
+    const Kind kind = KindOf(info);
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.style;
-    if (spec.tabOrder > 0) style |= WS_TABSTOP;
-    const char* caption = spec.kind == ControlKind::kProgressBar ? "" : spec.caption;
-    controlOf(spec.id) = CreateWindowExA(
+    if (info.tabOrder > 0) style |= WS_TABSTOP;
+    const char* caption = info.kind == ControlKind::kProgressBar ? "" : info.caption;
+    controlOf(info.id) = CreateWindowExA(
         kind.exStyle, kind.windowClass, caption, style, 0, 0, 0, 0, window_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(WindowIdOf(spec.id))), instance, nullptr);
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(WindowIdOf(info.id))), instance, nullptr);
   }
-  minLengthText_ = Spec(ControlId::spMinLength).caption;
+  minLengthText_ = InfoOf(ControlId::spMinLength).caption;
   SendMessageA(spMinLength, EM_LIMITTEXT, kMinLengthMaxDigits + 1, 0);
   minLengthArrows_ = CreateWindowExA(
       0, UPDOWN_CLASSA, nullptr,
@@ -150,15 +150,15 @@ void TMainForm::CreateControls() {
 void TMainForm::SetTabOrder() {
   // The dialog manager moves the focus in the order of the windows: the options first, in
   // their tab order ("Include CSS" before "Detect URL's", which stands above it).
-  std::vector<const ControlSpec*> order;
-  for (const ControlSpec& spec : kControls) {
-    if (spec.tabOrder > 0) order.push_back(&spec);
+  std::vector<const ControlInfo*> order;
+  for (const ControlInfo& info : kControls) {
+    if (info.tabOrder > 0) order.push_back(&info);
   }
   std::sort(order.begin(), order.end(),
-            [](const ControlSpec* a, const ControlSpec* b) { return a->tabOrder < b->tabOrder; });
+            [](const ControlInfo* a, const ControlInfo* b) { return a->tabOrder < b->tabOrder; });
   HWND previous = HWND_TOP;
-  for (const ControlSpec* spec : order) {
-    const HWND control = controlOf(spec->id);
+  for (const ControlInfo* info : order) {
+    const HWND control = controlOf(info->id);
     SetWindowPos(control, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     previous = control;
   }
@@ -173,16 +173,16 @@ void TMainForm::AddHints() {
                            GetModuleHandleA(nullptr), nullptr);
   // Long hints stay long enough to be read.
   SendMessageA(hints_, TTM_SETDELAYTIME, TTDT_AUTOPOP, 30000);
-  for (const ControlSpec& spec : kControls) {
+  for (const ControlInfo& info : kControls) {
     // The path panel's hint is its whole path.
-    const bool panel = spec.kind == ControlKind::kPathPanel;
-    if (!panel && *spec.hint == '\0') continue;
-    std::string text = HintText(panel ? spec.caption : spec.hint);
+    const bool panel = info.kind == ControlKind::kPathPanel;
+    if (!panel && *info.hint == '\0') continue;
+    std::string text = HintText(panel ? info.caption : info.hint);
     TOOLINFOA tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = window_;
-    tool.uId = reinterpret_cast<UINT_PTR>(controlOf(spec.id));
+    tool.uId = reinterpret_cast<UINT_PTR>(controlOf(info.id));
     tool.lpszText = text.data();
     SendMessageA(hints_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
   }
@@ -190,11 +190,11 @@ void TMainForm::AddHints() {
 
 void TMainForm::CreateAccelerators() {
   std::vector<ACCEL> keys;
-  for (const ControlSpec& spec : kControls) {
-    const char key = spec.kind == ControlKind::kImageButton ? AcceleratorOf(spec.caption) : 0;
+  for (const ControlInfo& info : kControls) {
+    const char key = info.kind == ControlKind::kImageButton ? AcceleratorOf(info.caption) : 0;
     if (key == 0) continue;
     keys.push_back({FALT | FVIRTKEY, static_cast<WORD>(static_cast<unsigned char>(key)),
-                    static_cast<WORD>(WindowIdOf(spec.id))});
+                    static_cast<WORD>(WindowIdOf(info.id))});
   }
   if (!keys.empty()) {
     accelerators_ = CreateAcceleratorTableA(keys.data(), static_cast<int>(keys.size()));
@@ -217,9 +217,9 @@ void TMainForm::ChooseFonts() {
   }
   face.lfUnderline = TRUE;
   const HFONT linkFont = CreateFontIndirectA(&face);
-  for (const ControlSpec& spec : kControls) {
-    const bool link = spec.kind == ControlKind::kLinkLabel;
-    SendMessageA(controlOf(spec.id), WM_SETFONT, reinterpret_cast<WPARAM>(link ? linkFont : font),
+  for (const ControlInfo& info : kControls) {
+    const bool link = info.kind == ControlKind::kLinkLabel;
+    SendMessageA(controlOf(info.id), WM_SETFONT, reinterpret_cast<WPARAM>(link ? linkFont : font),
                  FALSE);
   }
   SendMessageA(hints_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -234,25 +234,25 @@ bool TMainForm::CaptionsFit(HFONT font) const {
   const HGDIOBJ previous = SelectObject(dc, font);
   bool fit = true;
   const int checkMark = GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi_) + Scale(4);
-  for (const ControlSpec& spec : kControls) {
-    const int width = Scale(spec.place.width);
-    switch (spec.kind) {
+  for (const ControlInfo& info : kControls) {
+    const int width = Scale(info.place.width);
+    switch (info.kind) {
       case ControlKind::kCheckBox:
-        fit = fit && checkMark + TextWidth(dc, spec.caption) <= width;
+        fit = fit && checkMark + TextWidth(dc, info.caption) <= width;
         break;
       case ControlKind::kImageButton: {
-        const int image = Scale(spec.imageSize) + Scale(kImageGap) + Scale(8);
-        fit = fit && image + TextWidth(dc, spec.caption) <= width;
-        if (spec.id == ControlId::btRegistry) {
+        const int image = Scale(info.imageSize) + Scale(kImageGap) + Scale(8);
+        fit = fit && image + TextWidth(dc, info.caption) <= width;
+        if (info.id == ControlId::btRegistry) {
           fit = fit && image + TextWidth(dc, kRemoveShortcut) <= width;
         }
         break;
       }
       case ControlKind::kPathPanel:
-        fit = fit && TextWidth(dc, spec.caption) + 2 * Scale(kPanelIndent) + 2 <= width;
+        fit = fit && TextWidth(dc, info.caption) + 2 * Scale(kPanelIndent) + 2 <= width;
         break;
       case ControlKind::kLinkLabel:
-        if (spec.id == ControlId::entlabel) fit = fit && TextWidth(dc, spec.caption) <= width;
+        if (info.id == ControlId::entlabel) fit = fit && TextWidth(dc, info.caption) <= width;
         break;
       default:
         break;
@@ -274,19 +274,19 @@ void TMainForm::Layout(UINT dpi) {
   SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(windowIconSmall_));
   SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(windowIconLarge_));
 
-  for (const ControlSpec& spec : kControls) {
-    RECT place = PlaceOf(spec.id);
-    if (spec.id == ControlId::homeurl) {
+  for (const ControlInfo& info : kControls) {
+    RECT place = PlaceOf(info.id);
+    if (info.id == ControlId::homeurl) {
       // A longer address grows to the left of the place's right edge.
       const HDC dc = GetDC(homeurl);
       const HGDIOBJ previous = SelectObject(dc, linkFont_);
-      const int width = std::max<int>(place.right - place.left, TextWidth(dc, spec.caption) + 1);
+      const int width = std::max<int>(place.right - place.left, TextWidth(dc, info.caption) + 1);
       SelectObject(dc, previous);
       ReleaseDC(homeurl, dc);
       place.right = Scale(kHomeLinkRight);
       place.left = place.right - width;
     }
-    MoveWindow(controlOf(spec.id), place.left, place.top, place.right - place.left,
+    MoveWindow(controlOf(info.id), place.left, place.top, place.right - place.left,
                place.bottom - place.top, FALSE);
   }
   // The arrows take their room from the field's right end.
@@ -313,11 +313,11 @@ void TMainForm::CentreOnScreen() {
 }
 
 void TMainForm::DrawImageButton(const DRAWITEMSTRUCT& item) const {
-  const ControlSpec* spec = nullptr;
-  for (const ControlSpec& candidate : kControls) {
-    if (WindowIdOf(candidate.id) == static_cast<int>(item.CtlID)) spec = &candidate;
+  const ControlInfo* info = nullptr;
+  for (const ControlInfo& candidate : kControls) {
+    if (WindowIdOf(candidate.id) == static_cast<int>(item.CtlID)) info = &candidate;
   }
-  if (spec == nullptr) return;
+  if (info == nullptr) return;
   const HDC dc = item.hDC;
   RECT area = item.rcItem;
   const bool pressed = (item.itemState & ODS_SELECTED) != 0;
@@ -329,13 +329,13 @@ void TMainForm::DrawImageButton(const DRAWITEMSTRUCT& item) const {
   const std::string caption = textOf(item.hwndItem);
   const HGDIOBJ previous = SelectObject(dc, font_);
   const UINT prefix = (item.itemState & ODS_NOACCEL) != 0 ? DT_HIDEPREFIX : 0;
-  const int side = Scale(spec->imageSize);
+  const int side = Scale(info->imageSize);
   const int gap = Scale(kImageGap);
   const int width = side + gap + TextWidth(dc, caption.c_str(), prefix);
   const int shift = pressed ? 1 : 0;
   const int left = area.left + std::max<int>((area.right - area.left - width) / 2, Scale(4));
   const int top = area.top + (area.bottom - area.top - side) / 2;
-  const HICON image = spec->imageSize >= 20 ? largeImage_ : smallImage_;
+  const HICON image = info->imageSize >= 20 ? largeImage_ : smallImage_;
   if (image != nullptr) {
     DrawStateA(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(image), 0, left + shift, top + shift,
                side, side, DST_ICON | (disabled ? DSS_DISABLED : DSS_NORMAL));

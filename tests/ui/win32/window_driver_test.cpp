@@ -223,9 +223,9 @@ TEST(Win32Window, OpensCentredWithItsCaptionAndControls) {
   const LONG style = GetWindowLongA(window, GWL_STYLE);
   EXPECT_NE(style & WS_MINIMIZEBOX, 0);
   EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
-  for (const ControlSpec& spec : kControls) {
-    SCOPED_TRACE(spec.name);
-    ASSERT_NE(program.control(spec.id), nullptr);
+  for (const ControlInfo& info : kControls) {
+    SCOPED_TRACE(info.name);
+    ASSERT_NE(program.control(info.id), nullptr);
   }
   EXPECT_EQ(TextOf(program.control(ControlId::btOpen)), "&Open and convert");
   EXPECT_EQ(TextOf(program.control(ControlId::lbCSS)), "No CSS specified");
