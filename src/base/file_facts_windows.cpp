@@ -4,6 +4,7 @@
 
 #include "base/file_facts.h"
 #include "base/platform_io.h"
+#include "base/windows_errors.h"
 
 namespace quillpress {
 

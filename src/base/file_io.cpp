@@ -47,11 +47,11 @@ FileBytes ReadWholeFile(const std::string& path, std::size_t limit) {
     int fd;
     ~Closer() { CloseFd(fd); }
   } closer{fd};
-  if (static_cast<unsigned long long>(st.st_size) > limit) ThrowErrno(EFBIG, path);
+  if (static_cast<unsigned long long>(st.size) > limit) ThrowErrno(EFBIG, path);
 
   // One byte more than the file's size: the read that finds the end needs room too, and must
   // not make the buffer grow.
-  std::size_t room = static_cast<std::size_t>(st.st_size) + 1;
+  std::size_t room = static_cast<std::size_t>(st.size) + 1;
   try {
     FileBytes bytes = FileBytes::Allocate(room);
     while (true) {
@@ -81,7 +81,7 @@ FileBytes ReadWholeFile(const std::string& path, std::size_t limit) {
 
 bool IsRegularFile(const std::string& path) {
   StatBuf st{};
-  return StatPath(path, &st) == 0 && IsRegularMode(st.st_mode);
+  return StatPath(path, &st) == 0 && IsRegularMode(st.mode);
 }
 
 bool PathExists(const std::string& path) {

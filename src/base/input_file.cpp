@@ -31,13 +31,11 @@ const FileChangedCategory& InputCategory() {
 // others cannot write the file while it is open for reading there.
 FileStamp StampOfStat(const StatBuf& st) {
   FileStamp stamp;
-  stamp.size = static_cast<std::uint64_t>(st.st_size);
-  stamp.modified = ModificationTime(st);
-#ifndef _WIN32
-  stamp.device = static_cast<std::uint64_t>(st.st_dev);
-  stamp.file = static_cast<std::uint64_t>(st.st_ino);
-  stamp.changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-#endif
+  stamp.size = static_cast<std::uint64_t>(st.size);
+  stamp.modified = st.modified;
+  stamp.device = st.device;
+  stamp.file = st.file;
+  stamp.changed = st.changed;
   return stamp;
 }
 
@@ -58,14 +56,14 @@ std::error_code UnknownSizeError() {
 InputFile::InputFile(const std::string& path) {
   StatBuf st{};
   fd_ = OpenRegularFile(path, st);
-  size_ = static_cast<std::uint64_t>(st.st_size);
+  size_ = static_cast<std::uint64_t>(st.size);
   stamp_ = StampOfStat(st);
   // A file of /proc or /sys says it is empty whatever it holds: reading it as empty would make an
   // empty document of it.
   char first = 0;
   if (size_ == 0 && ReadAt(fd_, &first, 1, 0) > 0) {
     StatBuf now{};
-    const bool grew = StatFd(fd_, &now) == 0 && now.st_size != 0;
+    const bool grew = StatFd(fd_, &now) == 0 && now.size != 0;
     CloseFd(fd_);
     throw std::system_error(grew ? FileChangedError() : UnknownSizeError(), path);
   }

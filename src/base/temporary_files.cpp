@@ -180,7 +180,7 @@ void SetReplacementStartedHook(void (*hook)()) {
 int MoveTemporaryIntoPlace(const std::string& path, const std::string& target) {
   std::unique_lock lock(slotsMutex);
   if (const auto hook = replacementStarted.load()) hook();
-  const int result = sys::ReplaceFile(path, target);
+  const int result = sys::RenameOnto(path, target);
   if (result == 0) UnregisterLocked(path);
   const int error = errno;
   lock.unlock();

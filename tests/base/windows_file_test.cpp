@@ -10,6 +10,7 @@
 #include "base/file_io.h"
 #include "base/input_file.h"
 #include "base/platform_io.h"
+#include "base/windows_errors.h"
 #include "test_support.h"
 
 namespace quillpress {
