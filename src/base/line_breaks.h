@@ -36,15 +36,47 @@ inline std::uint64_t BreakMask(const unsigned char* p, std::size_t n) {
   return MaskOf(p, n, '\r', '\n');
 }
 
+// The number of bits set. (Counted without a call: the baseline x86-64 has no instruction for
+// it.)
+inline std::uint64_t CountBits(std::uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555u;
+  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return (bits * 0x0101010101010101u) >> 56;
+}
+
 // The number of lines that a block of 64 breaks ends, whose CRs are `cr`: one per CR and one per
-// LF that no CR of the block goes before. (Counted without a call: the baseline x86-64 has no
-// instruction for it.)
+// LF that no CR of the block goes before.
 inline std::uint64_t LinesOfBreaks(std::uint64_t cr) {
-  std::uint64_t lfAfterCr = (cr << 1) & ~cr;
-  lfAfterCr -= (lfAfterCr >> 1) & 0x5555555555555555u;
-  lfAfterCr = (lfAfterCr & 0x3333333333333333u) + ((lfAfterCr >> 2) & 0x3333333333333333u);
-  lfAfterCr = (lfAfterCr + (lfAfterCr >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-  return 64 - ((lfAfterCr * 0x0101010101010101u) >> 56);
+  return 64 - CountBits((cr << 1) & ~cr);
+}
+
+// The CRs and the LFs among the (up to) 64 bytes at `p`, of which `n` are there, one bit per byte.
+struct BreakBits {
+  std::uint64_t cr = 0;
+  std::uint64_t lf = 0;
+};
+
+inline BreakBits BreakBitsOf(const unsigned char* p, std::size_t n) {
+  BreakBits bits;
+  if (n >= 64) {
+    // Written out, as in MaskOf; one load for both tests.
+    const auto add = [&](std::size_t k) {
+      const blocks::Block v = blocks::Load(p + k);
+      bits.cr |= std::uint64_t{blocks::Bits(blocks::Equal(v, '\r'))} << k;
+      bits.lf |= std::uint64_t{blocks::Bits(blocks::Equal(v, '\n'))} << k;
+    };
+    add(0);
+    add(16);
+    add(32);
+    add(48);
+    return bits;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    bits.cr |= std::uint64_t{p[k] == '\r'} << k;
+    bits.lf |= std::uint64_t{p[k] == '\n'} << k;
+  }
+  return bits;
 }
 
 // Finds the line breaks (CR or LF) in a span of bytes. It keeps a bit mask of the breaks in a

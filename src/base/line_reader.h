@@ -76,11 +76,12 @@ class LineReader {
   std::uint64_t takeLines(std::uint64_t most, OnLine&& onLine);
 
   // Reads every line from here to the end and tells of each only its length and its last byte
-  // (-1 for an empty line): onLine(length, lastByte), or onEmptyLines(count) for a run of empty
-  // lines at once. All a count of lines needs, with or without joining, at a few instructions a
-  // line: the breaks of 64 bytes are found at a time, and 64 breaks are counted at a time.
-  template <typename OnLine, typename OnEmptyLines>
-  void forEachLine(OnLine&& onLine, OnEmptyLines&& onEmptyLines);
+  // (-1 for an empty line), onLine(length, lastByte), in order; runs of lines shorter than
+  // `shortBelow` bytes may come as their number instead, onShortLines(count). All a count of lines
+  // needs, with or without joining: the breaks of 64 bytes are found at a time, and where every
+  // line of those bytes is short, their lines are counted at once, a few instructions a line.
+  template <typename OnLine, typename OnShortLines>
+  void forEachLine(std::uint64_t shortBelow, OnLine&& onLine, OnShortLines&& onShortLines);
 
   // Starts over at `offset`, which must be the start of a line.
   void restart(std::uint64_t offset);
@@ -145,43 +146,70 @@ std::uint64_t LineReader::takeLines(std::uint64_t most, OnLine&& onLine) {
   return taken;
 }
 
-template <typename OnLine, typename OnEmptyLines>
-void LineReader::forEachLine(OnLine&& onLine, OnEmptyLines&& onEmptyLines) {
-  std::uint64_t length = 0;  // of the line being read, so far
+// Where a run of at least `length` set bits of `bits` starts (length 1 to 64).
+inline std::uint64_t RunsOf(std::uint64_t bits, std::uint64_t length) {
+  for (std::uint64_t have = 1; have < length && bits != 0;) {
+    const std::uint64_t step = have < length - have ? have : length - have;
+    bits &= bits >> step;
+    have += step;
+  }
+  return bits;
+}
+
+template <typename OnLine, typename OnShortLines>
+void LineReader::forEachLine(std::uint64_t shortBelow, OnLine&& onLine,
+                             OnShortLines&& onShortLines) {
+  std::uint64_t length = 0;  // of the line being read, in the bytes read before
   int lastByte = -1;         // its last byte so far
+  // The byte before the bytes at hand is a CR: an LF at their start completes its break.
+  std::uint64_t crBefore = lfMayFollowCr_ ? 1 : 0;
   while (position_ < filled_ || refill()) {
     const auto* const p = reinterpret_cast<const unsigned char*>(data_ + position_);
     const std::size_t n = filled_ - position_;
     std::size_t start = 0;  // where the line being read starts (or goes on) in these bytes
-    if (lfMayFollowCr_) {
-      lfMayFollowCr_ = false;
-      if (p[0] == '\n') start = 1;  // the rest of a CR LF
-    }
-    // Past the break at `q`: the next line starts after an LF that completes a CR LF.
-    const auto startAfter = [&](std::size_t q) {
-      start = q + 1;
-      if (p[q] != '\r') return;
-      if (q + 1 < n) {
-        start += p[q + 1] == '\n' ? 1 : 0;
-      } else {
-        lfMayFollowCr_ = true;
-      }
-    };
     for (std::size_t i = 0; i < n; i += 64) {
-      std::uint64_t mask = BreakMask(p + i, n - i);
-      if (mask == ~std::uint64_t{0} && start == i && length == 0) {
-        // Nothing but breaks: empty lines only.
-        onEmptyLines(LinesOfBreaks(MaskOf(p + i, 64, '\r', '\r')));
-        startAfter(i + 63);
-        continue;
-      }
-      for (; mask != 0; mask &= mask - 1) {
-        const std::size_t q = i + static_cast<std::size_t>(std::countr_zero(mask));
-        if (q < start) continue;  // the LF of a CR LF
+      const std::size_t m = n - i < 64 ? n - i : 64;
+      const BreakBits bits = BreakBitsOf(p + i, m);
+      // The LFs that complete a CR LF end no line; every other break ends one, at its first
+      // byte, and the next line starts past the whole break.
+      const std::uint64_t lfOfCrLf = bits.lf & (bits.cr << 1 | crBefore);
+      std::uint64_t ends = bits.cr | (bits.lf & ~lfOfCrLf);
+      crBefore = (bits.cr >> (m - 1)) & 1;
+      if (lfOfCrLf & 1) start = i + 1;
+      const auto startAfter = [&](std::size_t at) {
+        start = i + at + 1 + static_cast<std::size_t>((lfOfCrLf >> at >> 1) & 1);
+      };
+      const auto endLine = [&](std::size_t at) {
+        const std::size_t q = i + at;
         onLine(length + (q - start), q > start ? p[q - 1] : length > 0 ? lastByte : -1);
         length = 0;
-        startAfter(q);
+        startAfter(at);
+      };
+      if (ends == 0) continue;
+      if (m == 64 && (bits.cr | bits.lf) == ~std::uint64_t{0} && start >= i && length == 0 &&
+          shortBelow > 0) {
+        // Nothing but breaks after a finished line: empty lines only, which are short.
+        onShortLines(CountBits(ends));
+        start = i + 64;
+        continue;
       }
+      // The line that was going on ends first.
+      endLine(static_cast<std::size_t>(std::countr_zero(ends)));
+      ends &= ends - 1;
+      if (ends == 0) continue;
+      // The lines that lie within these bytes are short when no run of text in them is long.
+      const std::size_t last = static_cast<std::size_t>(63 - std::countl_zero(ends));
+      const std::uint64_t text = ~(bits.cr | bits.lf) & ~((std::uint64_t{1} << (start - i)) - 1) &
+                                 ((std::uint64_t{1} << last) - 1);
+      // (Worth the test for two lines or more.)
+      if ((ends & (ends - 1)) != 0 &&
+          (shortBelow > 64 || (shortBelow > 0 && RunsOf(text, shortBelow) == 0))) {
+        onShortLines(CountBits(ends));
+        startAfter(last);
+        continue;
+      }
+      for (; ends != 0; ends &= ends - 1)
+        endLine(static_cast<std::size_t>(std::countr_zero(ends)));
     }
     if (start < n) {
       length += n - start;
@@ -190,6 +218,7 @@ void LineReader::forEachLine(OnLine&& onLine, OnEmptyLines&& onEmptyLines) {
     position_ = filled_;
   }
   if (length > 0) onLine(length, lastByte);
+  lfMayFollowCr_ = false;
   insideLine_ = false;
 }
 

@@ -24,14 +24,17 @@ void LogicalLines::rewind(std::uint64_t offset) {
 std::uint64_t LogicalLines::count() {
   std::uint64_t lines = 0;
   bool open = false;  // the last source line goes on into the next
+  // Without joining every line is a line of its own; with it, so is every short one.
+  const std::uint64_t shortBelow = !join_ ? UINT64_MAX : ShortestContinuing(minLineLength_);
   reader_.forEachLine(
+      shortBelow,
       [&](std::uint64_t length, int lastByte) {
         open = !lineEndsHere(length, lastByte);
         lines += open ? 0 : 1;
       },
-      [&](std::uint64_t empty) {
-        open = !emptyLineEnds_;
-        lines += open ? 0 : empty;
+      [&](std::uint64_t shortLines) {
+        open = false;
+        lines += shortLines;
       });
   return lines + (open ? 1 : 0);
 }

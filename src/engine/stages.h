@@ -16,9 +16,13 @@ namespace quillpress {
 // its paragraph into the next line when it is long (at least `minLineLength` bytes) and does not
 // end a sentence (its last byte is none of . ! ? " '); `lastByte` is -1 for an empty line. This
 // one rule serves the line lists below and the streaming job alike.
+// Lines shorter than this never continue a paragraph. Lengths are never negative, so every line is
+// long under a minimum of zero or less.
+inline std::size_t ShortestContinuing(int minLineLength) {
+  return minLineLength > 0 ? static_cast<std::size_t>(minLineLength) : 0;
+}
 inline bool ContinuesParagraph(std::size_t length, int lastByte, int minLineLength) {
-  // Lengths are never negative, so every line is long under a minimum of zero or less.
-  if (minLineLength > 0 && length < static_cast<std::size_t>(minLineLength)) return false;
+  if (length < ShortestContinuing(minLineLength)) return false;
   switch (lastByte) {
     case '"':
     case '\'':

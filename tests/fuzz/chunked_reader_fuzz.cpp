@@ -1,7 +1,8 @@
 // The line reader against a byte-by-byte split of the whole text: the same bytes read through
 // buffers of every size, from a source that hands them over in chunks of every size, give the
 // same lines through each of the reader's ways (lines, runs of empty lines skipped, lines taken
-// whole in runs, the lengths and last bytes that the counting pass takes).
+// whole in runs, the lengths and last bytes that the counting pass takes, short lines perhaps
+// counted in runs).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::FuzzInput input(data, size);
   const std::uint64_t skipAtMost = 1 + input.byte() % 70;
   const std::size_t refuseAbove = input.byte() % 20;
+  const std::uint64_t shortBelow = input.byte() % 70;
   const std::string_view text = input.rest();
   const Lines expected = testing::SplitByteByByte(text);
   std::vector<std::string> shapes;
@@ -81,16 +83,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
       // The counting pass's way, after starting over.
       reader.restart(0);
-      std::vector<std::string> seen;
+      std::size_t seen = 0;
       reader.forEachLine(
+          shortBelow,
           [&](std::uint64_t length, int lastByte) {
-            seen.push_back(std::to_string(length) + ":" + std::to_string(lastByte));
+            Check(seen < shapes.size() &&
+                  shapes[seen] == std::to_string(length) + ":" + std::to_string(lastByte));
+            ++seen;
           },
           [&](std::uint64_t count) {
-            Check(count > 0);
-            seen.insert(seen.end(), count, "0:-1");
+            Check(count > 0 && count <= shapes.size() - seen);
+            for (; count > 0; --count, ++seen)
+              Check(expected[seen].size() < shortBelow);
           });
-      Check(seen == shapes);
+      Check(seen == shapes.size());
     }
   }
   return 0;
