@@ -8,6 +8,10 @@ if(WIN32)
 endif()
 
 install(TARGETS quillpress RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET quillpress_qt)
+  # The window's module, private to the program, where it looks for it (src/quillpress).
+  install(TARGETS quillpress_qt LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quillpress)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/quillpress.ent
   DESTINATION ${CMAKE_INSTALL_DATADIR}/quillpress)
 set(icon_svg ${PROJECT_SOURCE_DIR}/src/ui/resources/icons/quillpress.svg)

@@ -1,19 +1,22 @@
 # Fails when a layer includes one it may not use. The start-up (quillpress) uses the window (ui);
 # the window uses platform, engine and settings; those three use only base; base uses nothing of
 # ours. The window's toolkit-free files (directly in src/ui) include neither front end nor any
-# toolkit or system header: only the C++ standard library and the layers below.
+# toolkit or system header: only the C++ standard library and the layers below. The start-up
+# includes no front end and no Qt header: on Linux it reaches the window through the module it
+# loads (ui/application.h), so that a conversion with nothing to show never loads Qt.
 #   cmake -DSOURCE_DIR=<repo>/src -P layering.cmake
 #
 # One rule per layer: "folder|glob depth|what it may not include, comma-separated". Quoted includes are checked
 # against the layer folders; "<system>" also refuses every angle include that is not a header of
-# the C++ standard library (a lower-case name without an extension).
+# the C++ standard library (a lower-case name without an extension); "<Qt>" refuses Qt's headers.
 set(rules
   "base|recurse|settings/,engine/,platform/,ui/,quillpress/"
   "settings|recurse|engine/,platform/,ui/,quillpress/"
   "engine|recurse|settings/,platform/,ui/,quillpress/"
   "platform|recurse|settings/,engine/,ui/,quillpress/"
   "ui|recurse|quillpress/"
-  "ui|top|quillpress/,ui/qt/,ui/win32/,<system>")
+  "ui|top|quillpress/,ui/qt/,ui/win32/,<system>"
+  "quillpress|recurse|ui/qt/,ui/win32/,<Qt>")
 set(failures "")
 foreach(rule IN LISTS rules)
   string(REPLACE "|" ";" parts "${rule}")
@@ -37,6 +40,10 @@ foreach(rule IN LISTS rules)
         if(rule_part STREQUAL "<system>")
           if(include MATCHES "<" AND NOT include MATCHES "<[a-z_]+>")
             string(APPEND failures "  ${name}: ${include} (not the C++ standard library)\n")
+          endif()
+        elseif(rule_part STREQUAL "<Qt>")
+          if(include MATCHES "<Q[A-Za-z]*(/|>)")
+            string(APPEND failures "  ${name}: ${include} (Qt)\n")
           endif()
         elseif(include MATCHES "\"${rule_part}")
           string(APPEND failures "  ${name}: ${include}\n")

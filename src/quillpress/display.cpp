@@ -2,10 +2,7 @@
 
 #include <cstdlib>
 #include <string>
-
-#ifdef QUILLPRESS_WITH_GUI
-#include "ui/application.h"
-#endif
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -14,8 +11,12 @@
 #endif
 
 #if defined(__unix__) && !defined(__APPLE__)
+#include <dirent.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
+
+#include "base/executable_path.h"
+#include "base/file_names.h"
 #endif
 
 namespace quillpress {
@@ -39,10 +40,41 @@ bool WaylandReachable() {
   return ::stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-// Whether this Qt has its Wayland platform plugin (a separate package on most systems).
+#ifdef QUILLPRESS_WITH_GUI
+// Whether `folder`/platforms holds a plugin file whose name begins with `prefix`.
+bool HasPlatformPlugin(const std::string& folder, const std::string& prefix) {
+  DIR* platforms = ::opendir((folder + "/platforms").c_str());
+  if (platforms == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = ::readdir(platforms)) {
+    if (std::string(entry->d_name).rfind(prefix, 0) == 0) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(platforms);
+  return found;
+}
+#endif
+
+// Whether Qt has its Wayland platform plugin (a separate package on most systems), told without
+// loading Qt: a libqwayland* file where Qt looks for plugins, in the folders of QT_PLUGIN_PATH,
+// its own plugin folder and the program's folder.
 bool WaylandPlatformAvailable() {
 #ifdef QUILLPRESS_WITH_GUI
-  return QtHasPlatformPlugin("wayland");
+  std::vector<std::string> folders;
+  const char* extra = std::getenv("QT_PLUGIN_PATH");
+  for (std::string rest = extra != nullptr ? extra : ""; !rest.empty();) {
+    const std::size_t colon = rest.find(':');
+    folders.push_back(rest.substr(0, colon));
+    rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+  }
+  folders.push_back(QUILLPRESS_QT_PLUGINS);
+  folders.push_back(DirectoryPart(ExecutablePath()));
+  for (const std::string& folder : folders) {
+    if (!folder.empty() && HasPlatformPlugin(folder, "libqwayland")) return true;
+  }
+  return false;
 #else
   return false;
 #endif

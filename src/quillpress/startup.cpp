@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,8 +19,12 @@
 #include "settings/settings_store.h"
 #include "ui/settings_options.h"
 
-#ifdef QUILLPRESS_WITH_GUI
+#if defined(QUILLPRESS_WITH_GUI) && defined(_WIN32)
 #include "ui/application.h"
+#elif defined(QUILLPRESS_WITH_GUI)
+#include "base/executable_path.h"
+#include "quillpress/front_end_module.h"
+#include "ui/tray_observer.h"
 #endif
 
 namespace quillpress {
@@ -120,13 +125,26 @@ int ConvertOnConsole(const std::vector<std::string>& files) {
   return ExitCode(outcome, observer.overwriteUnanswered());
 }
 
+#if defined(QUILLPRESS_WITH_GUI) && !defined(_WIN32)
+// How long a command-line run on a display goes without its notification icon: a run over
+// before then shows nothing and loads no toolkit, unless it has a question or an error to show.
+constexpr std::chrono::milliseconds kTrayIconDelay{500};
+#endif
+
 int ConvertFromCommandLine(const std::vector<std::string>& files, int& argc, char** argv) {
-#ifdef QUILLPRESS_WITH_GUI
+#if defined(QUILLPRESS_WITH_GUI) && defined(_WIN32)
   if (DisplayReachable() && !ConsoleAttended()) {
     return RunWithTray(argc, argv, [&](TConversionObserver& tray) {
       CommandLineListener listener(tray, true, nullptr);
       return ExitCode(ConvertFiles(files, tray, listener), false);
     });
+  }
+#elif defined(QUILLPRESS_WITH_GUI)
+  if (!FrontEndModulePath(ExecutablePath()).empty() && DisplayReachable()) {
+    TrayOnDemand parts(argc, argv);
+    TrayObserver tray(parts, kTrayIconDelay);
+    CommandLineListener listener(tray, true, nullptr);
+    return ExitCode(ConvertFiles(files, tray, listener), false);
   }
 #else
   (void)argc;
@@ -175,9 +193,20 @@ int HandleOption(const std::string& option) {
   return kExitBadArgument;
 }
 
+#ifdef QUILLPRESS_WITH_GUI
+int RunWindow(int& argc, char** argv) {
+#ifdef _WIN32
+  return RunMainWindow(argc, argv);
+#else
+  FrontEnd* frontEnd = LoadFrontEnd();
+  return frontEnd != nullptr ? frontEnd->runMainWindow(argc, argv) : kExitFailed;
+#endif
+}
+#endif
+
 int OpenWindow(int& argc, char** argv) {
 #ifdef QUILLPRESS_WITH_GUI
-  if (DisplayReachable()) return RunMainWindow(argc, argv);
+  if (DisplayReachable()) return RunWindow(argc, argv);
   std::fprintf(stderr, "quillpress: no display to open the window on; name a file to convert.\n\n");
 #else
   (void)argc;

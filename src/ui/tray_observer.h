@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/observer.h"
@@ -18,13 +21,32 @@ class NotificationIcon {
   virtual void remove() = 0;
 };
 
+// What the tray observer shows through. Each part is asked for only when it is first needed, so a
+// front end may load its toolkit then and not before.
+class TrayParts {
+ public:
+  virtual ~TrayParts() = default;
+  virtual NotificationIcon& icon() = 0;
+  virtual MessageBoxes& boxes() = 0;
+};
+
 // The observer of a command-line conversion: no window, the program's icon in the notification
 // area with the hint "quillpress" and then the progress, message boxes for the question and the
 // errors. The icon goes away with the observer.
+//
+// The icon may wait: it then appears once the run has lasted the delay (told by the job's next
+// report after it), or with the first message box, whichever comes first, with the hint the job
+// last set; a run that ends before shows none.
 class TrayObserver final : public TConversionObserver {
  public:
-  TrayObserver(NotificationIcon& icon, MessageBoxes& boxes) : icon_(icon), boxes_(boxes) {}
-  ~TrayObserver() override { icon_.remove(); }
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  // The icon appears as soon as the job asks for it.
+  TrayObserver(NotificationIcon& icon, MessageBoxes& boxes);
+  // The icon waits `iconDelay` from now, as `clock` tells the time.
+  TrayObserver(TrayParts& parts, std::chrono::milliseconds iconDelay,
+               Clock clock = std::chrono::steady_clock::now);
+  ~TrayObserver() override;
   TrayObserver(const TrayObserver&) = delete;
   TrayObserver& operator=(const TrayObserver&) = delete;
 
@@ -36,17 +58,40 @@ class TrayObserver final : public TConversionObserver {
   void setHandCursor() override {}
   bool confirmOverwrite(const std::string& question) override;
   OverwriteAnswer confirmOverwriteOfMany(const std::string& question) override;
-  void setStatus(const std::string&) override {}
-  void setProgressMax(std::size_t) override {}
-  void setProgressPosition(std::size_t) override {}
-  void setResultName(const std::string&) override {}
+  void setStatus(const std::string&) override { showWhenDue(); }
+  void setProgressMax(std::size_t) override { showWhenDue(); }
+  void setProgressPosition(std::size_t) override { showWhenDue(); }
+  void setResultName(const std::string&) override { showWhenDue(); }
   void setIdle() override {}
   void showError(const std::string& message) override;
 
  private:
-  NotificationIcon& icon_;
-  MessageBoxes& boxes_;
-  bool shown_ = false;
+  // The icon and the boxes handed in as they are.
+  class GivenParts final : public TrayParts {
+   public:
+    GivenParts(NotificationIcon& icon, MessageBoxes& boxes) : icon_(icon), boxes_(boxes) {}
+    NotificationIcon& icon() override { return icon_; }
+    MessageBoxes& boxes() override { return boxes_; }
+
+   private:
+    NotificationIcon& icon_;
+    MessageBoxes& boxes_;
+  };
+
+  // Puts the icon there when the job asked for it and the delay has passed.
+  void showWhenDue() {
+    if (shown_ && !iconOut_ && clock_() >= due_) showIcon();
+  }
+  void showIcon();
+  // Before a message box: the icon, when the job asked for it, is there too.
+  MessageBoxes& boxes();
+
+  std::optional<GivenParts> given_;
+  TrayParts& parts_;
+  Clock clock_;
+  std::chrono::steady_clock::time_point due_;
+  bool shown_ = false;    // the job asked for the icon
+  bool iconOut_ = false;  // the icon is in the notification area
   std::string hint_;
 };
 

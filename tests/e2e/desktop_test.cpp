@@ -23,12 +23,14 @@ constexpr char kXdotool[] = "/usr/bin/xdotool";
 // for a visible window of that caption, reports its caption (and whether a window captioned WATCH
 // is visible then, when WATCH is set), presses the key in it and waits for it to go. Then reports
 // the program's exit code. A box that does not come before the program ends is not reported.
-// The program runs without XDG_RUNTIME_DIR, as after su or over ssh -X.
+// The program runs without XDG_RUNTIME_DIR, as after su or over ssh -X, and with the variables
+// PROGRAM_ENV sets (separated by spaces), it alone.
 constexpr char kAnswerTheBoxes[] = R"sh(
 err=$1
 shift
 unset XDG_RUNTIME_DIR
-"$@" 2>"$err" &
+read -ra program_env <<<"${PROGRAM_ENV:-}"
+env "${program_env[@]}" "$@" 2>"$err" &
 program=$!
 IFS='|' read -ra steps <<<"$ANSWERS"
 for step in "${steps[@]}"; do
@@ -60,7 +62,7 @@ class Desktop : public ::testing::Test {
     if (!fs::exists(kXvfbRun) || !fs::exists(kXdotool)) {
       GTEST_SKIP() << "xvfb-run or xdotool is not installed";
     }
-    program_ = testing::CopyProgramInto(dir_.path().string());
+    program_ = testing::CopyProgramInto(dir_.path().string(), /*withWindowModule=*/true);
     script_ = dir_.write("answer.sh", kAnswerTheBoxes);
   }
 
@@ -68,10 +70,10 @@ class Desktop : public ::testing::Test {
   // says (see kAnswerTheBoxes); what the script reports.
   std::string runAndAnswer(const std::vector<std::string>& arguments,
                            const std::string& answers = "quillpress=Return",
-                           const std::string& watch = "") {
+                           const std::string& watch = "", const std::string& programEnv = "") {
     testing::RunOptions onDisplay;
     onDisplay.display = testing::Display::kOwn;
-    onDisplay.environment = {{"ANSWERS", answers}, {"WATCH", watch}};
+    onDisplay.environment = {{"ANSWERS", answers}, {"WATCH", watch}, {"PROGRAM_ENV", programEnv}};
     // A server that does not reset when its last client leaves: xdotool's short connections
     // would otherwise have it refuse the program's own now and then.
     std::vector<std::string> command = testing::XvfbRunOptions();
@@ -144,6 +146,41 @@ TEST_F(Desktop, SeveralFilesAreConvertedInOneRunWithAnAnswerForAll) {
               std::string::npos)
         << name;
   }
+}
+
+// The dynamic loader names every library it loads (LD_DEBUG=libs): a conversion with nothing to
+// show loads no Qt library, on a display or without one; one with a question to ask does.
+constexpr char kListLibraries[] = "LD_DEBUG=libs";
+
+bool LoadedQt(const std::string& loaderLog) {
+  return loaderLog.find("libQt6") != std::string::npos;
+}
+
+TEST_F(Desktop, AConversionWithNothingToShowLoadsNoQt) {
+  const std::string source = dir_.write("plain.txt", "just text\r\n");
+  testing::RunOptions headless;
+  headless.environment = {{"LD_DEBUG", "libs"}};
+  const auto result = testing::RunProgram(program_, {source}, dir_.path().string(), headless);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  // The log is there: the C++ library is loaded by name.
+  EXPECT_NE(result.err.find("libstdc++"), std::string::npos) << result.err;
+  EXPECT_FALSE(LoadedQt(result.err)) << result.err;
+
+  fs::remove(dir_.path() / "plain.html");
+  EXPECT_EQ(runAndAnswer({source}, "", "", kListLibraries), "exit: 0\n");
+  const std::string onDisplay = ReadFile(dir_.file("err"));
+  EXPECT_NE(onDisplay.find("libstdc++"), std::string::npos) << onDisplay;
+  EXPECT_FALSE(LoadedQt(onDisplay)) << onDisplay;
+  EXPECT_NE(ReadFile(dir_.file("plain.html")).find("<p>just text</p>"), std::string::npos);
+}
+
+TEST_F(Desktop, AConversionThatMustAskLoadsQtForTheQuestion) {
+  const std::string source = dir_.write("asked.txt", "new text\r\n");
+  dir_.write("asked.html", "old");
+  EXPECT_EQ(runAndAnswer({source}, "quillpress: HTML file exists=alt+y", "", kListLibraries),
+            "shown: quillpress: HTML file exists\nexit: 0\n");
+  EXPECT_TRUE(LoadedQt(ReadFile(dir_.file("err")))) << ReadFile(dir_.file("err"));
+  EXPECT_NE(ReadFile(dir_.file("asked.html")).find("<p>new text</p>"), std::string::npos);
 }
 
 }  // namespace

@@ -34,6 +34,11 @@ fi
 program=$prefix/bin/quillpress
 touch "$work/before"
 
+# The window's module, with a build that has one, in the prefix's private library folder.
+if [ -f "$build/quillpress-qt.so" ]; then
+  compgen -G "$prefix/lib*/quillpress/quillpress-qt.so" >/dev/null || fail "no window module"
+fi
+
 # The files it will use.
 help=$(as_user "$program" --help </dev/null)
 grep -qF "Settings file: $home/config/quillpress/quillpress.ini" <<<"$help" || fail "settings: $help"

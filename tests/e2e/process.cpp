@@ -134,10 +134,16 @@ bool QtWaylandPluginMissing() {
   return true;
 }
 
-std::string CopyProgramInto(const std::string& folder) {
+std::string CopyProgramInto(const std::string& folder, bool withWindowModule) {
   const auto copy = std::filesystem::path(folder) / "quillpress";
   std::filesystem::copy_file(QUILLPRESS_EXE, copy,
                              std::filesystem::copy_options::overwrite_existing);
+  // The window's module beside it, as in the build folder.
+  const std::filesystem::path module = QUILLPRESS_FRONT_END;
+  if (withWindowModule && !module.empty()) {
+    std::filesystem::copy_file(module, std::filesystem::path(folder) / module.filename(),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
   return copy.string();
 }
 

@@ -64,7 +64,8 @@ std::vector<std::string> XvfbRunOptions();
 bool QtWaylandPluginMissing();
 
 // Copies the built quillpress into `folder`, so that its settings file and entity list are
-// private to the test. Returns the copy's path.
-std::string CopyProgramInto(const std::string& folder);
+// private to the test, with the module of its window (which it loads when it has something to
+// show on a display) when asked and the build has one. Returns the copy's path.
+std::string CopyProgramInto(const std::string& folder, bool withWindowModule = false);
 
 }  // namespace quillpress::testing

@@ -2,6 +2,7 @@
 // progress as its hint, and message boxes for the question and the errors.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,109 @@ TEST(TrayObserver, AsksAndTellsThroughMessageBoxes) {
             "askOverwrite \"" + dir.file("kept.html") + "\" already exists.\r\nOwerwrite?");
   EXPECT_EQ(boxes.calls[1], "askOverwriteOfMany q");
   EXPECT_EQ(boxes.calls[2], "showError Cannot open file");
+}
+
+// Parts loaded on first need, like the Qt module, with everything that reaches them in one log.
+struct PartsOnDemand : TrayParts, NotificationIcon, MessageBoxes {
+  std::vector<std::string> log;
+  bool loaded = false;
+  void load() {
+    if (!loaded) log.push_back("load");
+    loaded = true;
+  }
+  NotificationIcon& icon() override {
+    load();
+    return *this;
+  }
+  MessageBoxes& boxes() override {
+    load();
+    return *this;
+  }
+  void show(const std::string& hint) override { log.push_back("show " + hint); }
+  void setHint(const std::string& hint) override { log.push_back("hint " + hint); }
+  void remove() override { log.push_back("remove"); }
+  bool askOverwrite(const std::string&) override {
+    log.push_back("askOverwrite");
+    return true;
+  }
+  OverwriteAnswer askOverwriteOfMany(const std::string&) override { return OverwriteAnswer::kNo; }
+  void showError(const std::string& message) override { log.push_back("showError " + message); }
+};
+
+// A clock that moves only when told, by `step` at each reading or by the test.
+struct FakeClock {
+  std::chrono::steady_clock::time_point now{};
+  std::chrono::milliseconds step{0};
+  TrayObserver::Clock reader() {
+    return [this] {
+      now += step;
+      return now;
+    };
+  }
+};
+
+constexpr std::chrono::milliseconds kDelay{500};
+
+TEST(DelayedTrayObserver, AQuickJobShowsNothingAndLoadsNothing) {
+  testing::TempDir dir;
+  SourceFile = dir.write("quick.txt", "one\r\ntwo\r\n");
+  PartsOnDemand parts;
+  FakeClock clock;
+  {
+    TrayObserver observer(parts, kDelay, clock.reader());
+    EXPECT_EQ(ConvertFile(observer), ConversionResult::kFinished);
+  }
+  EXPECT_TRUE(parts.log.empty());
+  EXPECT_NE(testing::ReadFile(dir.file("quick.html")).find("<p>one"), std::string::npos);
+}
+
+TEST(DelayedTrayObserver, ASlowJobShowsTheIconAsSoonAsItIsDue) {
+  testing::TempDir dir;
+  SourceFile = dir.write("three.txt", "one\r\ntwo\r\nthree\r\n");
+  PartsOnDemand parts;
+  FakeClock clock;
+  // Each reading of the clock is a second later: the delay has passed when the job asks.
+  clock.step = std::chrono::seconds(1);
+  {
+    TrayObserver observer(parts, kDelay, clock.reader());
+    EXPECT_EQ(ConvertFile(observer), ConversionResult::kFinished);
+  }
+  EXPECT_EQ(parts.log, (std::vector<std::string>{"load", "show quillpress", "hint 0%", "hint 33%",
+                                                 "hint 66%", "remove"}));
+}
+
+TEST(DelayedTrayObserver, TheIconAppearsWithTheHintOfThatMoment) {
+  PartsOnDemand parts;
+  FakeClock clock;
+  TrayObserver observer(parts, kDelay, clock.reader());
+  observer.showTrayIcon();
+  EXPECT_TRUE(observer.trayIconShown());
+  observer.setTrayHint("notes.txt 0%");
+  clock.now += kDelay - std::chrono::milliseconds(1);
+  observer.setProgressPosition(1);
+  observer.setTrayHint("notes.txt 1%");
+  EXPECT_TRUE(parts.log.empty());
+  clock.now += std::chrono::milliseconds(1);
+  observer.setProgressPosition(2);
+  EXPECT_EQ(parts.log, (std::vector<std::string>{"load", "show notes.txt 1%"}));
+  observer.setTrayHint("notes.txt 2%");
+  EXPECT_EQ(parts.log.back(), "hint notes.txt 2%");
+}
+
+// A box needs the toolkit anyway: the icon the job asked for comes first, as without the delay.
+TEST(DelayedTrayObserver, AMessageBoxBringsTheIconAlong) {
+  PartsOnDemand parts;
+  FakeClock clock;
+  {
+    TrayObserver observer(parts, kDelay, clock.reader());
+    observer.showError("Cannot open file");
+    observer.showTrayIcon();
+    EXPECT_TRUE(observer.confirmOverwrite("q"));
+    observer.setTrayHint("50%");
+  }
+  EXPECT_EQ(parts.log,
+            (std::vector<std::string>{"load", "showError Cannot open file", "show quillpress",
+                                      "askOverwrite", "hint 50%", "remove"}));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
+// The Qt front end, the entry of the module the program loads on first need.
 #include "ui/application.h"
 
 #include <QApplication>
-#include <QDir>
 
 #include "base/executable_path.h"
 #include "platform/shell_desktop.h"
@@ -12,7 +12,6 @@
 #include "ui/qt/icons.h"
 #include "ui/qt/runtime_dir.h"
 #include "ui/qt/tray_icon.h"
-#include "ui/tray_observer.h"
 
 namespace quillpress {
 
@@ -25,43 +24,56 @@ void SetUpApplication() {
   QApplication::setQuitOnLastWindowClosed(false);
 }
 
+// Qt's runtime folder, named before the application looks for it.
+struct RuntimeDirProvided {
+  RuntimeDirProvided() { ProvideRuntimeDir(); }
+};
+
+// The application of a command-line run, with its icon and boxes, which go before it does.
+class QtTrayParts final : public TrayParts {
+ public:
+  QtTrayParts(int& argc, char** argv) : app_(argc, argv) { SetUpApplication(); }
+
+  NotificationIcon& icon() override { return icon_; }
+  MessageBoxes& boxes() override { return *boxes_; }
+
+ private:
+  RuntimeDirProvided runtimeDir_;
+  QApplication app_;
+  QtNotificationIcon icon_;
+  std::unique_ptr<MessageBoxes> boxes_ = CreateMessageBoxes();
+};
+
+class QtFrontEnd final : public FrontEnd {
+ public:
+  int runMainWindow(int& argc, char** argv) override {
+    ProvideRuntimeDir();
+    QApplication app(argc, argv);
+    SetUpApplication();
+    // Closing the window ends the program.
+    QApplication::setQuitOnLastWindowClosed(true);
+    MainFormParts parts;
+    parts.openDialog = CreateFileDialog(OpenDialogLook());
+    parts.cssDialog = CreateFileDialog(CSSDialogLook());
+    parts.shell = std::make_unique<DesktopShell>();
+    parts.shellEntry = CreateShellEntry(ExecutablePath());
+    parts.messages = CreateMessageBoxes();
+    TMainForm MainForm(std::move(parts));
+    MainForm.show();
+    QApplication::exec();
+    return 0;
+  }
+
+  std::unique_ptr<TrayParts> openTray(int& argc, char** argv) override {
+    return std::make_unique<QtTrayParts>(argc, argv);
+  }
+};
+
 }  // namespace
 
-bool QtHasPlatformPlugin(const char* name) {
-  const QString prefix = QStringLiteral("libq") + QLatin1String(name);
-  for (const QString& folder : QCoreApplication::libraryPaths()) {
-    const QDir platforms(folder + QStringLiteral("/platforms"));
-    if (!platforms.entryList({prefix + QStringLiteral("*")}, QDir::Files).isEmpty()) return true;
-  }
-  return false;
-}
-
-int RunWithTray(int& argc, char** argv, const std::function<int(TConversionObserver&)>& run) {
-  ProvideRuntimeDir();
-  QApplication app(argc, argv);
-  SetUpApplication();
-  QtNotificationIcon icon;
-  const std::unique_ptr<MessageBoxes> boxes = CreateMessageBoxes();
-  TrayObserver observer(icon, *boxes);
-  return run(observer);
-}
-
-int RunMainWindow(int& argc, char** argv) {
-  ProvideRuntimeDir();
-  QApplication app(argc, argv);
-  SetUpApplication();
-  // Closing the window ends the program.
-  QApplication::setQuitOnLastWindowClosed(true);
-  MainFormParts parts;
-  parts.openDialog = CreateFileDialog(OpenDialogLook());
-  parts.cssDialog = CreateFileDialog(CSSDialogLook());
-  parts.shell = std::make_unique<DesktopShell>();
-  parts.shellEntry = CreateShellEntry(ExecutablePath());
-  parts.messages = CreateMessageBoxes();
-  TMainForm MainForm(std::move(parts));
-  MainForm.show();
-  QApplication::exec();
-  return 0;
-}
-
 }  // namespace quillpress
+
+extern "C" __attribute__((visibility("default"))) quillpress::FrontEnd& quillpress_front_end() {
+  static quillpress::QtFrontEnd frontEnd;
+  return frontEnd;
+}
