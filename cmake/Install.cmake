@@ -10,7 +10,7 @@ endif()
 install(TARGETS quillpress RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET quillpress_qt)
   # The window's module, private to the program, where it looks for it (src/quillpress).
-  install(TARGETS quillpress_qt LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quillpress)
+  install(TARGETS quillpress_qt LIBRARY DESTINATION ${QUILLPRESS_MODULE_DIR})
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/quillpress.ent
   DESTINATION ${CMAKE_INSTALL_DATADIR}/quillpress)

@@ -9,9 +9,10 @@
 namespace quillpress {
 
 // The Qt front end's module of the program at `program` (its resolved path):
-// <prefix>/lib/quillpress/quillpress-qt.so for a program installed as <prefix>/bin/quillpress,
-// else quillpress-qt.so beside the program (a build folder). Looked for from the program's own
-// path only, never in the current folder or where the environment says. Empty when there is none.
+// <prefix>/lib/<multiarch>/quillpress/quillpress-qt.so for a program installed as
+// <prefix>/bin/quillpress, else quillpress-qt.so beside the program (a build folder). Looked for
+// from the program's own path only, never in the current folder or where the environment says.
+// Empty when there is none.
 std::string FrontEndModulePath(const std::string& program);
 
 // The front end, loaded on the first call. Null, after saying why on stderr, when the module

@@ -34,9 +34,9 @@ fi
 program=$prefix/bin/quillpress
 touch "$work/before"
 
-# The window's module, with a build that has one, in the prefix's private library folder.
+# The window's module, with a build that has one, in a library folder of its own.
 if [ -f "$build/quillpress-qt.so" ]; then
-  compgen -G "$prefix/lib*/quillpress/quillpress-qt.so" >/dev/null || fail "no window module"
+  [ -n "$(find "$prefix/lib" -path '*/quillpress/quillpress-qt.so')" ] || fail "no window module"
 fi
 
 # The files it will use.
