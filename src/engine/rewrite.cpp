@@ -160,62 +160,88 @@ struct RewriteLoop {
     runStart = i + length;
   }
 
+  // Where a rewrite is.
+  struct Position {
+    std::size_t runStart = 0;  // the first byte not yet written: runs of bytes that stay as they
+                               // are are copied in one piece
+    std::size_t end = 0;       // less than the text's size when it ends inside a UTF-8 character
+  };
+
+  // Rewrites the block of sixteen bytes at `block`, which are the text's from `i` on (or a copy
+  // of them), of which the bytes of `valid` count. False when a trigger word stands near it.
+  template <bool kFindTriggers>
+  [[gnu::always_inline]] static bool Block(const unsigned char* block, std::size_t i,
+                                           std::uint32_t valid, std::string_view text,
+                                           const RewriteTable& table, EmphasisState* state,
+                                           OutputBuffer& out, RewriteOutcome& outcome,
+                                           Position& at) {
+    if (kFindTriggers && (scan::TriggerMask(block, true) & valid) != 0 &&
+        TriggerNearBlock(text, i, true)) {
+      outcome.trigger = true;
+      return false;
+    }
+    std::uint32_t mask = table.blockSkip_ ? scan::WorkMask(block, table.work_) & valid : valid;
+    // The bytes of the block that may change.
+    for (; mask != 0; mask &= mask - 1) {
+      const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(mask));
+      // The continuation bytes of a character already written, and what follows an unfinished
+      // one.
+      if (k < at.runStart || k >= at.end) continue;
+      const auto c = static_cast<unsigned char>(text[k]);
+      const std::uint8_t action = table.actions_[c];
+      if (action == RewriteTable::kCopy) continue;
+      out.append(text.data() + at.runStart, k - at.runStart);
+      if (action == RewriteTable::kUtf8) {
+        ApplyUtf8At(text, k, table, state, out, outcome, at.runStart, at.end);
+      } else {
+        Apply(c, table, state, out, outcome);
+        at.runStart = k + 1;
+      }
+    }
+    return true;
+  }
+
+  template <bool kFindTriggers>
   static RewriteOutcome Run(std::string_view text, const RewriteTable& table, EmphasisState* state,
-                            OutputBuffer& out, bool findTriggers, bool readAhead) {
+                            OutputBuffer& out, bool readAhead) {
     RewriteOutcome outcome;
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    // Runs of bytes that stay as they are are copied in one piece.
-    std::size_t runStart = 0;
-    std::size_t end = size;  // less when the text ends inside a UTF-8 character
-    // The bytes a block test reads: its block, and for the trigger test two more.
-    const std::size_t span = scan::kBlock + (findTriggers ? scan::kTriggerAhead : 0);
-    for (std::size_t i = 0; i < size; i += scan::kBlock) {
-      const unsigned char* block = bytes + i;
-      std::uint32_t valid = 0xFFFF;
-      unsigned char padded[scan::kBlock + scan::kTriggerAhead];
-      if (size - i < span) {
-        // The last bytes: read past the text where that is allowed, else padded with NULs, which
-        // match nothing; the bytes past the text are masked off.
-        if (!readAhead) {
-          std::memset(padded, 0, sizeof padded);
-          std::memcpy(padded, block, size - i);
-          block = padded;
-        }
-        if (size - i < scan::kBlock) valid = blocks::FirstBits(size - i);
-      }
-      if (findTriggers && (scan::TriggerMask(block, true) & valid) != 0 &&
-          TriggerNearBlock(text, i, true)) {
-        outcome.trigger = true;
+    Position at{0, size};
+    // The bytes a block test reads: its block, and for the trigger test two more. The blocks
+    // whose test reads only the text's bytes come first, with no test of the end.
+    constexpr std::size_t kSpan = scan::kBlock + (kFindTriggers ? scan::kTriggerAhead : 0);
+    const std::size_t inside = size >= kSpan ? size - kSpan + 1 : 0;
+    std::size_t i = 0;
+    for (; i < inside; i += scan::kBlock) {
+      if (!Block<kFindTriggers>(bytes + i, i, 0xFFFF, text, table, state, out, outcome, at)) {
         return outcome;
       }
-      std::uint32_t mask = table.blockSkip_ ? scan::WorkMask(block, table.work_) & valid : valid;
-      // The bytes of the block that may change.
-      for (; mask != 0; mask &= mask - 1) {
-        const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(mask));
-        // The continuation bytes of a character already written, and what follows an unfinished
-        // one.
-        if (at < runStart || at >= end) continue;
-        const unsigned char c = bytes[at];
-        const std::uint8_t action = table.actions_[c];
-        if (action == RewriteTable::kCopy) continue;
-        out.append(text.data() + runStart, at - runStart);
-        if (action == RewriteTable::kUtf8) {
-          ApplyUtf8At(text, at, table, state, out, outcome, runStart, end);
-        } else {
-          Apply(c, table, state, out, outcome);
-          runStart = at + 1;
-        }
+    }
+    // The last bytes: read past the text where that is allowed, else padded with NULs, which
+    // match nothing; the bytes past the text are masked off.
+    for (; i < size; i += scan::kBlock) {
+      const std::size_t left = size - i;
+      const std::uint32_t valid = left < scan::kBlock ? blocks::FirstBits(left) : 0xFFFF;
+      const unsigned char* block = bytes + i;
+      unsigned char padded[kSpan] = {};
+      if (!readAhead) {
+        std::memcpy(padded, block, std::min(left, kSpan));
+        block = padded;
+      }
+      if (!Block<kFindTriggers>(block, i, valid, text, table, state, out, outcome, at)) {
+        return outcome;
       }
     }
-    out.append(text.data() + runStart, end - runStart);
+    out.append(text.data() + at.runStart, at.end - at.runStart);
     return outcome;
   }
 };
 
 RewriteOutcome Rewrite(std::string_view text, const RewriteTable& table, EmphasisState* state,
                        OutputBuffer& out, bool findTriggers, bool readAhead) {
-  return RewriteLoop::Run(text, table, state, out, findTriggers, readAhead);
+  return findTriggers ? RewriteLoop::Run<true>(text, table, state, out, readAhead)
+                      : RewriteLoop::Run<false>(text, table, state, out, readAhead);
 }
 
 RewriteOutcome Rewrite(std::string_view text, const RewriteTable& table, EmphasisState* state,
