@@ -122,25 +122,28 @@ std::uint64_t LineReader::takeLines(std::uint64_t most, OnLine&& onLine) {
   const std::size_t filled = filled_;
   std::size_t position = position_;
   std::uint64_t taken = 0;
+  std::uint64_t crBefore = 0;  // the byte before the 64 at hand is a CR
   // The breaks of 64 bytes at a time, from where the lines start.
-  std::size_t base = position;
-  std::uint64_t mask = position < filled ? BreakMask(p + base, filled - base) : 0;
-  while (taken < most) {
-    if (mask == 0) {
-      base += 64;
-      if (base >= filled) break;
-      mask = BreakMask(p + base, filled - base);
-      continue;
+  for (std::size_t base = position; base < filled && taken < most; base += 64) {
+    const std::size_t m = filled - base < 64 ? filled - base : 64;
+    const BreakBits bits = BreakBitsOf(p + base, m);
+    // A line ends at the first byte of its break: an LF that completes a CR LF ends none. A CR
+    // at the very end of the bytes read leaves its break unsettled (an LF may follow): the lines
+    // stop before it.
+    std::uint64_t ends = bits.cr | (bits.lf & ~(bits.cr << 1 | crBefore));
+    crBefore = bits.cr >> 63;
+    if (base + m == filled) ends &= ~(bits.cr & std::uint64_t{1} << (m - 1));
+    for (; ends != 0; ends &= ends - 1) {
+      if (taken == most) break;
+      const std::size_t end = base + static_cast<std::size_t>(std::countr_zero(ends));
+      if (!onLine(std::string_view(data_ + position, end - position))) {
+        position_ = position;
+        return taken;
+      }
+      position = end + 1;
+      if (p[end] == '\r' && p[position] == '\n') ++position;
+      ++taken;
     }
-    const std::size_t end = base + static_cast<std::size_t>(std::countr_zero(mask));
-    mask &= mask - 1;
-    if (end < position) continue;  // the LF of a CR LF
-    // A CR at the very end of the bytes read leaves its break unsettled: an LF may follow.
-    if (p[end] == '\r' && end + 1 == filled) break;
-    if (!onLine(std::string_view(data_ + position, end - position))) break;
-    position = end + 1;
-    if (p[end] == '\r' && p[position] == '\n') ++position;
-    ++taken;
   }
   position_ = position;
   return taken;

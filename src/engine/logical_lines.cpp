@@ -15,7 +15,8 @@ LogicalLines::LogicalLines(LineReader& reader, bool join, int minLineLength, std
       join_(join),
       minLineLength_(minLineLength),
       wholeLimit_(wholeLimit),
-      emptyLineEnds_(lineEndsHere(0, -1)) {}
+      emptyLineEnds_(lineEndsHere(0, -1)),
+      shortest_(join ? ShortestContinuing(minLineLength) : SIZE_MAX) {}
 
 void LogicalLines::rewind(std::uint64_t offset) {
   reader_.restart(offset);
@@ -25,7 +26,7 @@ std::uint64_t LogicalLines::count() {
   std::uint64_t lines = 0;
   bool open = false;  // the last source line goes on into the next
   // Without joining every line is a line of its own; with it, so is every short one.
-  const std::uint64_t shortBelow = !join_ ? UINT64_MAX : ShortestContinuing(minLineLength_);
+  const std::uint64_t shortBelow = shortest_;
   reader_.forEachLine(
       shortBelow,
       [&](std::uint64_t length, int lastByte) {

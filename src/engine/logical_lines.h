@@ -62,7 +62,8 @@ class LogicalLines {
   std::uint64_t takeWholeLines(std::uint64_t most, OnLine&& onLine) {
     readAhead_ = reader_.readAhead();
     return reader_.takeLines(most, [&](std::string_view line) {
-      return line.size() <= wholeLimit_ && endsLine(line) && onLine(line);
+      return line.size() <= wholeLimit_ && (line.size() < shortest_ || endsLine(line)) &&
+             onLine(line);
     });
   }
 
@@ -93,6 +94,8 @@ class LogicalLines {
   std::size_t wholeLimit_;
   // An empty line ends its line: always without joining, and when it is short with it.
   bool emptyLineEnds_;
+  // Lines shorter than this end their line: every line without joining.
+  std::size_t shortest_;
   std::string joined_;  // a joined line being gathered
   bool readAhead_ = false;
 
