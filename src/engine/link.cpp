@@ -26,6 +26,17 @@ std::uint64_t OffsetOf(std::uint64_t sourceOffset, std::size_t i) {
   return sourceOffset == LinkFinder::kNoOffset ? sourceOffset : sourceOffset + i;
 }
 
+// Where the address that goes on at `from` in `piece` stops: the first space, closing parenthesis
+// or closing square bracket, or npos. (A loop over the bytes: find_first_of searches the three
+// for every byte.)
+std::size_t AddressStop(std::string_view piece, std::size_t from) {
+  for (std::size_t k = from; k < piece.size(); ++k) {
+    const char c = piece[k];
+    if (c == ' ' || c == ')' || c == ']') return k;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 void LinkFinder::note(std::string_view word, std::uint64_t at, std::uint64_t sourceOffset) {
@@ -51,7 +62,7 @@ void LinkFinder::follow(Candidate& candidate, std::string_view piece, std::uint6
   if (candidate.link.end != kNone) return;
   const std::uint64_t from = std::max(start + 1, pieceAt);
   if (from >= pieceEnd) return;
-  const std::size_t stop = piece.find_first_of(" )]", static_cast<std::size_t>(from - pieceAt));
+  const std::size_t stop = AddressStop(piece, static_cast<std::size_t>(from - pieceAt));
   if (stop != std::string_view::npos) candidate.link.end = pieceAt + stop;
 }
 
