@@ -192,9 +192,10 @@ MessageBoxObserver::MessageBoxObserver(ShowBox show)
     : ConsoleObserver(stdin, stderr, false, false),
       show_(show != nullptr ? show : ShowMessageBox) {}
 
+// No is the default, as on the terminal and in the window: a stray Enter keeps the document.
 bool MessageBoxObserver::confirmOverwrite(const std::string& question) {
   return show_(question.c_str(), "quillpress: HTML file exists",
-               MB_YESNO | MB_ICONWARNING | MB_TASKMODAL) == IDYES;
+               MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_TASKMODAL) == IDYES;
 }
 
 void MessageBoxObserver::showError(const std::string& message) {

@@ -87,6 +87,7 @@ TEST(WindowsProgram, WithoutAWatchedConsoleTheQuestionAndErrorsAreMessageBoxes) 
   EXPECT_EQ(boxes[0].caption, "quillpress: HTML file exists");
   EXPECT_EQ(boxes[0].style & 0xFu, static_cast<unsigned>(MB_YESNO));
   EXPECT_EQ(boxes[0].style & 0xF0u, static_cast<unsigned>(MB_ICONWARNING));
+  EXPECT_EQ(boxes[0].style & MB_DEFMASK, static_cast<unsigned>(MB_DEFBUTTON2)) << "No by default";
   EXPECT_EQ(boxes[2].caption, "quillpress");
   EXPECT_EQ(boxes[2].style & 0xF0u, static_cast<unsigned>(MB_ICONERROR));
 }
