@@ -98,8 +98,8 @@ TEST_F(MainFormTest, PlacesEveryControlAsDesigned) {
   }
 }
 
-TEST_F(MainFormTest, EveryCaptionFitsItsControl) {
-  TMainForm& form = createForm();
+// Every control with a caption is at least as wide as the caption wants.
+void ExpectCaptionsFit(TMainForm& form) {
   for (QWidget* control : std::initializer_list<QWidget*>{
            form.chEntities, form.chFixBold, form.chURL, form.chIncludeCSS, form.chJoinPara,
            form.btSelCSS, form.btOpen, form.btRegistry, form.entlabel, form.lbCSS}) {
@@ -107,6 +107,11 @@ TEST_F(MainFormTest, EveryCaptionFitsItsControl) {
         << control->objectName().toStdString() << " in " << form.font().family().toStdString()
         << " " << form.font().pixelSize() << "px";
   }
+}
+
+TEST_F(MainFormTest, EveryCaptionFitsItsControl) {
+  TMainForm& form = createForm();
+  ExpectCaptionsFit(form);
   form.btRegistry->setText("Remove shell shortcut");
   EXPECT_LE(form.btRegistry->sizeHint().width(), form.btRegistry->width());
   EXPECT_LE(form.homeurl->fontMetrics().horizontalAdvance(form.homeurl->text()),
@@ -126,13 +131,7 @@ TEST_F(MainFormTest, FollowsALargeDesktopFont) {
   EXPECT_EQ(form.btOpen->geometry(), QRect(0, 280, 226, 51));
   EXPECT_EQ(form.StatusBar->geometry().bottom(), 456);
   EXPECT_GE(QFontInfo(form.font()).pixelSize(), 14);
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           form.chEntities, form.chFixBold, form.chURL, form.chIncludeCSS, form.chJoinPara,
-           form.btSelCSS, form.btOpen, form.btRegistry, form.entlabel, form.lbCSS}) {
-    EXPECT_LE(control->sizeHint().width(), control->width())
-        << control->objectName().toStdString() << " in " << form.font().family().toStdString()
-        << " " << form.font().pixelSize() << "px";
-  }
+  ExpectCaptionsFit(form);
 }
 
 TEST_F(MainFormTest, OnlyTheOptionsTakeTheFocusInTheirOwnOrder) {
