@@ -4,6 +4,10 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
+#ifdef QUILLPRESS_XXH3_AVX2
+#include "base/xxh3_avx2.h"
+#endif
+
 namespace quillpress {
 
 struct Fingerprint::State {
@@ -20,7 +24,23 @@ void Fingerprint::reset() {
   (void)XXH3_64bits_reset(&state_->xxh3);
 }
 
+namespace {
+
+#ifdef QUILLPRESS_XXH3_AVX2
+// Asked once: the processor does not change while the program runs.
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+}  // namespace
+
 void Fingerprint::add(const char* bytes, std::size_t n) {
+#ifdef QUILLPRESS_XXH3_AVX2
+  // Every input byte passes here twice, one reading each: the wider loops halve the instructions.
+  if (kAvx2) {
+    Xxh3UpdateAvx2(&state_->xxh3, bytes, n);
+    return;
+  }
+#endif
   (void)XXH3_64bits_update(&state_->xxh3, bytes, n);
 }
 
