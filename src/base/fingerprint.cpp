@@ -27,8 +27,15 @@ void Fingerprint::reset() {
 namespace {
 
 #ifdef QUILLPRESS_XXH3_AVX2
-// Asked once: the processor does not change while the program runs.
-const bool kAvx2 = __builtin_cpu_supports("avx2");
+// Asked once: the processor does not change while the program runs. (Asked when first needed, not
+// while the program starts, when the answer may not be known yet.)
+bool HasAvx2() {
+  static const bool avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return avx2;
+}
 #endif
 
 }  // namespace
@@ -36,7 +43,7 @@ const bool kAvx2 = __builtin_cpu_supports("avx2");
 void Fingerprint::add(const char* bytes, std::size_t n) {
 #ifdef QUILLPRESS_XXH3_AVX2
   // Every input byte passes here twice, one reading each: the wider loops halve the instructions.
-  if (kAvx2) {
+  if (HasAvx2()) {
     Xxh3UpdateAvx2(&state_->xxh3, bytes, n);
     return;
   }
