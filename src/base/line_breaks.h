@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "base/byte_blocks.h"
@@ -79,6 +80,20 @@ inline BreakBits BreakBitsOf(const unsigned char* p, std::size_t n) {
   return bits;
 }
 
+// Copies the 32 bytes at `p` to `to` and finds the bytes among them that may be line breaks, one
+// bit per byte: one test finds the bytes 0x08 to 0x0F, of which CR and LF are two (a tab, say, is
+// a false alarm). Gathering a line as its end is searched costs little more than the search.
+inline std::uint32_t CopyBreakCandidates32(const unsigned char* p, char* to) {
+  const blocks::Block a = blocks::Load(p);
+  const blocks::Block b = blocks::Load(p + blocks::kBlock);
+  std::memcpy(to, &a, blocks::kBlock);
+  std::memcpy(to + blocks::kBlock, &b, blocks::kBlock);
+  const auto controls = [](blocks::Block v) {
+    return blocks::Bits(blocks::Equal(blocks::SetBits(v, 0x07), 0x0F));
+  };
+  return controls(a) | controls(b) << blocks::kBlock;
+}
+
 // Finds the line breaks (CR or LF) in a span of bytes. It keeps a bit mask of the breaks in a
 // window of 64 bytes, so that dense breaks (a file of empty or very short lines) cost a bit test
 // each, and a long line a few vector instructions per 64 bytes.
@@ -97,7 +112,27 @@ class BreakFinder {
   // The position of the first CR or LF at or after `from`, or the span's size when there is
   // none. Calls go forward: `from` never falls before an earlier call's `from`.
   std::size_t find(std::size_t from) {
+    if (from - base_ < kWindow) {
+      const std::uint64_t ahead = mask_ >> (from - base_);
+      if (ahead != 0) return from + static_cast<std::size_t>(std::countr_zero(ahead));
+    }
+    return findFurther(from);
+  }
+
+ private:
+  static constexpr std::size_t kWindow = 64;
+
+  // find() past the window at hand. (Kept out of the callers' loops, which it would only crowd.)
+  [[gnu::noinline]] std::size_t findFurther(std::size_t from) {
     if (from >= size_) return size_;
+    // The break is past the window at hand, as it mostly is for lines of 64 bytes or more: the
+    // next window, when it is whole and holds a break.
+    if (from - base_ < kWindow && size_ - base_ >= 2 * kWindow) {
+      base_ += kWindow;
+      mask_ = BreakMask(reinterpret_cast<const unsigned char*>(data_ + base_), kWindow);
+      if (mask_ != 0) return base_ + static_cast<std::size_t>(std::countr_zero(mask_));
+      from = base_;
+    }
     // Windows sit at multiples of 64 from the span's start, so that neighbouring short lines
     // share one.
     const std::size_t window = from & ~(kWindow - 1);
@@ -114,9 +149,6 @@ class BreakFinder {
       mask_ = MaskAt(base_);
     }
   }
-
- private:
-  static constexpr std::size_t kWindow = 64;
 
   std::uint64_t MaskAt(std::size_t at) const {
     return BreakMask(reinterpret_cast<const unsigned char*>(data_ + at), size_ - at);

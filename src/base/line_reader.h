@@ -58,6 +58,37 @@ class LineReader {
     return nextSlowly(piece);
   }
 
+  // next() for a caller that gathers lines: a line that ends in the bytes already read within
+  // `room` bytes is copied to `to` while its end is searched, and the piece views the copy then.
+  // `to` must take `room` + kCopyOverrun bytes; what the copy leaves past the line is undefined.
+  static constexpr std::size_t kCopyOverrun = 32;
+  static_assert(kCopyOverrun <= kReadAhead);
+  bool next(LinePiece& piece, char* to, std::size_t room) {
+    // (Bytes past the bytes read may be read only in the buffer.)
+    if (buffer_ != nullptr && !lfMayFollowCr_) {
+      const auto* const p = reinterpret_cast<const unsigned char*>(data_ + position_);
+      const std::size_t available = filled_ - position_;
+      const std::size_t n = available < room ? available : room;
+      for (std::size_t k = 0; k < n; k += kCopyOverrun) {
+        std::uint32_t candidates = CopyBreakCandidates32(p + k, to + k);
+        for (; candidates != 0; candidates &= candidates - 1) {
+          const std::size_t end = k + static_cast<std::size_t>(std::countr_zero(candidates));
+          if (p[end] != '\r' && p[end] != '\n') continue;
+          // A CR at the very end of the bytes read leaves its break unsettled.
+          if (end >= n || (end + 1 == available && p[end] == '\r')) return next(piece);
+          piece.bytes = std::string_view(to, end);
+          piece.offset = bufferAt_ + position_;
+          piece.lineEnds = true;
+          position_ += end + 1;
+          if (p[end] == '\r' && p[end + 1] == '\n') ++position_;
+          insideLine_ = false;
+          return true;
+        }
+      }
+    }
+    return next(piece);
+  }
+
   // Reads past the empty lines that follow in the bytes already read, up to `most` of them, and
   // returns how many there were (perhaps none, also when more follow beyond them): a file of many
   // empty lines costs a few instructions per block of 64.

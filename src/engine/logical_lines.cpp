@@ -40,18 +40,54 @@ std::uint64_t LogicalLines::count() {
   return lines + (open ? 1 : 0);
 }
 
-LogicalLines::Kind LogicalLines::walk(LinePiece piece, std::string_view& line) {
-  joined_.clear();
+LogicalLines::Kind LogicalLines::walk(std::string_view& line) {
+  if (joined_ == nullptr) growJoined(0);
+  // (Kept in locals: the bytes written through `char*` might be any member, as far as the
+  // compiler knows.)
+  char* joined = joined_.get();
+  std::size_t limit = wholeLimit_ < joinedRoom_ ? wholeLimit_ : joinedRoom_;
+  std::size_t size = 0;
+  LinePiece piece;
   for (bool first = true;; first = false) {
-    // A source line longer than the buffer, or a joined line longer than the limit, is long.
-    if (!piece.lineEnds) return Kind::kLong;
-    if (joined_.size() + (first ? 0 : 1) + piece.bytes.size() > wholeLimit_) return Kind::kLong;
-    if (!first) joined_.push_back(' ');
-    joined_.append(piece.bytes);
-    if (endsLine(piece.bytes) || !reader_.next(piece)) break;
+    // Most source lines are copied into the joined line as the reader finds their ends.
+    const std::size_t at = first ? 0 : size + 1;
+    char* const to = joined + at;
+    if (!reader_.next(piece, to, at < limit ? limit - at : 0)) {
+      if (first) return Kind::kEnd;
+      break;
+    }
+    if (first) longStart_ = piece.offset;
+    if (piece.bytes.data() == to) {
+      if (!first) to[-1] = ' ';
+      size = at + piece.bytes.size();
+    } else {
+      // A source line longer than the buffer, or a joined line longer than the limit, is long.
+      joinedSize_ = size;
+      if (!piece.lineEnds || !join(piece.bytes, first)) {
+        readAhead_ = false;
+        return Kind::kLong;
+      }
+      joined = joined_.get();
+      limit = wholeLimit_ < joinedRoom_ ? wholeLimit_ : joinedRoom_;
+      size = joinedSize_;
+    }
+    if (endsLine(piece.bytes)) break;
   }
-  line = joined_;
+  joinedSize_ = size;
+  line = std::string_view(joined, size);
+  // The joined line is followed by its slack.
+  readAhead_ = true;
   return Kind::kWhole;
+}
+
+void LogicalLines::growJoined(std::size_t size) {
+  std::size_t room = joinedRoom_ < 2048 ? 4096 : 2 * joinedRoom_;
+  if (room < size) room = size;
+  // Zeroed, so that a scan that reads past the line never sees undefined bytes.
+  std::unique_ptr<char[]> larger(new char[room + kJoinedSlack]());
+  if (joinedSize_ > 0) std::memcpy(larger.get(), joined_.get(), joinedSize_);
+  joined_ = std::move(larger);
+  joinedRoom_ = room;
 }
 
 void LogicalLines::beginLong() {

@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "base/line_reader.h"
@@ -33,17 +34,16 @@ class LogicalLines {
   // The next line: kWhole with the line in `line` (valid until the next call), or kLong, after
   // which beginLong() and nextLongPiece() read it.
   Kind next(std::string_view& line) {
-    LinePiece piece;
-    if (!reader_.next(piece)) return Kind::kEnd;
-    longStart_ = piece.offset;
-    // The common case: a line of its own, read in place.
-    if (piece.lineEnds && piece.bytes.size() <= wholeLimit_ && endsLine(piece.bytes)) {
+    if (!join_) {
+      // A line of its own, read in place, unless it is long.
+      LinePiece piece;
+      if (!reader_.next(piece)) return Kind::kEnd;
+      longStart_ = piece.offset;
+      readAhead_ = piece.lineEnds && piece.bytes.size() <= wholeLimit_ && reader_.readAhead();
       line = piece.bytes;
-      readAhead_ = reader_.readAhead();
-      return Kind::kWhole;
+      return piece.lineEnds && piece.bytes.size() <= wholeLimit_ ? Kind::kWhole : Kind::kLong;
     }
-    readAhead_ = false;
-    return walk(piece, line);
+    return walk(line);
   }
   // Whether bytes past the last whole line may be loaded (LineReader::readAhead).
   bool readAhead() const { return readAhead_; }
@@ -84,9 +84,39 @@ class LogicalLines {
     return lineEndsHere(whole.size(),
                         whole.empty() ? -1 : static_cast<unsigned char>(whole.back()));
   }
-  // Reads on from `piece`, the first of a joined or a long line, to the line's end, gathering the
-  // line into `line`, or stops with kLong as soon as it proves long.
-  Kind walk(LinePiece piece, std::string_view& line);
+  // next() with joining: gathers the source lines of the next line into joined_, or stops with
+  // kLong as soon as it proves long.
+  Kind walk(std::string_view& line);
+  // Adds a source line to the joined line, after a space unless it is the first; false when that
+  // would make the joined line long.
+  bool join(std::string_view source, bool first) {
+    const std::size_t at = joinedSize_ + (first ? 0 : 1);
+    const std::size_t size = at + source.size();
+    if (size > wholeLimit_) return false;
+    if (joined_ == nullptr || size > joinedRoom_) growJoined(size);
+    char* const to = joined_.get();
+    to[joinedSize_] = ' ';  // (the first line's bytes, if any, go over it)
+    copy(to + at, source);
+    joinedSize_ = size;
+    return true;
+  }
+  // Copies a source line into the joined line.
+  void copy(char* to, std::string_view source) const {
+    if (reader_.readAhead()) {
+      // The source may be read past its end (LineReader::kReadAhead), and the slack written:
+      // moves of a fixed size, inline.
+      for (std::size_t k = 0; k < source.size(); k += kCopyStep) {
+        std::memcpy(to + k, source.data() + k, kCopyStep);
+      }
+    } else if (!source.empty()) {
+      std::memcpy(to, source.data(), source.size());
+    }
+  }
+  // Makes room for a joined line of `size` bytes, keeping the bytes gathered.
+  void growJoined(std::size_t size);
+  // The joined line is copied in moves of this many bytes.
+  static constexpr std::size_t kCopyStep = LineReader::kCopyOverrun;
+  static constexpr std::size_t kJoinedSlack = kCopyStep + LineReader::kReadAhead;
 
   LineReader& reader_;
   bool join_;
@@ -96,7 +126,11 @@ class LogicalLines {
   bool emptyLineEnds_;
   // Lines shorter than this end their line: every line without joining.
   std::size_t shortest_;
-  std::string joined_;  // a joined line being gathered
+  // The joined line being gathered: its bytes, then room for kJoinedSlack more (a copy of
+  // sixteen bytes at a time may overrun a line's end, and readers may read kReadAhead past it).
+  std::unique_ptr<char[]> joined_;
+  std::size_t joinedSize_ = 0;
+  std::size_t joinedRoom_ = 0;  // the bytes that joined_ holds, less the slack
   bool readAhead_ = false;
 
   // The long line being read in pieces.

@@ -66,6 +66,55 @@ TEST(LineReader, AnyBufferSizeSplitsByTheRules) {
   }
 }
 
+// A line copied as its end is found (the joining's way) is the line next() gives, wherever it
+// ends: at a step of the copy's 32 bytes or next to one, at the end of the bytes read (a CR there
+// leaves its break unsettled), past the room, or behind bytes that only look like a break (a tab).
+TEST(LineReader, LinesCopiedAsTheirEndsAreFoundSplitByTheRules) {
+  const std::string a31(31, 'a');
+  const std::string a32(32, 'a');
+  const std::string a33(33, 'a');
+  const std::string texts[] = {
+      a31 + "\r\n" + a32 + "\n" + a33 + "\r" + a32,
+      a32 + "\r",
+      a33 + "\r\n\r\n",
+      "first\r\ntab\tand\x0b\x0c\x0e\x0f\x08 then\r\nmore\tafter",
+      "\n\r\n\r" + a32 + a31 + "\r\n" + a32 + a32 + "\n",
+  };
+  for (const std::string& text : texts) {
+    const Lines expected = testing::SplitByteByByte(text);
+    for (std::size_t room : {std::size_t{0}, std::size_t{1}, std::size_t{31}, std::size_t{32},
+                             std::size_t{33}, std::size_t{100}}) {
+      for (std::size_t capacity = 1; capacity <= text.size() + 2; ++capacity) {
+        MemorySource source(text);
+        LineReader reader(source, capacity);
+        std::string copy(room + LineReader::kCopyOverrun, '\0');
+        Lines lines;
+        std::string line;
+        LinePiece piece;
+        std::size_t copied = 0;
+        while (reader.next(piece, copy.data(), room)) {
+          EXPECT_EQ(text.substr(piece.offset, piece.bytes.size()), piece.bytes) << "offset";
+          if (piece.bytes.data() == copy.data()) {
+            EXPECT_TRUE(piece.lineEnds && line.empty() && piece.bytes.size() <= room) << "copied";
+            ++copied;
+          }
+          line.append(piece.bytes);
+          if (piece.lineEnds) {
+            lines.push_back(line);
+            line.clear();
+          }
+        }
+        EXPECT_EQ(lines, expected) << "room " << room << ", capacity " << capacity << ": " << text;
+        // With room for every line and all the bytes read at once, the lines after the first
+        // (which the first reading brings) are copied.
+        if (room == 100 && capacity > text.size() && expected.size() > 2) {
+          EXPECT_GT(copied, 0u) << text;
+        }
+      }
+    }
+  }
+}
+
 TEST(LineReader, RestartsAtALineStart) {
   const std::string text = "one\r\ntwo\rthree\nfour";
   for (std::size_t capacity : {2, 4, 64}) {

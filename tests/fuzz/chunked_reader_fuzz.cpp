@@ -1,8 +1,8 @@
 // The line reader against a byte-by-byte split of the whole text: the same bytes read through
 // buffers of every size, from a source that hands them over in chunks of every size, give the
 // same lines through each of the reader's ways (lines, runs of empty lines skipped, lines taken
-// whole in runs, the lengths and last bytes that the counting pass takes, short lines perhaps
-// counted in runs).
+// whole in runs, lines copied as their ends are found, the lengths and last bytes that the
+// counting pass takes, short lines perhaps counted in runs).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint64_t skipAtMost = 1 + input.byte() % 70;
   const std::size_t refuseAbove = input.byte() % 20;
   const std::uint64_t shortBelow = input.byte() % 70;
+  const std::size_t copyRoom = input.byte() % 100;
   const std::string_view text = input.rest();
   const Lines expected = testing::SplitByteByByte(text);
   std::vector<std::string> shapes;
@@ -51,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      std::to_string(line.empty() ? -1 : static_cast<unsigned char>(line.back())));
   }
 
+  std::string copy(copyRoom + LineReader::kCopyOverrun, '\0');
   const std::size_t largest = std::min<std::size_t>(text.size() + 2, 80);
   for (std::size_t capacity = 1; capacity <= largest; ++capacity) {
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, capacity, text.size() + 1}) {
@@ -71,8 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           });
           Check(taken <= skipAtMost);
         }
-        if (!reader.next(piece)) break;
+        // Every other line copied as its end is found, when it fits in `copyRoom`.
+        if (lines.size() % 2 == 0 ? !reader.next(piece, copy.data(), copyRoom)
+                                  : !reader.next(piece))
+          break;
         Check(text.substr(piece.offset, piece.bytes.size()) == piece.bytes);
+        Check(piece.bytes.data() != copy.data() ||
+              (piece.lineEnds && line.empty() && piece.bytes.size() <= copyRoom));
         line.append(piece.bytes);
         if (piece.lineEnds) {
           lines.push_back(line);
