@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "base/input_file.h"
 #include "base/line_breaks.h"
@@ -99,12 +100,20 @@ class LineReader {
     return skipBreaks(most);
   }
 
-  // Hands the lines that end in the bytes already read to onLine(line), each whole and in order,
-  // up to `most` of them, for as long as it returns true; a line it refuses stays unread. Returns
-  // how many it took. The converting pass's short lines take this path: a few instructions a line
-  // beyond what onLine does.
-  template <typename OnLine>
-  std::uint64_t takeLines(std::uint64_t most, OnLine&& onLine);
+  // Hands the lines that end in the bytes already read to `taker`, each whole and in order, up to
+  // `most` of them, for as long as it takes them; a line it refuses stays unread. Returns how many
+  // it took. The converting pass's short lines take this path: a few instructions a line beyond
+  // what the taker does.
+  //
+  // The taker marks the bytes it must look at, 64 at a time, so that a short line can be known to
+  // hold none of them without a look at its bytes:
+  //   taker.marks(bytes, n): the marked bytes among the (up to) 64 at `bytes`, of which `n` are
+  //     there, one bit each (a set bit more than needed costs speed only: its line goes to line());
+  //   taker.plain(line): a line shorter than `plainBelow` bytes, not empty, with no marked byte;
+  //   taker.line(line): any other line.
+  // Both return false to refuse the line.
+  template <typename Taker>
+  std::uint64_t takeLines(std::uint64_t most, std::size_t plainBelow, Taker&& taker);
 
   // Reads every line from here to the end and tells of each only its length and its last byte
   // (-1 for an empty line), onLine(length, lastByte), in order; runs of lines shorter than
@@ -146,37 +155,105 @@ class LineReader {
   BreakFinder breaks_;
 };
 
-template <typename OnLine>
-std::uint64_t LineReader::takeLines(std::uint64_t most, OnLine&& onLine) {
-  if (insideLine_ || lfMayFollowCr_) return 0;
+// A taker for LineReader::takeLines made of three callables.
+template <typename Marks, typename Plain, typename Line>
+struct LineTaker {
+  Marks marks;
+  Plain plain;
+  Line line;
+};
+template <typename Marks, typename Plain, typename Line>
+LineTaker(Marks, Plain, Line) -> LineTaker<Marks, Plain, Line>;
+
+// The lowest `count` set bits of `bits`.
+inline std::uint64_t LowestBits(std::uint64_t bits, std::uint64_t count) {
+  std::uint64_t kept = 0;
+  for (; count > 0 && bits != 0; --count) {
+    kept |= bits & (~bits + 1);
+    bits &= bits - 1;
+  }
+  return kept;
+}
+
+template <typename Taker>
+std::uint64_t LineReader::takeLines(std::uint64_t most, std::size_t plainBelow, Taker&& taker) {
+  if (insideLine_ || lfMayFollowCr_ || most == 0) return 0;
   const auto* const p = reinterpret_cast<const unsigned char*>(data_);
   const std::size_t filled = filled_;
-  std::size_t position = position_;
-  std::uint64_t taken = 0;
-  std::uint64_t crBefore = 0;  // the byte before the 64 at hand is a CR
-  // The breaks of 64 bytes at a time, from where the lines start.
-  for (std::size_t base = position; base < filled && taken < most; base += 64) {
+  // A plain line's length less one is below this: an empty line's wraps around above it.
+  const std::size_t plainSpan = plainBelow > 0 ? plainBelow - 1 : 0;
+  // The first line is found as next() finds it: often it is the only one (the taker refuses the
+  // next, or wants no more), and then no other bytes are looked at.
+  const std::size_t first = position_;
+  const std::size_t firstEnd = breaks_.find(first);
+  if (firstEnd >= filled || (firstEnd + 1 == filled && p[firstEnd] == '\r')) return 0;
+  if (!taker.line(std::string_view(data_ + first, firstEnd - first))) return 0;
+  position_ = firstEnd + 1;
+  if (p[firstEnd] == '\r' && p[position_] == '\n') ++position_;
+  std::uint64_t taken = 1;
+  if (most == 1) return taken;
+  std::uint64_t crBefore = 0;      // the byte before the 64 at hand is a CR
+  std::uint64_t markedBefore = 0;  // the line that goes on into them holds a marked byte
+  // The breaks of 64 bytes at a time, from where the lines start, with the start of the line at
+  // hand counted from theirs (below zero when it began before them).
+  std::size_t base = position_;
+  std::ptrdiff_t start = 0;
+  for (; base < filled; base += 64, start -= 64) {
     const std::size_t m = filled - base < 64 ? filled - base : 64;
-    const BreakBits bits = BreakBitsOf(p + base, m);
+    const unsigned char* const bytes = p + base;
+    const BreakBits bits = BreakBitsOf(bytes, m);
     // A line ends at the first byte of its break: an LF that completes a CR LF ends none. A CR
     // at the very end of the bytes read leaves its break unsettled (an LF may follow): the lines
     // stop before it.
-    std::uint64_t ends = bits.cr | (bits.lf & ~(bits.cr << 1 | crBefore));
+    const std::uint64_t lfOfCrLf = bits.lf & (bits.cr << 1 | crBefore);
+    std::uint64_t ends = bits.cr | (bits.lf & ~lfOfCrLf);
     crBefore = bits.cr >> 63;
     if (base + m == filled) ends &= ~(bits.cr & std::uint64_t{1} << (m - 1));
-    for (; ends != 0; ends &= ends - 1) {
-      if (taken == most) break;
-      const std::size_t end = base + static_cast<std::size_t>(std::countr_zero(ends));
-      if (!onLine(std::string_view(data_ + position, end - position))) {
-        position_ = position;
-        return taken;
-      }
-      position = end + 1;
-      if (p[end] == '\r' && p[position] == '\n') ++position;
-      ++taken;
+    // The LF of a CR LF split by the edge: the CR's line was taken, so the next starts past it.
+    start += static_cast<std::ptrdiff_t>(lfOfCrLf & 1);
+    if (ends == 0) {
+      // The line goes on past these bytes: it is no plain line.
+      markedBefore = 1;
+      continue;
     }
+    if (most - taken < 64) ends = LowestBits(ends, most - taken);
+    const std::uint64_t lines = ends;
+    // Marked bytes of the lines taken are dropped as they go, so those left lie in the line at
+    // hand (bit 0 stands for those before these bytes). A line or two alone in 64 bytes is not
+    // worth the marking: they are taken as lines that are not plain.
+    const std::uint64_t third = ends & (ends - 1) & ((ends & (ends - 1)) - 1);
+    std::uint64_t marks = third != 0 ? taker.marks(bytes, m) | markedBefore : ~std::uint64_t{0};
+    // The lines in turn; where no CR LF ends one, the next starts right after the break.
+    const auto takeEach = [&](auto crLfs) {
+      const std::uint64_t crLfAt = lfOfCrLf >> 1;  // the CRs whose LF follows in these bytes
+      for (; ends != 0; ends &= ends - 1) {
+        // The bytes up to and including the line's break.
+        const std::uint64_t through = ends ^ (ends - 1);
+        const auto at = static_cast<unsigned>(std::countr_zero(ends));
+        const std::string_view line(
+            reinterpret_cast<const char*>(bytes + start),
+            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) - start));
+        if ((marks & through) == 0 && line.size() - 1 < plainSpan) {
+          if (!taker.plain(line)) return false;
+        } else {
+          if (!taker.line(line)) return false;
+          marks &= ~through;
+        }
+        start = static_cast<std::ptrdiff_t>(at) + 1;
+        if constexpr (decltype(crLfs)::value) {
+          start += static_cast<std::ptrdiff_t>((crLfAt >> at) & 1);
+        }
+      }
+      return true;
+    };
+    const bool all =
+        (lfOfCrLf >> 1) == 0 ? takeEach(std::false_type{}) : takeEach(std::true_type{});
+    // A line refused stays, and so do those after it.
+    taken += CountBits(lines & ~ends);
+    if (!all || taken == most) break;
+    markedBefore = marks != 0 ? 1 : 0;
   }
-  position_ = position;
+  position_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(base) + start);
   return taken;
 }
 

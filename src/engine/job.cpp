@@ -130,8 +130,11 @@ class Progress {
   // Line `i` is next. False when the observer asks the job to stop.
   [[gnu::always_inline]] bool at(std::uint64_t i) {
     if (i >= next_) report(i);
-    return !observer_.stopRequested();
+    return goOn();
   }
+  // The next line is one that may pass without a report: false when the observer asks the job
+  // to stop.
+  [[gnu::always_inline]] bool goOn() { return !observer_.stopRequested(); }
 
  private:
   void report(std::uint64_t i) {

@@ -54,17 +54,27 @@ class LogicalLines {
     return emptyLineEnds_ ? reader_.skipEmptyLines(most) : 0;
   }
 
-  // Hands the lines that come next to onLine(line) for as long as each is a source line of its
-  // own (no joining) that fits in the limit and ends in the bytes already read, up to `most`, and
-  // returns how many there were (LineReader::takeLines). `line` is valid during the call, and
-  // readAhead() holds for it.
-  template <typename OnLine>
-  std::uint64_t takeWholeLines(std::uint64_t most, OnLine&& onLine) {
+  // Hands the lines that come next to `taker` for as long as each is a source line of its own
+  // (no joining) that fits in the limit and ends in the bytes already read, up to `most`, and
+  // returns how many there were: LineReader::takeLines, with lines shorter than `plainBelow` that
+  // may be plain. `line` is valid during the call, and readAhead() holds for it.
+  template <typename Taker>
+  std::uint64_t takeWholeLines(std::uint64_t most, std::size_t plainBelow, Taker&& taker) {
     readAhead_ = reader_.readAhead();
-    return reader_.takeLines(most, [&](std::string_view line) {
-      return line.size() <= wholeLimit_ && (line.size() < shortest_ || endsLine(line)) &&
-             onLine(line);
-    });
+    // Plain lines must be lines of their own that fit; where some that short are not, none is
+    // plain.
+    const bool plainAlone = plainBelow <= shortest_ && plainBelow <= wholeLimit_ + 1;
+    return reader_.takeLines(most, plainBelow,
+                             LineTaker{[&](const unsigned char* bytes, std::size_t n) {
+                                         const std::uint64_t marks = taker.marks(bytes, n);
+                                         return plainAlone ? marks : ~std::uint64_t{0};
+                                       },
+                                       [&](std::string_view line) { return taker.plain(line); },
+                                       [&](std::string_view line) {
+                                         return line.size() <= wholeLimit_ &&
+                                                (line.size() < shortest_ || endsLine(line)) &&
+                                                taker.line(line);
+                                       }});
   }
 
   // Reads the long line that next() announced from its start: its pieces in order, with one

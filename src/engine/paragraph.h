@@ -53,23 +53,35 @@ void AppendParagraph(std::string_view line, const LineStages& stages, ParagraphS
 void AppendChangedParagraph(std::string_view line, const LineStages& stages, ParagraphSink& sink,
                             bool readAhead);
 
+// The longest line that a plain paragraph holds (one move of sixteen bytes copies it), and the
+// room that writing one takes.
+constexpr std::size_t kPlainLineMost = 16;
+constexpr std::size_t kPlainParagraphRoom = 3 + kPlainLineMost + 8;
+
+// Writes the paragraph of a line of 1 to kPlainLineMost bytes that no stage changes ("<p>", the
+// line, "</p>" CR LF) at `to`, which has kPlainParagraphRoom bytes of room, and returns its end.
+// Bytes up to kPlainLineMost past the line's start are read, and the room past the end may be
+// written.
+[[gnu::always_inline]] inline char* WritePlainParagraph(char* to, std::string_view line) {
+  std::memcpy(to, "<p>", 4);
+  std::memcpy(to + 3, line.data(), kPlainLineMost);
+  std::memcpy(to + 3 + line.size(), "</p>\r\n\0", 8);
+  return to + 3 + line.size() + 6;
+}
+
 // Inline, also into a large loop: the short line's path is a few dozen instructions.
 [[gnu::always_inline]] inline void AppendParagraph(std::string_view line, const LineStages& stages,
                                                    ParagraphSink& sink, bool readAhead) {
-  constexpr std::size_t kShort = 16;
   const auto* const bytes = reinterpret_cast<const unsigned char*>(line.data());
-  if (!readAhead || line.size() > kShort ||
+  if (!readAhead || line.size() > kPlainLineMost ||
       !stages.escapeAndEmphasis().leavesAlone(bytes, line.size())) {
     AppendChangedParagraph(line, stages, sink, readAhead);
     return;
   }
-  // The usual short line: nothing to change, so one move of sixteen bytes copies it.
+  // The usual short line: nothing to change.
   OutputBuffer& out = sink.buffer();
-  char* const to = out.room(3 + kShort + 6);
-  std::memcpy(to, "<p>", 3);
-  std::memcpy(to + 3, bytes, kShort);
-  std::memcpy(to + 3 + line.size(), "</p>\r\n", 6);
-  out.advance(3 + line.size() + 6);
+  char* const to = out.room(kPlainParagraphRoom);
+  out.advance(static_cast<std::size_t>(WritePlainParagraph(to, line) - to));
   sink.drainIfFull();
 }
 

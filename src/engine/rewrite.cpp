@@ -69,6 +69,17 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
     busy_[c] = actions_[c] != kCopy ? 1 : 0;
   for (unsigned char c : {'t', 'T', 'w', 'W', '>'})
     busy_[c] = 1;
+  // What the block tests of busyBytes must look for.
+  for (int c = 0; c < 256; ++c) {
+    if (busy_[c] == 0) continue;
+    if (c >= 0x80) {
+      busyTests_ |= kBusyHigh;
+    } else if (c == '_' || c == '*') {
+      busyTests_ |= kBusyMarkers;
+    } else if (std::string_view("tTwW<>&\"").find(static_cast<char>(c)) == std::string_view::npos) {
+      busyTests_ |= kBusyUntold;
+    }
+  }
 }
 
 const RewriteTable& RewriteTable::EscapeOnly() {

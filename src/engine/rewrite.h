@@ -51,6 +51,25 @@ class RewriteTable {
     return seen == 0;
   }
 
+  // The bytes among the 64 at `p` that leavesAlone calls busy, one bit each, told by block tests
+  // (the letters, the markup characters and, as the table has them, the markers and the bytes
+  // above 0x7F: a few more than the busy ones at most). Every bit is set when the table changes a
+  // byte that these tests do not look for.
+  std::uint64_t busyBytes(const unsigned char* p) const {
+    switch (busyTests_) {
+      case kBusyPlain:
+        return BusyBytes<false, false>(p);
+      case kBusyMarkers:
+        return BusyBytes<true, false>(p);
+      case kBusyHigh:
+        return BusyBytes<false, true>(p);
+      case kBusyMarkers | kBusyHigh:
+        return BusyBytes<true, true>(p);
+      default:
+        return ~std::uint64_t{0};
+    }
+  }
+
  private:
   friend struct RewriteLoop;
   enum Action : std::uint8_t { kCopy, kMarkup, kEntity, kUnderscore, kAsterisk, kUtf8 };
@@ -63,6 +82,37 @@ class RewriteTable {
   bool blockSkip_ = true;                 // blocks without a marked byte can be passed over whole
   scan::WorkBytes work_;                  // what the block test looks for
   std::array<std::uint8_t, 256> busy_{};  // see leavesAlone
+
+  // What busyBytes tests besides the letters and the markup characters: the markers, the bytes
+  // above 0x7F; kBusyUntold when some busy byte is none of these.
+  enum BusyTests : std::uint8_t {
+    kBusyPlain = 0,
+    kBusyMarkers = 1,
+    kBusyHigh = 2,
+    kBusyUntold = 4
+  };
+  std::uint8_t busyTests_ = kBusyPlain;
+
+  template <bool kMarkers, bool kHigh>
+  static std::uint32_t BusyBlock(const unsigned char* p) {
+    using namespace blocks;
+    const Block v = Load(p);
+    // Setting 0x20 folds T and W onto t and w, and no other byte.
+    const Block folded = SetBits(v, 0x20);
+    Block hits = Or(Or(Equal(folded, 't'), Equal(folded, 'w')),
+                    Or(Or(Equal(v, '<'), Equal(v, '>')), Or(Equal(v, '&'), Equal(v, '"'))));
+    if (kMarkers) hits = Or(hits, Or(Equal(v, '_'), Equal(v, '*')));
+    std::uint32_t bits = Bits(hits);
+    if (kHigh) bits |= HighBits(v);
+    return bits;
+  }
+  template <bool kMarkers, bool kHigh>
+  static std::uint64_t BusyBytes(const unsigned char* p) {
+    return std::uint64_t{BusyBlock<kMarkers, kHigh>(p)} |
+           std::uint64_t{BusyBlock<kMarkers, kHigh>(p + 16)} << 16 |
+           std::uint64_t{BusyBlock<kMarkers, kHigh>(p + 32)} << 32 |
+           std::uint64_t{BusyBlock<kMarkers, kHigh>(p + 48)} << 48;
+  }
 };
 
 // What a rewrite met on its way.

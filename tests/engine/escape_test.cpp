@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <random>
 #include <string>
 
 #include "base/text.h"
 #include "engine/entity_list.h"
+#include "engine/rewrite.h"
 #include "engine/stages.h"
 #include "engine/trigger_words.h"
 
@@ -182,6 +184,49 @@ TEST(EscapeLineLarge, LongLineOfLessThanSigns) {
   ASSERT_EQ(escaped.size(), line.size() * 6);
   EXPECT_EQ(escaped.substr(0, 12), "&#060;&#060;");
   EXPECT_EQ(escaped.substr(escaped.size() - 6), "&#060;");
+}
+
+// The block tests of the bytes that keep a short line from being copied as it is: every byte that
+// the table's byte-by-byte test calls busy is marked wherever it stands in 64 bytes, and no other
+// ASCII byte is; above 0x7F a few more may be. A table that changes an ASCII byte the block tests
+// do not look for marks every byte.
+TEST(RewriteTableBusyBytes, MarkWhatTheByteTestCallsBusy) {
+  const EntityList latin = EntityList::FromText("\xe9\t&eacute;\r\n");
+  const EntityList ascii = EntityList::FromText("q\tQ\r\n");
+  struct Case {
+    const char* name;
+    RewriteTable table;
+    bool everyByte;
+  };
+  const Case cases[] = {
+      {"Escape", RewriteTable(nullptr, true, false), false},
+      {"EscapeAndEmphasis", RewriteTable(nullptr, true, true), false},
+      {"LatinEntities", RewriteTable(&latin, true, true), false},
+      {"Utf8", RewriteTable(nullptr, true, false, true), false},
+      {"AsciiEntity", RewriteTable(&ascii, true, true), true},
+  };
+  for (const Case& c : cases) {
+    for (int byte = 0; byte < 256; ++byte) {
+      const auto b = static_cast<unsigned char>(byte);
+      const bool busy = !c.table.leavesAlone(&b, 1);
+      for (const std::size_t at : {0, 15, 16, 37, 63}) {
+        std::string bytes(64, 'a');
+        bytes[at] = static_cast<char>(b);
+        const std::uint64_t marks =
+            c.table.busyBytes(reinterpret_cast<const unsigned char*>(bytes.data()));
+        const std::string how =
+            std::string(c.name) + " byte " + std::to_string(byte) + " at " + std::to_string(at);
+        if (c.everyByte) {
+          ASSERT_EQ(marks, ~std::uint64_t{0}) << how;
+          continue;
+        }
+        ASSERT_EQ(marks & ~(std::uint64_t{1} << at), 0u) << how;
+        if (busy || byte < 0x80) {
+          ASSERT_EQ((marks >> at) & 1, busy ? 1u : 0u) << how;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

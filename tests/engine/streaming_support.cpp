@@ -30,6 +30,11 @@ class CheckingProgress {
     if (i >= next_) next_ = i + step_;
     return true;
   }
+  bool goOn() {
+    inOrder_ = inOrder_ && seen_ < next_;
+    ++seen_;
+    return true;
+  }
   bool inOrder() const { return inOrder_; }
 
  private:

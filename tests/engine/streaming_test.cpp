@@ -93,11 +93,12 @@ std::string Describe(const BodyOptions& o, std::size_t bufferSize) {
 
 // Compares the two bodies and the emphasis state each leaves behind.
 void ExpectSameBody(std::string_view text, const BodyOptions& options, std::size_t bufferSize,
-                    const std::string& name) {
+                    const std::string& name,
+                    const std::vector<std::uint64_t>& progressSteps = {1, 3}) {
   for (const EmphasisState start : {EmphasisState{false, false}, EmphasisState{true, true}}) {
     EmphasisState composedState = start;
     const Body composed = ComposedBody(text, options, composedState);
-    for (const std::uint64_t step : {1, 3}) {
+    for (const std::uint64_t step : progressSteps) {
       const std::string how =
           name + " progress step " + std::to_string(step) + " " + Describe(options, bufferSize);
       EmphasisState streamedState = start;
@@ -139,6 +140,73 @@ TEST_P(StreamingEdges, EveryBufferSizeGivesTheComposedBody) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, StreamingEdges, ::testing::ValuesIn(Texts()),
+                         [](const ::testing::TestParamInfo<Text>& p) {
+                           return std::string(p.param.name);
+                         });
+
+std::string Repeated(std::string_view piece, int times) {
+  std::string text;
+  for (int k = 0; k < times; ++k)
+    text += piece;
+  return text;
+}
+
+// Texts of many short lines, which the body takes in runs: a line that no stage changes is
+// written from the line breaks of 64 bytes at a time and the block test of its busy bytes, any
+// other the usual way.
+const std::vector<Text>& ShortLineTexts() {
+  static const std::vector<Text> texts = {
+      {"PlainLines", Repeated("ab\n", 50)},
+      {"PlainCrLfLines", Repeated("ab\r\n", 40)},
+      {"LoneCrLines", Repeated("abc\r", 40)},
+      {"MixedBreaks", Repeated("a\r\nbc\rd\n\n\r\nef\n\r", 12)},
+      {"LinesAtThePlainLimit",
+       Repeated(std::string(15, 'a') + "\n" + std::string(16, 'b') + "\n" + std::string(17, 'c') +
+                    "\r\n" + std::string(18, 'd') + "\nx\n",
+                5)},
+      {"BusyBytesAtEitherEnd",
+       Repeated("ta\nxy\naT\nxy\nwa\nxy\naW\nxy\n>a\nxy\na<\nxy\n&a\nxy\na\"\nxy\n_a\nxy\na*\nxy\n"
+                "\xe9"
+                "a\nxy\na\xe9\nxy\nqz\n",
+                3)},
+      {"TriggerWordsAndMarkersInShortLines",
+       Repeated("www\nab\nhttp\ncd\ni>\nef\n_a\nb_\n*c\n", 8)},
+      {"EmptyLinesBetween", Repeated("a\n\nb\r\n\r\nc\n\n\n", 12)},
+      {"LongLinesBetween",
+       Repeated("ab\ncd\n" + std::string(70, 'x') + "\nef\n" + std::string(40, 'y') + ".\n", 4)},
+      {"NoBreakAtTheEnd", Repeated("ab\n", 30) + "cd"},
+  };
+  return texts;
+}
+
+class ShortLineRuns : public ::testing::TestWithParam<Text> {};
+
+// Through buffers that put the edges (of 64 bytes, of a fill, a CR LF split by them, a CR at the
+// end of the bytes read) in many places, with progress wanting to hear of every line, of every
+// seventh and of none on the way; joining off, with a minimum below the longest line that is
+// written from the block test, and above it.
+TEST_P(ShortLineRuns, EveryBufferSizeGivesTheComposedBody) {
+  const Text& text = GetParam();
+  std::vector<std::size_t> sizes = {
+      1, 2, 3, 5, 16, 17, 63, 64, 65, 97, 128, 129, std::size_t{1} << 20};
+  sizes.push_back(text.bytes.size());
+  sizes.push_back(text.bytes.size() + 1);
+  for (bool links : {false, true}) {
+    for (bool emphasis : {false, true}) {
+      for (const EntityList* entities :
+           {static_cast<const EntityList*>(nullptr), &Latin(), &Awkward()}) {
+        for (int join : {0, 12, 50}) {
+          const BodyOptions options{join > 0, join, links, emphasis, entities};
+          for (const std::size_t size : sizes) {
+            ExpectSameBody(text.bytes, options, size, text.name, {1, 7, std::uint64_t{1} << 40});
+          }
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ShortLineRuns, ::testing::ValuesIn(ShortLineTexts()),
                          [](const ::testing::TestParamInfo<Text>& p) {
                            return std::string(p.param.name);
                          });

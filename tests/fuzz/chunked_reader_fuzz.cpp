@@ -44,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t refuseAbove = input.byte() % 20;
   const std::uint64_t shortBelow = input.byte() % 70;
   const std::size_t copyRoom = input.byte() % 100;
+  const std::size_t plainBelow = input.byte() % 20;
+  // The byte that lines taken whole mark; 0xFF marks every byte.
+  const auto marked = static_cast<unsigned char>(input.byte());
   const std::string_view text = input.rest();
   const Lines expected = testing::SplitByteByByte(text);
   std::vector<std::string> shapes;
@@ -65,12 +68,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (;;) {
         if (line.empty()) {
           lines.insert(lines.end(), reader.skipEmptyLines(skipAtMost), "");
-          // Lines taken whole, those longer than `refuseAbove` refused and left for next().
-          const std::uint64_t taken = reader.takeLines(skipAtMost, [&](std::string_view whole) {
+          // Lines taken whole, those longer than `refuseAbove` refused and left for next(); a
+          // plain one is short, not empty, and holds no marked byte.
+          const auto take = [&](std::string_view whole) {
             if (whole.size() > refuseAbove) return false;
             lines.emplace_back(whole);
             return true;
-          });
+          };
+          const std::uint64_t taken = reader.takeLines(
+              skipAtMost, plainBelow,
+              LineTaker{[&](const unsigned char* bytes, std::size_t n) {
+                          std::uint64_t marks = marked == 0xFF ? ~std::uint64_t{0} : 0;
+                          for (std::size_t k = 0; k < n; ++k)
+                            marks |= std::uint64_t{bytes[k] == marked} << k;
+                          return marks;
+                        },
+                        [&](std::string_view whole) {
+                          Check(!whole.empty() && whole.size() < plainBelow &&
+                                whole.find(static_cast<char>(marked)) == std::string_view::npos);
+                          return take(whole);
+                        },
+                        take});
           Check(taken <= skipAtMost);
         }
         // Every other line copied as its end is found, when it fits in `copyRoom`.

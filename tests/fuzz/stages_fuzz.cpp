@@ -26,7 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EmphasisState composedState{(choices & 32) != 0, (choices & 64) != 0};
   EmphasisState streamedState = composedState;
   const testing::Body composed = testing::ComposedBody(text, options, composedState);
-  const testing::Body streamed = testing::StreamedBody(text, options, streamedState, bufferSize);
+  // Progress that wants to hear of every third line, or of none on the way: then the short
+  // lines are taken in long runs.
+  const std::uint64_t progressStep = (choices & 128) != 0 ? std::uint64_t{1} << 40 : 3;
+  const testing::Body streamed =
+      testing::StreamedBody(text, options, streamedState, bufferSize, progressStep);
   if (streamed.paragraphs != composed.paragraphs || streamed.lines != composed.lines ||
       streamedState.italicOpen != composedState.italicOpen ||
       streamedState.boldOpen != composedState.boldOpen) {
