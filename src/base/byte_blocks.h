@@ -36,6 +36,14 @@ inline Block None() {
 inline Block Equal(Block v, unsigned char c) {
   return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c)));
 }
+// Sixteen bytes `c`: a test's constant, made once and kept.
+inline Block Fill(unsigned char c) {
+  return _mm_set1_epi8(static_cast<char>(c));
+}
+// Where the bytes of two blocks are the same.
+inline Block Same(Block a, Block b) {
+  return _mm_cmpeq_epi8(a, b);
+}
 inline Block Or(Block a, Block b) {
   return _mm_or_si128(a, b);
 }
@@ -81,6 +89,16 @@ inline Block Each(Block v, Test test) {
 }
 inline Block Equal(Block v, unsigned char c) {
   return Each(v, [c](unsigned char x) { return x == c; });
+}
+inline Block Fill(unsigned char c) {
+  Block v;
+  std::memset(v.b, c, kBlock);
+  return v;
+}
+inline Block Same(Block a, Block b) {
+  for (std::size_t k = 0; k < kBlock; ++k)
+    a.b[k] = a.b[k] == b.b[k] ? 0xFF : 0;
+  return a;
 }
 inline Block Or(Block a, Block b) {
   for (std::size_t k = 0; k < kBlock; ++k)

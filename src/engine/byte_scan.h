@@ -40,19 +40,50 @@ inline std::uint32_t TriggerMask(const unsigned char* p, bool markupWords) {
   return Bits(hits);
 }
 
-// Bytes of the block at `p` that the escaper or the emphasis stage may change.
-inline std::uint32_t WorkMask(const unsigned char* p, WorkBytes work) {
+// The bytes that the escaper or the emphasis stage may change, as blocks of constants made once
+// per table, so that the test of a block has no branch. Two of the tests each find a pair of
+// markup characters that differ in one bit: (v | 0x02) == '>' holds for "<" and ">", and
+// (v | 0x04) == '&' for '"' and "&". A test that is off looks for NUL, which a byte loop
+// passes over as a byte to copy.
+struct WorkTest {
+  blocks::Block angleSet, angleWant;  // "<" ">"
+  blocks::Block quoteSet, quoteWant;  // '"' "&"
+  blocks::Block underscore, asterisk;
+  blocks::Block high;  // 0x80 where bytes above 0x7F count (for UTF-8, the first of a character)
+
+  // `angles`: "<" and ">" even without the other markup characters (the end of "i>").
+  static WorkTest For(WorkBytes work, bool angles) {
+    using blocks::Fill;
+    const bool angle = work.markup || angles;
+    return {Fill(angle ? 0x02 : 0),
+            Fill(angle ? '>' : 0),
+            Fill(work.markup ? 0x04 : 0),
+            Fill(work.markup ? '&' : 0),
+            Fill(work.markers ? '_' : 0),
+            Fill(work.markers ? '*' : 0),
+            Fill(work.highBytes || work.utf8Leads ? 0x80 : 0)};
+  }
+};
+
+// Bytes of the block at `p` that the escaper or the emphasis stage may change; in UTF-8 text also
+// the bytes that go on a character, which the byte loop passes over.
+inline blocks::Block WorkBlock(const unsigned char* p, const WorkTest& test) {
   using namespace blocks;
   const Block v = Load(p);
-  Block hits = None();
-  if (work.markup) {
-    hits = Or(Or(Equal(v, '<'), Equal(v, '>')), Or(Equal(v, '&'), Equal(v, '"')));
-  }
-  if (work.markers) hits = Or(hits, Or(Equal(v, '_'), Equal(v, '*')));
-  if (work.utf8Leads) hits = Or(hits, AllBits(v, 0xC0));
-  std::uint32_t mask = Bits(hits);
-  if (work.highBytes) mask |= HighBits(v);
-  return mask;
+  const Block markup =
+      Or(Same(Or(v, test.angleSet), test.angleWant), Same(Or(v, test.quoteSet), test.quoteWant));
+  const Block markers = Or(Same(v, test.underscore), Same(v, test.asterisk));
+  return Or(Or(markup, markers), And(v, test.high));
+}
+
+// Bytes where "tp" or "ww" (any case) starts: inside "http" and at the start of "www", rare pairs
+// in prose. Reads one byte past the block (kPairAhead).
+constexpr std::size_t kPairAhead = 1;
+inline blocks::Block WebPairBlock(const unsigned char* p) {
+  using namespace blocks;
+  const Block a = SetBits(Load(p), 0x20);
+  const Block b = SetBits(Load(p + 1), 0x20);
+  return Or(And(Equal(a, 't'), Equal(b, 'p')), And(Equal(a, 'w'), Equal(b, 'w')));
 }
 
 }  // namespace quillpress::scan

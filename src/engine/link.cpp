@@ -82,28 +82,28 @@ void LinkFinder::feed(std::string_view piece, std::uint64_t sourceOffset) {
     follow(www_, tail, pieceAt - tailSize_);
   }
 
-  // Words within the piece: where the block test shows "ttp" or "www" starting (any case),
-  // "http" may start a byte before and "www." there.
+  // Words within the piece: where the block test shows "tp" or "ww" (any case), "http" may start
+  // two bytes before and "www." there.
   const auto* const data = reinterpret_cast<const unsigned char*>(piece.data());
   const std::size_t size = piece.size();
   const auto lookAt = [&](std::size_t k) {
-    if (k > 0 && k + 3 <= size)
-      note(piece.substr(k - 1, 4), pieceAt + k - 1, OffsetOf(sourceOffset, k - 1));
-    if (k + 4 <= size) note(piece.substr(k, 4), pieceAt + k, OffsetOf(sourceOffset, k));
+    const std::size_t at = FoldAscii(piece[k]) == 't' && k >= 2 ? k - 2 : k;
+    if (at + 4 <= size) note(piece.substr(at, 4), pieceAt + at, OffsetOf(sourceOffset, at));
   };
   const auto scanBlock = [&](const unsigned char* block, std::size_t blockAt) {
-    for (std::uint32_t mask = scan::TriggerMask(block, false); mask != 0; mask &= mask - 1) {
+    for (std::uint32_t mask = blocks::Bits(scan::WebPairBlock(block)); mask != 0;
+         mask &= mask - 1) {
       const std::size_t k = blockAt + static_cast<std::size_t>(std::countr_zero(mask));
       if (k >= size) break;
       lookAt(k);
     }
   };
-  constexpr std::size_t kSpan = scan::kBlock + scan::kTriggerAhead;
+  constexpr std::size_t kSpan = scan::kBlock + scan::kPairAhead;
   std::size_t i = 0;
   for (; i + kSpan <= size; i += scan::kBlock)
     scanBlock(data + i, i);
   // The rest, padded with NULs, which match nothing.
-  unsigned char padded[2 * scan::kBlock + scan::kTriggerAhead] = {};
+  unsigned char padded[2 * scan::kBlock] = {};
   if (size > i) std::memcpy(padded, data + i, size - i);
   for (std::size_t b = 0; i + b < size; b += scan::kBlock)
     scanBlock(padded + b, i + b);
@@ -137,9 +137,14 @@ LinkFinder::Link LinkFinder::finish() const {
   return link;
 }
 
-void AppendLink(std::string_view line, OutputBuffer& out) {
+void LinkFinder::skip(std::size_t n) {
+  position_ += n;
+}
+
+void AppendLink(std::string_view line, OutputBuffer& out, std::size_t wordsFrom) {
   LinkFinder finder;
-  finder.feed(line);
+  finder.skip(wordsFrom);
+  finder.feed(line.substr(wordsFrom));
   const LinkFinder::Link link = finder.finish();
   if (link.start == LinkFinder::kNone) {
     out.append(line);

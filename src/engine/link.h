@@ -33,6 +33,9 @@ class LinkFinder {
 
   // The next piece of the line; `sourceOffset` is where it starts in the source.
   void feed(std::string_view piece, std::uint64_t sourceOffset = kNoOffset);
+  // Passes over the first `n` bytes of the line, in which no "http" or "www" starts (any case);
+  // only before the first piece.
+  void skip(std::size_t n);
   // The link, once the whole line was fed.
   Link finish() const;
 
@@ -59,7 +62,8 @@ class LinkFinder {
   std::size_t tailSize_ = 0;
 };
 
-// Appends `line` to `out` with its link made, as the link detector writes it.
-void AppendLink(std::string_view line, OutputBuffer& out);
+// Appends `line` to `out` with its link made, as the link detector writes it. No "http" or "www"
+// starts (any case) before `wordsFrom`: a scan of the line found that already.
+void AppendLink(std::string_view line, OutputBuffer& out, std::size_t wordsFrom = 0);
 
 }  // namespace quillpress

@@ -43,7 +43,7 @@ void AppendChangedParagraph(std::string_view line, const LineStages& stages, Par
       Rewrite(line, stages.escapeAndEmphasis(), emphasis, out, /*findTriggers=*/true, readAhead);
   if (outcome.trigger) {
     undo();
-    if (HoldsWebWord(line)) {
+    if (outcome.webWord || HoldsWebWord(line.substr(outcome.webFrom))) {
       // The escaper and the emphasis stage copy such a line unchanged; the link detector keeps
       // its web word in the line, so only the link detector has work here.
       if (stages.links() && stages.utf8()) {
@@ -52,7 +52,7 @@ void AppendChangedParagraph(std::string_view line, const LineStages& stages, Par
         MakeLink(line, linked);
         AppendAsItIs(linked, stages, out);
       } else if (stages.links()) {
-        AppendLink(line, out);
+        AppendLink(line, out, outcome.webFrom);
       } else {
         AppendAsItIs(line, stages, out);
       }

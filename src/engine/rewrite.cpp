@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "base/text.h"
 #include "base/utf8.h"
 #include "engine/byte_scan.h"
 #include "engine/entity_list.h"
@@ -46,7 +47,9 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
   }
   // In UTF-8 text only the first byte of a character needs a look: it writes the character
   // whole.
-  work_ = {escape, highBytes_ && !utf8, emphasis, utf8};
+  scan::WorkBytes work{escape, highBytes_ && !utf8, emphasis, utf8};
+  test_ = scan::WorkTest::For(work, false);
+  triggerTest_ = scan::WorkTest::For(work, true);
   if (!escape) return;
   for (int c = 0; c < 256; ++c) {
     const auto byte = static_cast<unsigned char>(c);
@@ -64,7 +67,9 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
       }
     }
   }
-  work_.highBytes = highBytes_ && !utf8;
+  work.highBytes = highBytes_ && !utf8;
+  test_ = scan::WorkTest::For(work, false);
+  triggerTest_ = scan::WorkTest::For(work, true);
   for (int c = 0; c < 256; ++c)
     busy_[c] = actions_[c] != kCopy ? 1 : 0;
   for (unsigned char c : {'t', 'T', 'w', 'W', '>'})
@@ -179,28 +184,35 @@ struct RewriteLoop {
   };
 
   // Rewrites the block of sixteen bytes at `block`, which are the text's from `i` on (or a copy
-  // of them), of which the bytes of `valid` count. False when a trigger word stands near it.
+  // of them), of which the bytes of `valid` count. False when a trigger word stands in it.
   template <bool kFindTriggers>
   [[gnu::always_inline]] static bool Block(const unsigned char* block, std::size_t i,
                                            std::uint32_t valid, std::string_view text,
-                                           const RewriteTable& table, EmphasisState* state,
-                                           OutputBuffer& out, RewriteOutcome& outcome,
-                                           Position& at) {
-    if (kFindTriggers && (scan::TriggerMask(block, true) & valid) != 0 &&
-        TriggerNearBlock(text, i, true)) {
-      outcome.trigger = true;
-      return false;
-    }
-    std::uint32_t mask = table.blockSkip_ ? scan::WorkMask(block, table.work_) & valid : valid;
-    // The bytes of the block that may change.
+                                           const RewriteTable& table, const scan::WorkTest& test,
+                                           EmphasisState* state, OutputBuffer& out,
+                                           RewriteOutcome& outcome, Position& at) {
+    blocks::Block hits = scan::WorkBlock(block, test);
+    if (kFindTriggers) hits = blocks::Or(hits, scan::WebPairBlock(block));
+    std::uint32_t mask = table.blockSkip_ ? blocks::Bits(hits) & valid : valid;
+    // The bytes of the block that may change or begin or end a trigger word.
     for (; mask != 0; mask &= mask - 1) {
       const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(mask));
-      // The continuation bytes of a character already written, and what follows an unfinished
-      // one.
-      if (k < at.runStart || k >= at.end) continue;
       const auto c = static_cast<unsigned char>(text[k]);
       const std::uint8_t action = table.actions_[c];
-      if (action == RewriteTable::kCopy) continue;
+      if (kFindTriggers && (action == RewriteTable::kCopy || c == '>')) {
+        const TriggerWord word = TriggerWordAt(text, k);
+        if (word != TriggerWord::kNone) {
+          // The bytes before were tested: a web word starts at the "w" of "www", two bytes
+          // before the "tp" of "http" (which the ">" of a markup word is not).
+          outcome.trigger = true;
+          outcome.webWord = word == TriggerWord::kWeb;
+          outcome.webFrom = FoldAscii(static_cast<char>(c)) == 'w' ? k : k < 2 ? 0 : k - 2;
+          return false;
+        }
+      }
+      // The continuation bytes of a character already written, and what follows an unfinished
+      // one.
+      if (action == RewriteTable::kCopy || k < at.runStart || k >= at.end) continue;
       out.append(text.data() + at.runStart, k - at.runStart);
       if (action == RewriteTable::kUtf8) {
         ApplyUtf8At(text, k, table, state, out, outcome, at.runStart, at.end);
@@ -218,14 +230,15 @@ struct RewriteLoop {
     RewriteOutcome outcome;
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
+    const scan::WorkTest& test = kFindTriggers ? table.triggerTest_ : table.test_;
     Position at{0, size};
-    // The bytes a block test reads: its block, and for the trigger test two more. The blocks
-    // whose test reads only the text's bytes come first, with no test of the end.
-    constexpr std::size_t kSpan = scan::kBlock + (kFindTriggers ? scan::kTriggerAhead : 0);
+    // The bytes a block test reads: its block, and for the pair test one more. The blocks whose
+    // test reads only the text's bytes come first, with no test of the end.
+    constexpr std::size_t kSpan = scan::kBlock + (kFindTriggers ? scan::kPairAhead : 0);
     const std::size_t inside = size >= kSpan ? size - kSpan + 1 : 0;
     std::size_t i = 0;
     for (; i < inside; i += scan::kBlock) {
-      if (!Block<kFindTriggers>(bytes + i, i, 0xFFFF, text, table, state, out, outcome, at)) {
+      if (!Block<kFindTriggers>(bytes + i, i, 0xFFFF, text, table, test, state, out, outcome, at)) {
         return outcome;
       }
     }
@@ -240,7 +253,7 @@ struct RewriteLoop {
         std::memcpy(padded, block, std::min(left, kSpan));
         block = padded;
       }
-      if (!Block<kFindTriggers>(block, i, valid, text, table, state, out, outcome, at)) {
+      if (!Block<kFindTriggers>(block, i, valid, text, table, test, state, out, outcome, at)) {
         return outcome;
       }
     }

@@ -80,7 +80,8 @@ class RewriteTable {
   bool utf8_ = false;
   bool highBytes_ = false;                // bytes above 0x7F may have an entry
   bool blockSkip_ = true;                 // blocks without a marked byte can be passed over whole
-  scan::WorkBytes work_;                  // what the block test looks for
+  scan::WorkTest test_;                   // what the block test looks for
+  scan::WorkTest triggerTest_;            // the same and ">", the end of "i>" and "strong>"
   std::array<std::uint8_t, 256> busy_{};  // see leavesAlone
 
   // What busyBytes tests besides the letters and the markup characters: the markers, the bytes
@@ -120,6 +121,10 @@ struct RewriteOutcome {
   // A trigger word ("http", "www", "i>" or "strong>", any case) was found, and the rewrite
   // stopped there. Only looked for when asked.
   bool trigger = false;
+  // The trigger word found is "http" or "www" (the text may hold others further on).
+  bool webWord = false;
+  // With a trigger found: no "http" or "www" (any case) starts before this byte of the text.
+  std::size_t webFrom = 0;
   // An entity replacement was written that may spell "http" or "www" together with its
   // neighbours (EntityList::mayFormWebWord).
   bool mayFormWebWord = false;

@@ -53,6 +53,14 @@ bool ExactSearch(std::string_view text, bool markupWords) {
   return false;
 }
 
+// Whether a trigger word (with `markupWords`, all four; else "http" and "www") stands near the
+// block of sixteen bytes at `at` in `line`, in which scan::TriggerMask showed a place.
+bool TriggerNearBlock(std::string_view line, std::size_t at, bool markupWords) {
+  constexpr std::size_t kSpan = scan::kBlock + kAhead;
+  const std::size_t from = at < kBefore ? 0 : at - kBefore;
+  return ExactSearch(line.substr(from, std::min(line.size(), at + kSpan) - from), markupWords);
+}
+
 bool MayHoldTrigger(const unsigned char* p, bool markupWords) {
   return scan::TriggerMask(p, markupWords) != 0;
 }
@@ -92,10 +100,27 @@ bool HoldsTrigger(std::string_view line, bool markupWords) {
 
 }  // namespace
 
-bool TriggerNearBlock(std::string_view line, std::size_t at, bool markupWords) {
-  constexpr std::size_t kSpan = scan::kBlock + kAhead;
-  const std::size_t from = at < kBefore ? 0 : at - kBefore;
-  return ExactSearch(line.substr(from, std::min(line.size(), at + kSpan) - from), markupWords);
+TriggerWord TriggerWordAt(std::string_view text, std::size_t at) {
+  // Whether `word` (small letters) stands in the text from `from` on, within it.
+  const auto spelled = [text](std::size_t from, std::string_view word) {
+    if (from > text.size() || text.size() - from < word.size()) return false;
+    for (std::size_t k = 0; k < word.size(); ++k) {
+      if (FoldAscii(text[from + k]) != word[k]) return false;
+    }
+    return true;
+  };
+  switch (FoldAscii(text[at])) {
+    case 't':
+      return at >= 2 && spelled(at - 2, "http") ? TriggerWord::kWeb : TriggerWord::kNone;
+    case 'w':
+      return spelled(at, "www") ? TriggerWord::kWeb : TriggerWord::kNone;
+    case '>':
+      return (at >= 1 && spelled(at - 1, "i>")) || (at >= 6 && spelled(at - 6, "strong>"))
+                 ? TriggerWord::kMarkup
+                 : TriggerWord::kNone;
+    default:
+      return TriggerWord::kNone;
+  }
 }
 
 bool HoldsWebWord(std::string_view line) {

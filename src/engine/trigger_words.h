@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace quillpress {
@@ -14,9 +15,11 @@ bool HoldsWebWord(std::string_view line);
 // ASCII letters compared without regard to case (the line looks like it already holds markup).
 bool HoldsEscapeTrigger(std::string_view line);
 
-// Whether a trigger word (with `markupWords`, all four; else "http" and "www") stands near the
-// block of sixteen bytes at `at` in `line`, in which scan::TriggerMask showed a place: the exact
-// search of the few bytes around it, for scans that find the places themselves.
-bool TriggerNearBlock(std::string_view line, std::size_t at, bool markupWords);
+// Which trigger word the byte at `at` of `text` belongs to, told exactly from the few bytes
+// around it: the byte is the first "t" of "tp" in "http", the first "w" of "www", or the ">" of
+// "i>" or "strong>" (any case). For scans that flag such bytes (scan::WebPairBlock, the ">" of
+// the markup test).
+enum class TriggerWord : std::uint8_t { kNone, kWeb, kMarkup };
+TriggerWord TriggerWordAt(std::string_view text, std::size_t at);
 
 }  // namespace quillpress

@@ -76,6 +76,38 @@ TEST_F(StagesDocumentTest, LineHoldingWwwKeepsRawMarkupAndUnderscores) {
             "<p>&#060;b&#062; <i>after</i></p>\r\n");
 }
 
+TEST_F(StagesDocumentTest, TriggerWordsAnywhereInALine) {
+  // The one pass over a line finds a trigger word wherever it stands (across the blocks it tests,
+  // at the line's ends), takes back what it wrote, and links from the first web word on.
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string paragraph;
+  };
+  const Case cases[] = {
+      {"HttpAcrossTwoBlocks", "0123456789abcd http://x.example _y_ & <",
+       "0123456789abcd <a href=\"http://x.example\">http://x.example</a> _y_ & <"},
+      {"WwwEndingTheLine", "_a_ & <b> and then the address is www",
+       "_a_ & <b> and then the address is www"},
+      {"HttpEndingTheLine", "_a_ & <b> and so on, a line that ends in http",
+       "_a_ & <b> and so on, a line that ends in <a href=\"http://http\">http</a>"},
+      {"MarkupWordBeforeAnAddress", "_a_ is <i> & pi>3 and later www.c.example ok",
+       "_a_ is <i> & pi>3 and later <a href=\"http://www.c.example\">www.c.example</a> ok"},
+      {"MarkupWordOnly", "_a_ & b and then STRONG> ends it *b*",
+       "<i>a</i> & b and then STRONG> ends it <strong>b</strong>"},
+      {"NearMisses", "htp ww w attp <i > strong > _a_ & \"q\"",
+       "htp ww w attp &#060;i &#062; strong &#062; <i>a</i> &#038; &#034;q&#034;"},
+      {"HttpInAnotherCaseOnly", "see HTTP://x.example and www.y.example _z_",
+       "see HTTP://x.example and www.y.example _z_"},
+      {"HttpAfterWww", "a www.q.example then http://r.example",
+       "a www.q.example then <a href=\"http://r.example\">http://r.example</a>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ConvertBody(c.line + "\r\n"), "<p>" + c.paragraph + "</p>\r\n");
+  }
+}
+
 TEST_F(StagesDocumentTest, EscapedReferencesAreNotTakenForMarkup) {
   // The escaper's output never holds a trigger word of its own: "pi > 3" stays escaped.
   EXPECT_EQ(ConvertBody("pi > 3 & _x_\r\npi>3 & _x_\r\n"),
