@@ -115,11 +115,12 @@ class LineReader {
   template <typename Taker>
   std::uint64_t takeLines(std::uint64_t most, std::size_t plainBelow, Taker&& taker);
 
-  // Reads every line from here to the end and tells of each only its length and its last byte
-  // (-1 for an empty line), onLine(length, lastByte), in order; runs of lines shorter than
-  // `shortBelow` bytes may come as their number instead, onShortLines(count). All a count of lines
-  // needs, with or without joining: the breaks of 64 bytes are found at a time, and where every
-  // line of those bytes is short, their lines are counted at once, a few instructions a line.
+  // Reads every line from here to the end, in order, and tells of each line shorter than
+  // `shortBelow` bytes only that it is there, onShortLines(count), several in one call where they
+  // come in a run; of every other line only its length and its last byte (-1 for an empty line),
+  // onLine(length, lastByte). All a count of lines needs, with or without joining: the breaks of
+  // 64 bytes are found at a time, each line costs a few instructions, and where every line of
+  // those bytes is short, their lines are counted at once.
   template <typename OnLine, typename OnShortLines>
   void forEachLine(std::uint64_t shortBelow, OnLine&& onLine, OnShortLines&& onShortLines);
 
@@ -270,65 +271,118 @@ inline std::uint64_t RunsOf(std::uint64_t bits, std::uint64_t length) {
 template <typename OnLine, typename OnShortLines>
 void LineReader::forEachLine(std::uint64_t shortBelow, OnLine&& onLine,
                              OnShortLines&& onShortLines) {
-  std::uint64_t length = 0;  // of the line being read, in the bytes read before
-  int lastByte = -1;         // its last byte so far
-  // The byte before the bytes at hand is a CR: an LF at their start completes its break.
-  std::uint64_t crBefore = lfMayFollowCr_ ? 1 : 0;
+  std::uint64_t carried = 0;  // the length of the line going on, in the bytes read before
+  int lastByte = -1;          // its last byte
+  // The bytes before those at hand end in a CR: an LF at their start completes its break.
+  bool crBefore = lfMayFollowCr_;
+  // Whether lines may be counted in runs (no line is short below zero).
+  const bool countShort = shortBelow > 0;
   while (position_ < filled_ || refill()) {
     const auto* const p = reinterpret_cast<const unsigned char*>(data_ + position_);
     const std::size_t n = filled_ - position_;
-    std::size_t start = 0;  // where the line being read starts (or goes on) in these bytes
-    for (std::size_t i = 0; i < n; i += 64) {
-      const std::size_t m = n - i < 64 ? n - i : 64;
-      const BreakBits bits = BreakBitsOf(p + i, m);
-      // The LFs that complete a CR LF end no line; every other break ends one, at its first
-      // byte, and the next line starts past the whole break.
-      const std::uint64_t lfOfCrLf = bits.lf & (bits.cr << 1 | crBefore);
-      std::uint64_t ends = bits.cr | (bits.lf & ~lfOfCrLf);
-      crBefore = (bits.cr >> (m - 1)) & 1;
-      if (lfOfCrLf & 1) start = i + 1;
-      const auto startAfter = [&](std::size_t at) {
-        start = i + at + 1 + static_cast<std::size_t>((lfOfCrLf >> at >> 1) & 1);
-      };
-      const auto endLine = [&](std::size_t at) {
-        const std::size_t q = i + at;
-        onLine(length + (q - start), q > start ? p[q - 1] : length > 0 ? lastByte : -1);
-        length = 0;
-        startAfter(at);
-      };
-      if (ends == 0) continue;
-      if (m == 64 && (bits.cr | bits.lf) == ~std::uint64_t{0} && start >= i && length == 0 &&
-          shortBelow > 0) {
-        // Nothing but breaks after a finished line: empty lines only, which are short.
-        onShortLines(CountBits(ends));
-        start = i + 64;
-        continue;
-      }
-      // The line that was going on ends first.
-      endLine(static_cast<std::size_t>(std::countr_zero(ends)));
-      ends &= ends - 1;
-      if (ends == 0) continue;
-      // The lines that lie within these bytes are short when no run of text in them is long.
-      const std::size_t last = static_cast<std::size_t>(63 - std::countl_zero(ends));
-      const std::uint64_t text = ~(bits.cr | bits.lf) & ~((std::uint64_t{1} << (start - i)) - 1) &
-                                 ((std::uint64_t{1} << last) - 1);
-      // (Worth the test for two lines or more.)
-      if ((ends & (ends - 1)) != 0 &&
-          (shortBelow > 64 || (shortBelow > 0 && RunsOf(text, shortBelow) == 0))) {
-        onShortLines(CountBits(ends));
-        startAfter(last);
-        continue;
-      }
-      for (; ends != 0; ends &= ends - 1)
-        endLine(static_cast<std::size_t>(std::countr_zero(ends)));
+    // Where the line being read starts in these bytes. One that began before them starts
+    // `carried` bytes ahead of them: the sum wraps, and q - start is still its length.
+    std::size_t start = 0 - carried;
+    // The LF of a CR LF that the previous window's last byte began (a bit to drop).
+    std::uint64_t lfDue = 0;
+    if (crBefore && p[0] == '\n') {
+      start = 1;
+      lfDue = 1;
     }
-    if (start < n) {
-      length += n - start;
+    crBefore = false;
+    // Ends the line whose break is the lowest bit of `breaks`, in the window at `i`, and drops
+    // the bits of its break; sets where the next line starts. `inner`: the window is not the
+    // last, so a byte follows every break in it.
+    const auto endLine = [&](std::size_t i, std::uint64_t& breaks, auto inner) {
+      const std::size_t q = i + static_cast<std::size_t>(std::countr_zero(breaks));
+      breaks &= breaks - 1;
+      const std::size_t length = q - start;
+      start = q + 1;
+      if (p[q] == '\r') {
+        if (!inner && q + 1 == n) {
+          crBefore = true;
+        } else if (p[q + 1] == '\n') {
+          ++start;
+          // The LF is the next break: in this window, or the first of the next.
+          if (breaks != 0) {
+            breaks &= breaks - 1;
+          } else {
+            lfDue = 1;
+          }
+        }
+      }
+      if (length < shortBelow) {
+        onShortLines(std::uint64_t{1});
+      } else {
+        onLine(std::uint64_t{length}, length == 0 ? -1 : q > 0 ? int{p[q - 1]} : lastByte);
+      }
+    };
+    // The lines whose breaks are in the window of `m` bytes at `i`.
+    const auto window = [&](std::size_t i, std::size_t m, auto inner) {
+      std::uint64_t breaks = BreakMask(p + i, inner ? 64 : m) & ~lfDue;
+      lfDue = 0;
+      if (breaks == 0) return;
+      if (inner && breaks == ~std::uint64_t{0} && start == i && countShort) {
+        // Nothing but breaks after a finished line: empty lines only, which are short. An LF
+        // after a CR ends none.
+        const std::uint64_t cr = MaskOf(p + i, 64, '\r', '\r');
+        onShortLines(CountBits(cr | ~(cr << 1)));
+        start = i + 64;
+        if ((cr >> 63) != 0 && p[start] == '\n') {
+          ++start;
+          lfDue = 1;
+        }
+        return;
+      }
+      // The line that was going on ends first; it may be of any length.
+      endLine(i, breaks, inner);
+      // The lines that lie wholly in this window are all short when no run of text between
+      // their breaks is long: then they are counted at once. (Worth the test for three breaks
+      // or more.)
+      const std::uint64_t second = breaks & (breaks - 1);
+      if (countShort && (second & (second - 1)) != 0) {
+        const std::size_t from = start - i;
+        const std::size_t last = static_cast<std::size_t>(63 - std::countl_zero(breaks));
+        if (shortBelow > last - from ||
+            RunsOf(~breaks & (~std::uint64_t{0} << from) & ((std::uint64_t{1} << last) - 1),
+                   shortBelow) == 0) {
+          // Breaks side by side may be a CR LF, which ends one line.
+          std::uint64_t ends = breaks;
+          if ((breaks & (breaks >> 1)) != 0) {
+            const std::uint64_t cr = MaskOf(p + i, inner ? 64 : m, '\r', '\r');
+            ends &= ~((breaks & ~cr) & (cr << 1));
+          }
+          const std::uint64_t lines = CountBits(ends);
+          // The last break is left to end its line as any other, which settles a CR LF.
+          if (lines > 1) {
+            onShortLines(lines - 1);
+            const std::uint64_t lastEnd = std::uint64_t{1} << (63 - std::countl_zero(ends));
+            // It starts past the break before it.
+            start = i + 64 - static_cast<std::size_t>(std::countl_zero(breaks & (lastEnd - 1)));
+            breaks &= ~(lastEnd - 1);
+          }
+        }
+      }
+      while (breaks != 0)
+        endLine(i, breaks, inner);
+    };
+    std::size_t i = 0;
+    for (; n - i > 64; i += 64)
+      window(i, 64, std::true_type());
+    window(i, n - i, std::false_type());
+    if (start != n) {
+      carried = n - start;
       lastByte = p[n - 1];
+    } else {
+      carried = 0;
     }
     position_ = filled_;
   }
-  if (length > 0) onLine(length, lastByte);
+  if (carried >= shortBelow && carried > 0) {
+    onLine(carried, lastByte);
+  } else if (carried > 0) {
+    onShortLines(std::uint64_t{1});
+  }
   lfMayFollowCr_ = false;
   insideLine_ = false;
 }

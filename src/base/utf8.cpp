@@ -12,6 +12,14 @@ namespace {
 
 // The position of the first byte above 0x7F at or after `p`, or `end`.
 const unsigned char* FirstHighByte(const unsigned char* p, const unsigned char* end) {
+  // Text is mostly ASCII: 64 bytes at a time with one test, then the block that holds the byte.
+  while (end - p >= static_cast<std::ptrdiff_t>(4 * blocks::kBlock)) {
+    const blocks::Block any = blocks::Or(
+        blocks::Or(blocks::Load(p), blocks::Load(p + blocks::kBlock)),
+        blocks::Or(blocks::Load(p + 2 * blocks::kBlock), blocks::Load(p + 3 * blocks::kBlock)));
+    if (blocks::HighBits(any) != 0) break;
+    p += 4 * blocks::kBlock;
+  }
   while (end - p >= static_cast<std::ptrdiff_t>(blocks::kBlock)) {
     const std::uint32_t mask = blocks::HighBits(blocks::Load(p));
     if (mask != 0) return p + std::countr_zero(mask);

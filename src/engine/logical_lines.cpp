@@ -25,12 +25,13 @@ void LogicalLines::rewind(std::uint64_t offset) {
 std::uint64_t LogicalLines::count() {
   std::uint64_t lines = 0;
   bool open = false;  // the last source line goes on into the next
-  // Without joining every line is a line of its own; with it, so is every short one.
-  const std::uint64_t shortBelow = shortest_;
+  // Without joining every line is short, and a line of its own; with it, so is every short one.
+  // Only the others may continue their paragraph. (Held here, where the loop keeps them at hand.)
+  const int minLineLength = minLineLength_;
   reader_.forEachLine(
-      shortBelow,
+      shortest_,
       [&](std::uint64_t length, int lastByte) {
-        open = !lineEndsHere(length, lastByte);
+        open = ContinuesParagraph(length, lastByte, minLineLength);
         lines += open ? 0 : 1;
       },
       [&](std::uint64_t shortLines) {

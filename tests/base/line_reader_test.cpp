@@ -208,6 +208,61 @@ TEST(LineReader, SkippedRunsOfEmptyLinesAreTheLinesOfALineList) {
   }
 }
 
+// The counting pass's way: each line's length and last byte, or runs of short lines as their
+// number, in order; for the texts above and the edges of its windows of 64 bytes, through buffers
+// of several sizes and with lines short below several lengths.
+TEST(LineReader, CountingPassSeesTheLinesOfALineList) {
+  const auto repeat = [](std::string_view piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i)
+      text += piece;
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  std::vector<Case> cases = {
+      {"a CR LF split by a window's end", std::string(63, 'a') + "\r\n" + repeat("bc\r\n", 40)},
+      {"a lone CR at a window's end", std::string(63, 'a') + "\r" + repeat("b\r", 40)},
+      {"lines of exactly 50 bytes", repeat(std::string(50, 'x') + "\n", 6)},
+      {"lines of 49 bytes", repeat(std::string(49, 'x') + "\r\n", 6)},
+      {"short lines in runs", repeat("ab\n", 100) + repeat("ab\r\n", 100) + repeat("ab\r", 100)},
+      {"a long line among short ones",
+       repeat("ab\n", 30) + std::string(70, 'y') + repeat("\nab", 30)},
+      {"empty lines after a line", "z" + repeat("\r\n", 64) + repeat("\n", 130) + "z."},
+      {"breaks ending in a CR before a window of LFs", repeat("\n", 63) + "\r" + repeat("\n", 128)},
+  };
+  for (const std::string& text : TextsWithRunsOfBreaks())
+    cases.push_back({"a text with runs of breaks", text});
+  for (const Case& c : cases) {
+    const Lines expected = testing::SplitByteByByte(c.text);
+    for (std::size_t capacity : {1, 63, 64, 65, 100, 129, 4096}) {
+      for (std::uint64_t shortBelow : {0, 1, 3, 50, 64, 65, 1000}) {
+        MemorySource source(c.text);
+        LineReader reader(source, capacity);
+        std::size_t seen = 0;
+        bool inOrder = true;
+        reader.forEachLine(
+            shortBelow,
+            [&](std::uint64_t length, int lastByte) {
+              const std::string& line = seen < expected.size() ? expected[seen] : "";
+              inOrder = inOrder && seen < expected.size() && length == line.size() &&
+                        length >= shortBelow &&
+                        lastByte == (line.empty() ? -1 : static_cast<unsigned char>(line.back()));
+              ++seen;
+            },
+            [&](std::uint64_t count) {
+              for (; count > 0; --count, ++seen)
+                inOrder = inOrder && seen < expected.size() && expected[seen].size() < shortBelow;
+            });
+        EXPECT_TRUE(inOrder && seen == expected.size())
+            << c.name << ", capacity " << capacity << ", short below " << shortBelow;
+      }
+    }
+  }
+}
+
 class InputFileTest : public ::testing::Test {
  protected:
   std::string read(InputFile& file) {

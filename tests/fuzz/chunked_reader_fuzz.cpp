@@ -56,8 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::string copy(copyRoom + LineReader::kCopyOverrun, '\0');
-  const std::size_t largest = std::min<std::size_t>(text.size() + 2, 80);
-  for (std::size_t capacity = 1; capacity <= largest; ++capacity) {
+  // Every small capacity, and a few that hold several windows of 64 bytes (the counting pass
+  // takes those whole).
+  std::vector<std::size_t> capacities;
+  for (std::size_t capacity = 1; capacity <= std::min<std::size_t>(text.size() + 2, 80); ++capacity)
+    capacities.push_back(capacity);
+  for (const std::size_t capacity : {std::size_t{129}, std::size_t{200}, std::size_t{4096}}) {
+    if (capacity < text.size() + 64) capacities.push_back(capacity);
+  }
+  for (const std::size_t capacity : capacities) {
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, capacity, text.size() + 1}) {
       // Lines from their pieces, runs of empty lines skipped at most `skipAtMost` at a time.
       ChunkedSource source(text, chunk);
@@ -112,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       reader.forEachLine(
           shortBelow,
           [&](std::uint64_t length, int lastByte) {
-            Check(seen < shapes.size() &&
+            Check(seen < shapes.size() && length >= shortBelow &&
                   shapes[seen] == std::to_string(length) + ":" + std::to_string(lastByte));
             ++seen;
           },
