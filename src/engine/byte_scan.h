@@ -12,8 +12,6 @@
 namespace quillpress::scan {
 
 using blocks::kBlock;
-// The trigger test reads this many bytes past its block: the rest of a three-letter sequence.
-constexpr std::size_t kTriggerAhead = 2;
 
 // What a block test looks for besides the markup characters.
 struct WorkBytes {
@@ -22,23 +20,6 @@ struct WorkBytes {
   bool markers = false;    // _ *
   bool utf8Leads = false;  // only the bytes that begin a UTF-8 character (0xC0 and above)
 };
-
-// Bytes where "ttp" or "www" (any case) starts, and with `markupWords` every ">": the places
-// near which "http", "www", "i>" or "strong>" may stand. Reads kTriggerAhead bytes past the block.
-// ASCII folding by setting 0x20 maps a few other bytes onto letters too, so the mask may show a
-// place that an exact test then rejects, never the other way round.
-inline std::uint32_t TriggerMask(const unsigned char* p, bool markupWords) {
-  using namespace blocks;
-  const Block raw = Load(p);
-  const Block a = SetBits(raw, 0x20);
-  const Block b = SetBits(Load(p + 1), 0x20);
-  const Block c = SetBits(Load(p + 2), 0x20);
-  const Block ttp = And(And(Equal(a, 't'), Equal(b, 't')), Equal(c, 'p'));
-  const Block www = And(And(Equal(a, 'w'), Equal(b, 'w')), Equal(c, 'w'));
-  Block hits = Or(ttp, www);
-  if (markupWords) hits = Or(hits, Equal(raw, '>'));
-  return Bits(hits);
-}
 
 // The bytes that the escaper or the emphasis stage may change, as blocks of constants made once
 // per table, so that the test of a block has no branch. Two of the tests each find a pair of
@@ -84,6 +65,13 @@ inline blocks::Block WebPairBlock(const unsigned char* p) {
   const Block a = SetBits(Load(p), 0x20);
   const Block b = SetBits(Load(p + 1), 0x20);
   return Or(And(Equal(a, 't'), Equal(b, 'p')), And(Equal(a, 'w'), Equal(b, 'w')));
+}
+
+// The web pairs and, with `markupWords`, every ">": the bytes where TriggerWordAt may find
+// "http", "www", "i>" or "strong>". (The rewrite's scan finds the ">" with its markup test.)
+inline blocks::Block TriggerBlock(const unsigned char* p, bool markupWords) {
+  const blocks::Block pairs = WebPairBlock(p);
+  return markupWords ? blocks::Or(pairs, blocks::Equal(blocks::Load(p), '>')) : pairs;
 }
 
 }  // namespace quillpress::scan

@@ -17,8 +17,8 @@ bool HoldsEscapeTrigger(std::string_view line);
 
 // Which trigger word the byte at `at` of `text` belongs to, told exactly from the few bytes
 // around it: the byte is the first "t" of "tp" in "http", the first "w" of "www", or the ">" of
-// "i>" or "strong>" (any case). For scans that flag such bytes (scan::WebPairBlock, the ">" of
-// the markup test).
+// "i>" or "strong>" (any case). For scans that flag such bytes (scan::WebPairBlock and a test for
+// ">": scan::TriggerBlock, or the rewrite's markup test); the one place that spells the words.
 enum class TriggerWord : std::uint8_t { kNone, kWeb, kMarkup };
 TriggerWord TriggerWordAt(std::string_view text, std::size_t at);
 

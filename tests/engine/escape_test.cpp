@@ -137,6 +137,55 @@ TEST(EscapeTriggerWords, AgreeWithAPlainSearchOnRandomLines) {
   }
 }
 
+// The search tests sixteen bytes at a time and looks a byte ahead, but counts only the bytes of
+// the text it is given: a word that the text's end cuts short is not found, even where the bytes
+// after the text would finish it. Each word and near miss stands at every place of the first
+// three blocks, cut at each of its bytes, after a filler of bytes the block test flags ("tp",
+// ">" and "w" that begin no word).
+TEST(EscapeTriggerWords, CountOnlyTheTextsOwnBytes) {
+  struct WordCase {
+    const char* name;
+    std::string word;
+  };
+  const WordCase cases[] = {
+      {"Http", "http://a"},
+      {"HttpMixedCase", "hTtP"},
+      {"Www", "www."},
+      {"WwwCapitals", "WWW"},
+      {"Italic", "i>"},
+      {"StrongMixedCase", "StRoNg>"},
+      {"HttpMissingAT", "htp"},
+      {"WwwBrokenBySpace", "ww w"},
+      {"ItalicBrokenBySpace", "i >"},
+      {"StrongWithoutAngle", "strong"},
+      // 0x1E becomes ">" and 0xD7 becomes "W" only when bits are set that case folding leaves
+      // alone.
+      {"ItalicWithByte1E", "i\x1e"},
+      {"WwwWithHighByte", "wW\xd7"},
+  };
+  const auto plainWeb = [](std::string_view text) {
+    return ContainsNoCase(text, "http") || ContainsNoCase(text, "www");
+  };
+  const auto plainMarkup = [](std::string_view text) {
+    return ContainsNoCase(text, "i>") || ContainsNoCase(text, "strong>");
+  };
+  for (const WordCase& c : cases) {
+    for (std::size_t before = 0; before <= 3 * 16; ++before) {
+      std::string buffer;
+      for (std::size_t k = 0; k < before; ++k)
+        buffer += "tp>w"[k % 4];
+      buffer += c.word;
+      buffer += "tp>w";
+      for (std::size_t cut = 0; cut <= c.word.size() + 4; ++cut) {
+        const std::string_view text = std::string_view(buffer).substr(0, before + cut);
+        EXPECT_EQ(HoldsWebWord(text), plainWeb(text)) << c.name << " " << text;
+        EXPECT_EQ(HoldsEscapeTrigger(text), plainWeb(text) || plainMarkup(text))
+            << c.name << " " << text;
+      }
+    }
+  }
+}
+
 // Byte by byte on random lines of every length, with and without entity lists (one listing only
 // bytes above 0x7F, one listing an ASCII letter too), against the rule applied one byte at a time.
 TEST(EscapeLineRandom, ReplacesEveryByteWhereverItStands) {
