@@ -41,8 +41,8 @@ class RewriteTable {
   bool emphasis() const { return emphasis_; }
   bool utf8() const { return utf8_; }
 
-  // Whether the `n` bytes at `p` hold no byte that this table changes and no letter that may
-  // begin a trigger word's telltale sequence ("ttp", "www") or end one (">"): a short line that is
+  // Whether the `n` bytes at `p` hold no byte that this table changes and no byte that the
+  // trigger scan flags (the first letter of "tp" or "ww", any case, or ">"): a short line that is
   // copied as it is, told byte by byte with no block test.
   bool leavesAlone(const unsigned char* p, std::size_t n) const {
     unsigned char seen = 0;

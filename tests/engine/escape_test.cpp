@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -178,9 +180,13 @@ TEST(EscapeTriggerWords, CountOnlyTheTextsOwnBytes) {
       buffer += "tp>w";
       for (std::size_t cut = 0; cut <= c.word.size() + 4; ++cut) {
         const std::string_view text = std::string_view(buffer).substr(0, before + cut);
-        EXPECT_EQ(HoldsWebWord(text), plainWeb(text)) << c.name << " " << text;
-        EXPECT_EQ(HoldsEscapeTrigger(text), plainWeb(text) || plainMarkup(text))
-            << c.name << " " << text;
+        // The same bytes where their allocation ends: a sanitizer build reports a read past them.
+        const auto copy = std::make_unique<char[]>(text.size());
+        std::copy(text.begin(), text.end(), copy.get());
+        for (const std::string_view t : {text, std::string_view(copy.get(), text.size())}) {
+          EXPECT_EQ(HoldsWebWord(t), plainWeb(t)) << c.name << " " << t;
+          EXPECT_EQ(HoldsEscapeTrigger(t), plainWeb(t) || plainMarkup(t)) << c.name << " " << t;
+        }
       }
     }
   }
