@@ -32,6 +32,8 @@ class OutputBuffer {
     return end_;
   }
   void advance(std::size_t n) { end_ += n; }
+  // Ends the bytes at `end`, a place in the room made last (or before it).
+  void advanceTo(char* end) { end_ = end; }
 
   void append(const char* p, std::size_t n) {
     if (static_cast<std::size_t>(limit_ - end_) < n) grow(n);

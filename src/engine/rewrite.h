@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/byte_scan.h"
 #include "engine/output_buffer.h"
@@ -72,9 +73,28 @@ class RewriteTable {
 
  private:
   friend struct RewriteLoop;
-  enum Action : std::uint8_t { kCopy, kMarkup, kEntity, kUnderscore, kAsterisk, kUtf8 };
 
-  std::array<std::uint8_t, 256> actions_{};
+  // What a byte becomes, told by one lookup: the slot of its replacement; for a marker, the bit
+  // of the element it toggles in the emphasis state (italic 1, strong 2), which also picks the
+  // opening or the closing slot (the slot after it, two after it).
+  struct ByteRule {
+    std::uint8_t slot = 0;
+    std::uint8_t toggle = 0;
+  };
+  // A replacement short enough to be stored in one move of sixteen bytes.
+  struct Slot {
+    char text[16] = {};
+    std::uint8_t size = 0;
+    bool mayFormWebWord = false;  // EntityList::mayFormWebWord
+  };
+  static constexpr std::uint8_t kCopySlot = 0;   // the byte stays as it is
+  static constexpr std::uint8_t kOtherSlot = 1;  // told by the code: UTF-8, longer replacements
+  // Adds a slot for `text` (at most 16 bytes) and returns its number.
+  std::uint8_t addSlot(std::string_view text, bool mayFormWebWord = false);
+
+  std::array<ByteRule, 256> rules_{};
+  std::vector<Slot> slots_;
+  std::size_t longestSlot_ = 1;  // the largest size of a slot, and at least 1
   const EntityList* entities_ = nullptr;
   bool emphasis_ = false;
   bool utf8_ = false;
