@@ -12,9 +12,6 @@ namespace quillpress {
 
 namespace {
 
-// Enough of the address to tell "https://" from the rest.
-constexpr std::size_t kHeadSize = 8;
-
 bool IsWordAnyCase(std::string_view four, std::string_view word) {
   for (std::size_t k = 0; k < 4; ++k) {
     if (FoldAscii(four[k]) != word[k]) return false;
@@ -27,10 +24,17 @@ std::uint64_t OffsetOf(std::uint64_t sourceOffset, std::size_t i) {
 }
 
 // Where the address that goes on at `from` in `piece` stops: the first space, closing parenthesis
-// or closing square bracket, or npos. (A loop over the bytes: find_first_of searches the three
-// for every byte.)
+// or closing square bracket, or npos. Sixteen bytes at a time where the piece has them.
 std::size_t AddressStop(std::string_view piece, std::size_t from) {
-  for (std::size_t k = from; k < piece.size(); ++k) {
+  using namespace blocks;
+  const auto* const data = reinterpret_cast<const unsigned char*>(piece.data());
+  std::size_t k = from;
+  for (; k + kBlock <= piece.size(); k += kBlock) {
+    const Block v = Load(data + k);
+    const std::uint32_t stops = Bits(Or(Or(Equal(v, ' '), Equal(v, ')')), Equal(v, ']')));
+    if (stops != 0) return k + static_cast<std::size_t>(std::countr_zero(stops));
+  }
+  for (; k < piece.size(); ++k) {
     const char c = piece[k];
     if (c == ' ' || c == ')' || c == ']') return k;
   }
@@ -39,25 +43,31 @@ std::size_t AddressStop(std::string_view piece, std::size_t from) {
 
 }  // namespace
 
-void LinkFinder::note(std::string_view word, std::uint64_t at, std::uint64_t sourceOffset) {
-  for (auto [candidate, spelled] :
-       {std::pair{&http_, std::string_view("http")}, std::pair{&www_, std::string_view("www.")}}) {
-    if (!IsWordAnyCase(word, spelled)) continue;
-    candidate->anyCase = true;
-    if (candidate->link.start == kNone && word == spelled) {
-      candidate->link.start = at;
-      candidate->link.sourceOffset = sourceOffset;
-    }
+void LinkFinder::note(std::string_view word, std::uint64_t at, std::uint64_t sourceOffset,
+                      std::string_view spelled, Candidate& candidate) {
+  if (!IsWordAnyCase(word, spelled)) return;
+  candidate.anyCase = true;
+  if (candidate.link.start == kNone && word == spelled) {
+    candidate.link.start = at;
+    candidate.link.sourceOffset = sourceOffset;
   }
+}
+
+void LinkFinder::note(std::string_view word, std::uint64_t at, std::uint64_t sourceOffset) {
+  note(word, at, sourceOffset, "http", http_);
+  note(word, at, sourceOffset, "www.", www_);
 }
 
 void LinkFinder::follow(Candidate& candidate, std::string_view piece, std::uint64_t pieceAt) {
   const std::uint64_t start = candidate.link.start;
   const std::uint64_t pieceEnd = pieceAt + piece.size();
   if (start == kNone || start >= pieceEnd) return;
-  while (candidate.head.size() < kHeadSize && start + candidate.head.size() >= pieceAt &&
-         start + candidate.head.size() < pieceEnd) {
-    candidate.head.push_back(piece[start + candidate.head.size() - pieceAt]);
+  const std::uint64_t headAt = start + candidate.headSize;
+  if (candidate.headSize < sizeof candidate.head && headAt >= pieceAt && headAt < pieceEnd) {
+    const auto take = static_cast<std::size_t>(
+        std::min<std::uint64_t>(sizeof candidate.head - candidate.headSize, pieceEnd - headAt));
+    std::memcpy(candidate.head + candidate.headSize, piece.data() + (headAt - pieceAt), take);
+    candidate.headSize += take;
   }
   if (candidate.link.end != kNone) return;
   const std::uint64_t from = std::max(start + 1, pieceAt);
@@ -132,7 +142,7 @@ LinkFinder::Link LinkFinder::finish() const {
   const Candidate* chosen = http_.anyCase ? &http_ : www_.anyCase ? &www_ : nullptr;
   if (chosen == nullptr || chosen->link.start == kNone) return {};
   Link link = chosen->link;
-  const std::string_view head = chosen->head;
+  const std::string_view head(chosen->head, chosen->headSize);
   link.hasScheme = head.starts_with("http://") || head.starts_with("https://");
   return link;
 }
