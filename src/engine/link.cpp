@@ -12,11 +12,18 @@ namespace quillpress {
 
 namespace {
 
-bool IsWordAnyCase(std::string_view four, std::string_view word) {
-  for (std::size_t k = 0; k < 4; ++k) {
-    if (FoldAscii(four[k]) != word[k]) return false;
-  }
-  return true;
+// Four bytes as one word, in the machine's order.
+std::uint32_t Four(const char* p) {
+  std::uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word;
+}
+
+// Whether the four bytes `word` spell `spelled` with the letters in any case: setting 0x20 folds
+// an ASCII capital onto its small letter, and no other byte onto a small letter (`letters` has
+// 0x20 at the letters of `spelled`, which are small).
+bool IsWordAnyCase(std::uint32_t word, const char* spelled, const char* letters) {
+  return (word | Four(letters)) == Four(spelled);
 }
 
 std::uint64_t OffsetOf(std::uint64_t sourceOffset, std::size_t i) {
@@ -43,19 +50,21 @@ std::size_t AddressStop(std::string_view piece, std::size_t from) {
 
 }  // namespace
 
-void LinkFinder::note(std::string_view word, std::uint64_t at, std::uint64_t sourceOffset,
-                      std::string_view spelled, Candidate& candidate) {
-  if (!IsWordAnyCase(word, spelled)) return;
-  candidate.anyCase = true;
-  if (candidate.link.start == kNone && word == spelled) {
-    candidate.link.start = at;
-    candidate.link.sourceOffset = sourceOffset;
-  }
-}
-
 void LinkFinder::note(std::string_view word, std::uint64_t at, std::uint64_t sourceOffset) {
-  note(word, at, sourceOffset, "http", http_);
-  note(word, at, sourceOffset, "www.", www_);
+  const std::uint32_t four = Four(word.data());
+  if (IsWordAnyCase(four, "http", "\x20\x20\x20\x20")) {
+    http_.anyCase = true;
+    if (http_.link.start == kNone && four == Four("http")) {
+      http_.link.start = at;
+      http_.link.sourceOffset = sourceOffset;
+    }
+  } else if (IsWordAnyCase(four, "www.", "\x20\x20\x20\0")) {
+    www_.anyCase = true;
+    if (www_.link.start == kNone && four == Four("www.")) {
+      www_.link.start = at;
+      www_.link.sourceOffset = sourceOffset;
+    }
+  }
 }
 
 void LinkFinder::follow(Candidate& candidate, std::string_view piece, std::uint64_t pieceAt) {

@@ -49,8 +49,6 @@ class LinkFinder {
   };
   // Notes the word that starts at `at` in the line (in the piece when `fromTail` is false),
   // whose first four bytes are `word`.
-  void note(std::string_view word, std::uint64_t at, std::uint64_t sourceOffset,
-            std::string_view spelled, Candidate& candidate);
   void note(std::string_view word, std::uint64_t at, std::uint64_t sourceOffset);
   // Looks for the ends and heads of the candidates' addresses in the piece at `pieceAt`.
   void follow(Candidate& candidate, std::string_view piece, std::uint64_t pieceAt);
