@@ -33,27 +33,32 @@ void LineReader::restart(std::uint64_t offset) {
 }
 
 std::uint64_t LineReader::skipBreaks(std::uint64_t most) {
+  // (Kept in locals: the compiler cannot tell the bytes read from the members.)
   const char* const data = data_;
   const auto* const bytes = reinterpret_cast<const unsigned char*>(data);
+  const std::size_t filled = filled_;
+  std::size_t at = position_;
   std::uint64_t lines = 0;
-  while (position_ < filled_ && lines < most) {
-    // Blocks of 64 breaks at once; one that ends in a CR leaves it for the next step, which
-    // tells whether an LF completes it.
-    if (filled_ - position_ > 64 && most - lines >= 64 &&
-        BreakMask(bytes + position_, 64) == ~std::uint64_t{0} && data[position_ + 63] != '\r') {
-      lines += LinesOfBreaks(MaskOf(bytes + position_, 64, '\r', '\r'));
-      position_ += 64;
-      continue;
-    }
-    if (data[position_] == '\n') {
-      ++position_;
-    } else if (data[position_] == '\r' && position_ + 1 < filled_) {
-      position_ += data[position_ + 1] == '\n' ? 2 : 1;
+  while (at < filled && lines < most) {
+    if (data[at] == '\n') {
+      ++at;
+    } else if (data[at] == '\r' && at + 1 < filled) {
+      at += data[at + 1] == '\n' ? 2 : 1;
     } else {
       break;
     }
     ++lines;
+    // A text's lines mostly have one or two empty lines between them: blocks are tried only
+    // where the run goes on. Blocks of 64 breaks at once; one that ends in a CR leaves it for the
+    // next step, which tells whether an LF completes it.
+    if (at == filled || (data[at] != '\n' && data[at] != '\r')) continue;
+    while (filled - at > 64 && most - lines >= 64 &&
+           BreakMask(bytes + at, 64) == ~std::uint64_t{0} && data[at + 63] != '\r') {
+      lines += LinesOfBreaks(MaskOf(bytes + at, 64, '\r', '\r'));
+      at += 64;
+    }
   }
+  position_ = at;
   return lines;
 }
 
