@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -59,36 +60,29 @@ class LineReader {
     return nextSlowly(piece);
   }
 
-  // next() for a caller that gathers lines: a line that ends in the bytes already read within
-  // `room` bytes is copied to `to` while its end is searched, and the piece views the copy then.
-  // `to` must take `room` + kCopyOverrun bytes; what the copy leaves past the line is undefined.
+  // What gatherLines() has gathered into a line so far.
+  struct Gathering {
+    std::size_t size = 0;     // the bytes gathered
+    bool first = true;        // none yet: the next line goes first, with no byte before it
+    std::uint64_t start = 0;  // where the first line starts in the source, once there is one
+  };
+
+  // Gathers the lines that come next into `to`, after the `size` bytes already there (gathered
+  // before, or added by the caller), each after one byte `between` unless it goes first, for as
+  // long as goesOn(length, lastByte) says that the line just gathered (of that length, with that
+  // last byte, -1 when empty) goes on into the next. True when it stops after a line that does not
+  // go on; false when it stops before a line it cannot copy, which stays unread: one that does not
+  // end in the bytes read within `room` bytes of `to`, whose break a CR at the end of the bytes
+  // read leaves unsettled, or any line of bytes in memory. Each line is copied while its end is
+  // searched, so the search and the copy are one pass over its bytes; `to` must take `room` +
+  // kCopyOverrun bytes, and what the copy leaves past the gathered bytes is undefined. The loop
+  // keeps what it needs in registers: a joined paragraph costs a few instructions per line beyond
+  // the bytes.
   static constexpr std::size_t kCopyOverrun = 32;
   static_assert(kCopyOverrun <= kReadAhead);
-  bool next(LinePiece& piece, char* to, std::size_t room) {
-    // (Bytes past the bytes read may be read only in the buffer.)
-    if (buffer_ != nullptr && !lfMayFollowCr_) {
-      const auto* const p = reinterpret_cast<const unsigned char*>(data_ + position_);
-      const std::size_t available = filled_ - position_;
-      const std::size_t n = available < room ? available : room;
-      for (std::size_t k = 0; k < n; k += kCopyOverrun) {
-        std::uint32_t candidates = CopyBreakCandidates32(p + k, to + k);
-        for (; candidates != 0; candidates &= candidates - 1) {
-          const std::size_t end = k + static_cast<std::size_t>(std::countr_zero(candidates));
-          if (p[end] != '\r' && p[end] != '\n') continue;
-          // A CR at the very end of the bytes read leaves its break unsettled.
-          if (end >= n || (end + 1 == available && p[end] == '\r')) return next(piece);
-          piece.bytes = std::string_view(to, end);
-          piece.offset = bufferAt_ + position_;
-          piece.lineEnds = true;
-          position_ += end + 1;
-          if (p[end] == '\r' && p[end + 1] == '\n') ++position_;
-          insideLine_ = false;
-          return true;
-        }
-      }
-    }
-    return next(piece);
-  }
+  template <typename GoesOn>
+  [[gnu::always_inline]] inline bool gatherLines(char* to, std::size_t room, char between,
+                                                 Gathering& gathering, GoesOn goesOn);
 
   // Reads past the empty lines that follow in the bytes already read, up to `most` of them, and
   // returns how many there were (perhaps none, also when more follow beyond them): a file of many
@@ -256,6 +250,63 @@ std::uint64_t LineReader::takeLines(std::uint64_t most, std::size_t plainBelow, 
   }
   position_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(base) + start);
   return taken;
+}
+
+template <typename GoesOn>
+bool LineReader::gatherLines(char* to, std::size_t room, char between, Gathering& gathering,
+                             GoesOn goesOn) {
+  // (Bytes past the bytes read may be read only in the buffer.)
+  if (buffer_ == nullptr || lfMayFollowCr_ || position_ == filled_) return false;
+  // (Kept in locals: the bytes written through `char*` might be any member, as far as the
+  // compiler knows.)
+  const auto* const data = reinterpret_cast<const unsigned char*>(data_);
+  // A line is taken when its break comes before the last byte read, so that the byte after it
+  // (the LF of a CR LF) is there to look at; a break in the last byte, which may be a CR whose LF
+  // is still to come, is left to the caller, as is a line past the room.
+  const unsigned char* const last = data + filled_ - 1;
+  const unsigned char* p = data + position_;
+  char* const roomEnd = to + room;
+  char* line = to;
+  if (gathering.first) {
+    gathering.start = bufferAt_ + position_;
+  } else {
+    // After the bytes gathered before, which the caller may have added.
+    to[gathering.size] = between;
+    line += gathering.size + 1;
+  }
+  bool ended = false;
+  for (;;) {
+    const std::ptrdiff_t n = std::min<std::ptrdiff_t>(last - p, roomEnd - line);
+    // The line's end (n when it is not within n bytes): a CR or LF among the bytes 0x08 to 0x0F
+    // that the copy flags.
+    const std::ptrdiff_t end = [&] {
+      for (std::ptrdiff_t k = 0; k < n; k += kCopyOverrun) {
+        std::uint32_t candidates = CopyBreakCandidates32(p + k, line + k);
+        for (; candidates != 0; candidates &= candidates - 1) {
+          const std::ptrdiff_t c = k + std::countr_zero(candidates);
+          // Of the bytes 0x08 to 0x0F, LF (bit 10) and CR (bit 13).
+          if (((0x2400u >> p[c]) & 1) != 0) return c;
+        }
+      }
+      return n;
+    }();
+    if (end >= n) break;
+    // The byte between this line and the next (past the gathered bytes, if none follows).
+    line[end] = between;
+    const int lastByte = end > 0 ? int{p[end - 1]} : -1;
+    p += end + 1 + (p[end] == '\r' && p[end + 1] == '\n' ? 1 : 0);
+    line += end + 1;
+    if (!goesOn(static_cast<std::size_t>(end), lastByte)) {
+      ended = true;
+      break;
+    }
+  }
+  if (p != data + position_) {
+    position_ = static_cast<std::size_t>(p - data);
+    gathering.size = static_cast<std::size_t>(line - to) - 1;
+    gathering.first = false;
+  }
+  return ended;
 }
 
 // Where a run of at least `length` set bits of `bits` starts (length 1 to 64).

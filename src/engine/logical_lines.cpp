@@ -1,5 +1,7 @@
 #include "engine/logical_lines.h"
 
+#include <algorithm>
+
 namespace quillpress {
 
 namespace {
@@ -42,43 +44,38 @@ std::uint64_t LogicalLines::count() {
 }
 
 LogicalLines::Kind LogicalLines::walk(std::string_view& line) {
-  if (joined_ == nullptr) growJoined(0);
-  // (Kept in locals: the bytes written through `char*` might be any member, as far as the
-  // compiler knows.)
-  char* joined = joined_.get();
-  std::size_t limit = wholeLimit_ < joinedRoom_ ? wholeLimit_ : joinedRoom_;
-  std::size_t size = 0;
-  LinePiece piece;
-  for (bool first = true;; first = false) {
-    // Most source lines are copied into the joined line as the reader finds their ends.
-    const std::size_t at = first ? 0 : size + 1;
-    char* const to = joined + at;
-    if (!reader_.next(piece, to, at < limit ? limit - at : 0)) {
-      if (first) return Kind::kEnd;
-      break;
-    }
-    if (first) longStart_ = piece.offset;
-    if (piece.bytes.data() == to) {
-      if (!first) to[-1] = ' ';
-      size = at + piece.bytes.size();
-    } else {
-      // A source line longer than the buffer, or a joined line longer than the limit, is long.
-      joinedSize_ = size;
-      if (!piece.lineEnds || !join(piece.bytes, first)) {
-        readAhead_ = false;
-        return Kind::kLong;
-      }
-      joined = joined_.get();
-      limit = wholeLimit_ < joinedRoom_ ? wholeLimit_ : joinedRoom_;
-      size = joinedSize_;
-    }
-    if (endsLine(piece.bytes)) break;
+  // Most joined lines are gathered whole by the reader, each source line copied as its end is
+  // found.
+  gathering_ = {};
+  while (!reader_.gatherLines(joined_.get(), gatherRoom_, ' ', gathering_, goesOn())) {
+    const Step step = joinPiece();
+    if (step == Step::kEnd) return Kind::kEnd;
+    if (step == Step::kLong) return Kind::kLong;
+    if (step == Step::kEnded) break;
   }
-  joinedSize_ = size;
-  line = std::string_view(joined, size);
+  longStart_ = gathering_.start;
+  joinedSize_ = gathering_.size;
+  line = std::string_view(joined_.get(), gathering_.size);
   // The joined line is followed by its slack.
   readAhead_ = true;
   return Kind::kWhole;
+}
+
+LogicalLines::Step LogicalLines::joinPiece() {
+  if (joined_ == nullptr) growJoined(0);
+  LinePiece piece;
+  if (!reader_.next(piece)) return gathering_.first ? Step::kEnd : Step::kEnded;
+  if (gathering_.first) gathering_.start = piece.offset;
+  joinedSize_ = gathering_.size;
+  // A source line longer than the buffer, or a joined line longer than the limit, is long.
+  if (!piece.lineEnds || !join(piece.bytes, gathering_.first)) {
+    longStart_ = gathering_.start;
+    readAhead_ = false;
+    return Step::kLong;
+  }
+  gathering_.size = joinedSize_;
+  gathering_.first = false;
+  return endsLine(piece.bytes) ? Step::kEnded : Step::kGoesOn;
 }
 
 void LogicalLines::growJoined(std::size_t size) {
@@ -89,6 +86,7 @@ void LogicalLines::growJoined(std::size_t size) {
   if (joinedSize_ > 0) std::memcpy(larger.get(), joined_.get(), joinedSize_);
   joined_ = std::move(larger);
   joinedRoom_ = room;
+  gatherRoom_ = std::min(wholeLimit_, joinedRoom_);
 }
 
 void LogicalLines::beginLong() {

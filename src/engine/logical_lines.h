@@ -97,6 +97,17 @@ class LogicalLines {
   // next() with joining: gathers the source lines of the next line into joined_, or stops with
   // kLong as soon as it proves long.
   Kind walk(std::string_view& line);
+  // Adds to the joined line the source line that the reader did not gather (one longer than the
+  // room, or than the bytes read, or that ends where they end), read as pieces. (Out of line: it
+  // keeps walk() small.)
+  enum class Step { kGoesOn, kEnded, kEnd, kLong };
+  [[gnu::noinline]] Step joinPiece();
+  // The joining rule, for the reader: whether a source line goes on into the next.
+  auto goesOn() const {
+    return [minLineLength = minLineLength_](std::size_t length, int lastByte) {
+      return ContinuesParagraph(length, lastByte, minLineLength);
+    };
+  }
   // Adds a source line to the joined line, after a space unless it is the first; false when that
   // would make the joined line long.
   bool join(std::string_view source, bool first) {
@@ -140,7 +151,9 @@ class LogicalLines {
   // sixteen bytes at a time may overrun a line's end, and readers may read kReadAhead past it).
   std::unique_ptr<char[]> joined_;
   std::size_t joinedSize_ = 0;
-  std::size_t joinedRoom_ = 0;  // the bytes that joined_ holds, less the slack
+  std::size_t joinedRoom_ = 0;       // the bytes that joined_ holds, less the slack
+  std::size_t gatherRoom_ = 0;       // the room the reader may gather a joined line in
+  LineReader::Gathering gathering_;  // of the joined line being read
   bool readAhead_ = false;
 
   // The long line being read in pieces.

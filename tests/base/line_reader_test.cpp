@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/input_file.h"
@@ -66,10 +67,48 @@ TEST(LineReader, AnyBufferSizeSplitsByTheRules) {
   }
 }
 
-// A line copied as its end is found (the joining's way) is the line next() gives, wherever it
-// ends: at a step of the copy's 32 bytes or next to one, at the end of the bytes read (a CR there
-// leaves its break unsettled), past the room, or behind bytes that only look like a break (a tab).
-TEST(LineReader, LinesCopiedAsTheirEndsAreFoundSplitByTheRules) {
+// What gatherLines() gathers, split back into its lines by the lengths it told of: each line is
+// checked against the last byte told with it and the byte between it and the one before.
+struct Gathered {
+  Lines lines;
+  bool ended = false;
+  LineReader::Gathering gathering;
+};
+template <typename Rule>
+Gathered Gather(LineReader& reader, std::string& copy, std::size_t room, Rule rule) {
+  Gathered gathered;
+  std::vector<std::pair<std::size_t, int>> told;
+  bool goesOn = false;
+  gathered.ended = reader.gatherLines(copy.data(), room, '|', gathered.gathering,
+                                      [&](std::size_t length, int lastByte) {
+                                        told.emplace_back(length, lastByte);
+                                        goesOn = rule(length);
+                                        return goesOn;
+                                      });
+  EXPECT_EQ(gathered.ended, !told.empty() && !goesOn);
+  std::size_t at = 0;
+  for (const auto& [length, lastByte] : told) {
+    if (!gathered.lines.empty()) {
+      EXPECT_EQ(copy[at++], '|') << "the byte between";
+    }
+    const std::string line = copy.substr(at, length);
+    EXPECT_EQ(lastByte, line.empty() ? -1 : static_cast<unsigned char>(line.back()));
+    gathered.lines.push_back(line);
+    at += length;
+  }
+  EXPECT_EQ(gathered.gathering.first, told.empty());
+  if (!told.empty()) {
+    EXPECT_EQ(gathered.gathering.size, at);
+  }
+  return gathered;
+}
+
+// Lines gathered as their ends are found (the joining's way) are the lines next() gives, wherever
+// they end: at a step of the copy's 32 bytes or next to one, at the end of the bytes read (a CR
+// there leaves its break unsettled), past the room, or behind bytes that only look like a break
+// (a tab); for as long as a rule says that a line goes on, and a line left ungathered is the
+// next one next() gives.
+TEST(LineReader, GatheredLinesSplitByTheRules) {
   const std::string a31(31, 'a');
   const std::string a32(32, 'a');
   const std::string a33(33, 'a');
@@ -79,40 +118,77 @@ TEST(LineReader, LinesCopiedAsTheirEndsAreFoundSplitByTheRules) {
       a33 + "\r\n\r\n",
       "first\r\ntab\tand\x0b\x0c\x0e\x0f\x08 then\r\nmore\tafter",
       "\n\r\n\r" + a32 + a31 + "\r\n" + a32 + a32 + "\n",
+      "one\r\ntwo\r\nthree\nfour\rfive\n\rsix\r\n\r\nseven",
+  };
+  struct Rule {
+    const char* name;
+    bool (*goesOn)(std::size_t length);
+  };
+  const Rule rules[] = {
+      {"never", [](std::size_t) { return false; }},
+      {"always", [](std::size_t) { return true; }},
+      {"after odd lengths", [](std::size_t length) { return length % 2 == 1; }},
   };
   for (const std::string& text : texts) {
     const Lines expected = testing::SplitByteByByte(text);
-    for (std::size_t room : {std::size_t{0}, std::size_t{1}, std::size_t{31}, std::size_t{32},
-                             std::size_t{33}, std::size_t{100}}) {
-      for (std::size_t capacity = 1; capacity <= text.size() + 2; ++capacity) {
-        MemorySource source(text);
-        LineReader reader(source, capacity);
-        std::string copy(room + LineReader::kCopyOverrun, '\0');
-        Lines lines;
-        std::string line;
-        LinePiece piece;
-        std::size_t copied = 0;
-        while (reader.next(piece, copy.data(), room)) {
-          EXPECT_EQ(text.substr(piece.offset, piece.bytes.size()), piece.bytes) << "offset";
-          if (piece.bytes.data() == copy.data()) {
-            EXPECT_TRUE(piece.lineEnds && line.empty() && piece.bytes.size() <= room) << "copied";
-            ++copied;
+    for (const Rule& rule : rules) {
+      for (std::size_t room : {std::size_t{0}, std::size_t{1}, std::size_t{31}, std::size_t{32},
+                               std::size_t{33}, std::size_t{100}}) {
+        for (std::size_t capacity = 1; capacity <= text.size() + 2; ++capacity) {
+          const std::string how = std::string(rule.name) + ", room " + std::to_string(room) +
+                                  ", capacity " + std::to_string(capacity) + ": " + text;
+          MemorySource source(text);
+          LineReader reader(source, capacity);
+          std::string copy(room + LineReader::kCopyOverrun, '\0');
+          Lines lines;
+          std::string line;
+          LinePiece piece;
+          std::size_t gathered = 0;
+          for (;;) {
+            if (line.empty()) {
+              const Gathered g = Gather(reader, copy, room, rule.goesOn);
+              if (!g.lines.empty()) {
+                EXPECT_EQ(text.substr(g.gathering.start, g.lines[0].size()), g.lines[0]) << how;
+              }
+              lines.insert(lines.end(), g.lines.begin(), g.lines.end());
+              gathered += g.lines.size();
+            }
+            if (!reader.next(piece)) break;
+            EXPECT_EQ(text.substr(piece.offset, piece.bytes.size()), piece.bytes) << "offset";
+            line.append(piece.bytes);
+            if (piece.lineEnds) {
+              lines.push_back(line);
+              line.clear();
+            }
           }
-          line.append(piece.bytes);
-          if (piece.lineEnds) {
-            lines.push_back(line);
-            line.clear();
+          EXPECT_EQ(lines, expected) << how;
+          // With room for every line and all the bytes read at once, lines are gathered.
+          if (room == 100 && capacity > text.size() && expected.size() > 2) {
+            EXPECT_GT(gathered, 0u) << how;
           }
-        }
-        EXPECT_EQ(lines, expected) << "room " << room << ", capacity " << capacity << ": " << text;
-        // With room for every line and all the bytes read at once, the lines after the first
-        // (which the first reading brings) are copied.
-        if (room == 100 && capacity > text.size() && expected.size() > 2) {
-          EXPECT_GT(copied, 0u) << text;
         }
       }
     }
   }
+}
+
+// A gathering goes on after bytes the caller added to it (a line read as pieces, say), with the
+// byte between written over whatever followed them.
+TEST(LineReader, GatheringGoesOnAfterBytesTheCallerAdded) {
+  const std::string text = "ab\r\ncd\r\nef\r\ngh\r\n";
+  MemorySource source(text);
+  LineReader reader(source, 64);
+  LinePiece piece;
+  ASSERT_TRUE(reader.next(piece));
+  std::string copy = std::string(piece.bytes) + std::string(64, '\r');
+  LineReader::Gathering gathering;
+  gathering.size = piece.bytes.size();
+  gathering.first = false;
+  EXPECT_TRUE(reader.gatherLines(copy.data(), 32, '|', gathering,
+                                 [](std::size_t, int lastByte) { return lastByte == 'd'; }));
+  EXPECT_EQ(copy.substr(0, gathering.size), "ab|cd|ef");
+  ASSERT_TRUE(reader.next(piece));
+  EXPECT_EQ(piece.bytes, "gh");
 }
 
 TEST(LineReader, RestartsAtALineStart) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/input_file.h"
@@ -44,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t refuseAbove = input.byte() % 20;
   const std::uint64_t shortBelow = input.byte() % 70;
   const std::size_t copyRoom = input.byte() % 100;
+  const std::size_t goOnMask = input.byte() % 8;
   const std::size_t plainBelow = input.byte() % 20;
   // The byte that lines taken whole mark; 0xFF marks every byte.
   const auto marked = static_cast<unsigned char>(input.byte());
@@ -98,13 +100,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         take});
           Check(taken <= skipAtMost);
         }
-        // Every other line copied as its end is found, when it fits in `copyRoom`.
-        if (lines.size() % 2 == 0 ? !reader.next(piece, copy.data(), copyRoom)
-                                  : !reader.next(piece))
-          break;
+        // Lines gathered as their ends are found, when they fit in `copyRoom`, for as long as
+        // each one's length says it goes on (one that shares a bit with `goOnMask`); on every
+        // other turn. What is gathered is split back by the lengths told.
+        if (line.empty() && lines.size() % 2 == 0) {
+          LineReader::Gathering gathering;
+          std::vector<std::pair<std::size_t, int>> told;
+          bool goesOn = false;
+          const bool ended = reader.gatherLines(copy.data(), copyRoom, ' ', gathering,
+                                                [&](std::size_t length, int lastByte) {
+                                                  told.emplace_back(length, lastByte);
+                                                  goesOn = (length & goOnMask) != 0;
+                                                  return goesOn;
+                                                });
+          Check(ended == (!told.empty() && !goesOn) && gathering.first == told.empty());
+          std::size_t at = 0;
+          for (std::size_t k = 0; k < told.size(); ++k) {
+            const auto [length, lastByte] = told[k];
+            if (k > 0) Check(copy[at++] == ' ');
+            const std::string gathered = copy.substr(at, length);
+            if (k == 0) Check(text.substr(gathering.start, length) == gathered);
+            Check(lastByte ==
+                  (gathered.empty() ? -1 : static_cast<unsigned char>(gathered.back())));
+            lines.push_back(gathered);
+            at += length;
+          }
+          Check(told.empty() || gathering.size == at);
+        }
+        if (!reader.next(piece)) break;
         Check(text.substr(piece.offset, piece.bytes.size()) == piece.bytes);
-        Check(piece.bytes.data() != copy.data() ||
-              (piece.lineEnds && line.empty() && piece.bytes.size() <= copyRoom));
         line.append(piece.bytes);
         if (piece.lineEnds) {
           lines.push_back(line);
