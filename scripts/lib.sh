@@ -3,6 +3,11 @@
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# A command that ends a script under `set -e` names itself, with its file and line, so that a log
+# says what failed, also inside functions and subshells.
+set -E
+trap 'echo "${BASH_SOURCE[0]##*/}:$LINENO: exit $? from: ${BASH_COMMAND:0:160}" >&2' ERR
+
 # Debian packages the build, the tests and the window need.
 PACKAGES=(
   cmake g++ ninja-build pkg-config
