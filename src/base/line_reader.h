@@ -320,8 +320,9 @@ inline std::uint64_t RunsOf(std::uint64_t bits, std::uint64_t length) {
 }
 
 template <typename OnLine, typename OnShortLines>
-void LineReader::forEachLine(std::uint64_t shortBelow, OnLine&& onLine,
-                             OnShortLines&& onShortLines) {
+[[gnu::always_inline]] inline void LineReader::forEachLine(std::uint64_t shortBelow,
+                                                           OnLine&& onLine,
+                                                           OnShortLines&& onShortLines) {
   std::uint64_t carried = 0;  // the length of the line going on, in the bytes read before
   int lastByte = -1;          // its last byte
   // The bytes before those at hand end in a CR: an LF at their start completes its break.
@@ -344,7 +345,8 @@ void LineReader::forEachLine(std::uint64_t shortBelow, OnLine&& onLine,
     // Ends the line whose break is the lowest bit of `breaks`, in the window at `i`, and drops
     // the bits of its break; sets where the next line starts. `inner`: the window is not the
     // last, so a byte follows every break in it.
-    const auto endLine = [&](std::size_t i, std::uint64_t& breaks, auto inner) {
+    // (The bits go in and out by value, so that they stay in a register.)
+    const auto endLine = [&](std::size_t i, std::uint64_t breaks, auto inner) {
       const std::size_t q = i + static_cast<std::size_t>(std::countr_zero(breaks));
       breaks &= breaks - 1;
       const std::size_t length = q - start;
@@ -354,12 +356,10 @@ void LineReader::forEachLine(std::uint64_t shortBelow, OnLine&& onLine,
           crBefore = true;
         } else if (p[q + 1] == '\n') {
           ++start;
-          // The LF is the next break: in this window, or the first of the next.
-          if (breaks != 0) {
-            breaks &= breaks - 1;
-          } else {
-            lfDue = 1;
-          }
+          // The LF is the next break: in this window, or (when none is left) the first of the
+          // next.
+          lfDue = breaks == 0 ? 1 : 0;
+          breaks &= breaks - 1;
         }
       }
       if (length < shortBelow) {
@@ -367,6 +367,7 @@ void LineReader::forEachLine(std::uint64_t shortBelow, OnLine&& onLine,
       } else {
         onLine(std::uint64_t{length}, length == 0 ? -1 : q > 0 ? int{p[q - 1]} : lastByte);
       }
+      return breaks;
     };
     // The lines whose breaks are in the window of `m` bytes at `i`.
     const auto window = [&](std::size_t i, std::size_t m, auto inner) {
@@ -386,7 +387,7 @@ void LineReader::forEachLine(std::uint64_t shortBelow, OnLine&& onLine,
         return;
       }
       // The line that was going on ends first; it may be of any length.
-      endLine(i, breaks, inner);
+      breaks = endLine(i, breaks, inner);
       // The lines that lie wholly in this window are all short when no run of text between
       // their breaks is long: then they are counted at once. (Worth the test for three breaks
       // or more.)
@@ -415,7 +416,7 @@ void LineReader::forEachLine(std::uint64_t shortBelow, OnLine&& onLine,
         }
       }
       while (breaks != 0)
-        endLine(i, breaks, inner);
+        breaks = endLine(i, breaks, inner);
     };
     std::size_t i = 0;
     for (; n - i > 64; i += 64)
