@@ -72,12 +72,13 @@ class LineReader {
   // long as goesOn(length, lastByte) says that the line just gathered (of that length, with that
   // last byte, -1 when empty) goes on into the next. True when it stops after a line that does not
   // go on; false when it stops before a line it cannot copy, which stays unread: one that does not
-  // end in the bytes read within `room` bytes of `to`, whose break a CR at the end of the bytes
-  // read leaves unsettled, or any line of bytes in memory. Each line is copied while its end is
-  // searched, so the search and the copy are one pass over its bytes; `to` must take `room` +
-  // kCopyOverrun bytes, and what the copy leaves past the gathered bytes is undefined. The loop
-  // keeps what it needs in registers: a joined paragraph costs a few instructions per line beyond
-  // the bytes.
+  // end in the bytes read within `room` bytes of `to` (counted as if each line before it in this
+  // call were copied with its whole break, so a line may stop short of the room by a byte per
+  // CR LF), whose break a CR at the end of the bytes read leaves unsettled, or any line of bytes
+  // in memory. Each line is copied while its end is searched, so the search and the copy are one
+  // pass over its bytes; `to` must take `room` + kCopyOverrun bytes, and what the copy leaves past
+  // the gathered bytes is undefined. The loop keeps what it needs in registers: a joined paragraph
+  // costs a few instructions per line beyond the bytes.
   static constexpr std::size_t kCopyOverrun = 32;
   static_assert(kCopyOverrun <= kReadAhead);
   template <typename GoesOn>
@@ -275,8 +276,12 @@ bool LineReader::gatherLines(char* to, std::size_t room, char between, Gathering
     line += gathering.size + 1;
   }
   bool ended = false;
+  // The search stops here: before the last byte read, and where the room would end if every
+  // source byte were copied (a break of two bytes is copied as one, so the copy never runs
+  // ahead of the source, and one bound serves both).
+  const unsigned char* const stop = p + std::min<std::ptrdiff_t>(last - p, roomEnd - line);
   for (;;) {
-    const std::ptrdiff_t n = std::min<std::ptrdiff_t>(last - p, roomEnd - line);
+    const std::ptrdiff_t n = stop - p;
     // The line's end (n when it is not within n bytes): a CR or LF among the bytes 0x08 to 0x0F
     // that the copy flags.
     const std::ptrdiff_t end = [&] {
