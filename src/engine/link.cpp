@@ -50,8 +50,8 @@ std::size_t AddressStop(std::string_view piece, std::size_t from) {
 
 }  // namespace
 
-void LinkFinder::note(std::string_view word, std::uint64_t at, std::uint64_t sourceOffset) {
-  const std::uint32_t four = Four(word.data());
+void LinkFinder::note(const char* word, std::uint64_t at, std::uint64_t sourceOffset) {
+  const std::uint32_t four = Four(word);
   if (IsWordAnyCase(four, "http", "\x20\x20\x20\x20")) {
     http_.anyCase = true;
     if (http_.link.start == kNone && four == Four("http")) {
@@ -67,16 +67,56 @@ void LinkFinder::note(std::string_view word, std::uint64_t at, std::uint64_t sou
   }
 }
 
+bool LinkFinder::noteWords(std::string_view piece, std::uint64_t pieceAt,
+                           std::uint64_t sourceOffset) {
+  // Where the block test shows "tp" or "ww" (any case), "http" may start two bytes before and
+  // "www." there.
+  const auto* const data = reinterpret_cast<const unsigned char*>(piece.data());
+  const std::size_t size = piece.size();
+  const auto inBlock = [&](const unsigned char* block, std::size_t blockAt) {
+    for (std::uint32_t mask = blocks::Bits(scan::WebPairBlock(block)); mask != 0;
+         mask &= mask - 1) {
+      const std::size_t k = blockAt + static_cast<std::size_t>(std::countr_zero(mask));
+      if (k >= size) return false;
+      const std::size_t at = FoldAscii(piece[k]) == 't' && k >= 2 ? k - 2 : k;
+      if (at + 4 > size) continue;
+      note(piece.data() + at, pieceAt + at, OffsetOf(sourceOffset, at));
+      if (settled()) return true;
+    }
+    return false;
+  };
+  constexpr std::size_t kSpan = scan::kBlock + scan::kPairAhead;
+  std::size_t i = 0;
+  for (; i + kSpan <= size; i += scan::kBlock) {
+    if (inBlock(data + i, i)) return true;
+  }
+  if (i == size) return false;
+  // The rest, padded with NULs, which match nothing.
+  unsigned char padded[2 * scan::kBlock] = {};
+  std::memcpy(padded, data + i, size - i);
+  for (std::size_t b = 0; i + b < size; b += scan::kBlock) {
+    if (inBlock(padded + b, i + b)) return true;
+  }
+  return false;
+}
+
 void LinkFinder::follow(Candidate& candidate, std::string_view piece, std::uint64_t pieceAt) {
   const std::uint64_t start = candidate.link.start;
   const std::uint64_t pieceEnd = pieceAt + piece.size();
   if (start == kNone || start >= pieceEnd) return;
-  const std::uint64_t headAt = start + candidate.headSize;
-  if (candidate.headSize < sizeof candidate.head && headAt >= pieceAt && headAt < pieceEnd) {
-    const auto take = static_cast<std::size_t>(
-        std::min<std::uint64_t>(sizeof candidate.head - candidate.headSize, pieceEnd - headAt));
-    std::memcpy(candidate.head + candidate.headSize, piece.data() + (headAt - pieceAt), take);
-    candidate.headSize += take;
+  constexpr std::size_t kHead = sizeof candidate.head;
+  if (candidate.headSize < kHead) {
+    const std::uint64_t headAt = start + candidate.headSize;
+    if (candidate.headSize == 0 && headAt >= pieceAt && pieceEnd - headAt >= kHead) {
+      // The usual case: the whole head in the piece that the address starts in.
+      std::memcpy(candidate.head, piece.data() + (headAt - pieceAt), kHead);
+      candidate.headSize = kHead;
+    } else {
+      for (std::uint64_t k = std::max(headAt, pieceAt); k < pieceEnd && candidate.headSize < kHead;
+           ++k) {
+        candidate.head[candidate.headSize++] = piece[static_cast<std::size_t>(k - pieceAt)];
+      }
+    }
   }
   if (candidate.link.end != kNone) return;
   const std::uint64_t from = std::max(start + 1, pieceAt);
@@ -87,64 +127,50 @@ void LinkFinder::follow(Candidate& candidate, std::string_view piece, std::uint6
 
 void LinkFinder::feed(std::string_view piece, std::uint64_t sourceOffset) {
   const std::uint64_t pieceAt = position_;
-  // Words that start in the last bytes before the piece and end in it.
-  if (tailSize_ > 0 && !piece.empty()) {
-    char joint[kTail + 3];
-    std::memcpy(joint, tail_, tailSize_);
-    const std::size_t take = std::min<std::size_t>(3, piece.size());
-    std::memcpy(joint + tailSize_, piece.data(), take);
-    for (std::size_t s = 0; s < tailSize_ && s + 4 <= tailSize_ + take; ++s) {
-      note(std::string_view(joint + s, 4), pieceAt - tailSize_ + s, tailOffsets_[s]);
-    }
-    const std::string_view tail(tail_, tailSize_);
-    follow(http_, tail, pieceAt - tailSize_);
-    follow(www_, tail, pieceAt - tailSize_);
+  position_ += piece.size();
+  // Once an exact "http" is seen the link starts there, whatever the rest of the line holds:
+  // what is left to find is its address's head and end.
+  if (!settled()) {
+    if (tailSize_ > 0 && !piece.empty()) noteJoint(piece, pieceAt);
+    if (!settled() && !noteWords(piece, pieceAt, sourceOffset)) keepTail(piece, sourceOffset);
   }
-
-  // Words within the piece: where the block test shows "tp" or "ww" (any case), "http" may start
-  // two bytes before and "www." there.
-  const auto* const data = reinterpret_cast<const unsigned char*>(piece.data());
-  const std::size_t size = piece.size();
-  const auto lookAt = [&](std::size_t k) {
-    const std::size_t at = FoldAscii(piece[k]) == 't' && k >= 2 ? k - 2 : k;
-    if (at + 4 <= size) note(piece.substr(at, 4), pieceAt + at, OffsetOf(sourceOffset, at));
-  };
-  const auto scanBlock = [&](const unsigned char* block, std::size_t blockAt) {
-    for (std::uint32_t mask = blocks::Bits(scan::WebPairBlock(block)); mask != 0;
-         mask &= mask - 1) {
-      const std::size_t k = blockAt + static_cast<std::size_t>(std::countr_zero(mask));
-      if (k >= size) break;
-      lookAt(k);
-    }
-  };
-  constexpr std::size_t kSpan = scan::kBlock + scan::kPairAhead;
-  std::size_t i = 0;
-  for (; i + kSpan <= size; i += scan::kBlock)
-    scanBlock(data + i, i);
-  // The rest, padded with NULs, which match nothing.
-  unsigned char padded[2 * scan::kBlock] = {};
-  if (size > i) std::memcpy(padded, data + i, size - i);
-  for (std::size_t b = 0; i + b < size; b += scan::kBlock)
-    scanBlock(padded + b, i + b);
   follow(http_, piece, pieceAt);
-  follow(www_, piece, pieceAt);
+  // Once the line holds "http" in any case, the "www." candidate is never chosen.
+  if (!http_.anyCase) follow(www_, piece, pieceAt);
+}
 
-  // Keep the last bytes of the line for the next piece.
-  const std::size_t fromPiece = std::min(size, kTail);
-  const std::size_t keep = std::min(kTail, tailSize_ + fromPiece);
-  char bytes[2 * kTail];
-  std::uint64_t offsets[2 * kTail];
-  std::memcpy(bytes, tail_, tailSize_);
-  std::copy(tailOffsets_, tailOffsets_ + tailSize_, offsets);
-  for (std::size_t k = 0; k < fromPiece; ++k) {
-    bytes[tailSize_ + k] = piece[size - fromPiece + k];
-    offsets[tailSize_ + k] = OffsetOf(sourceOffset, size - fromPiece + k);
+void LinkFinder::noteJoint(std::string_view piece, std::uint64_t pieceAt) {
+  char joint[kTail + 3];
+  std::memcpy(joint, tail_, tailSize_);
+  const std::size_t take = std::min<std::size_t>(3, piece.size());
+  std::memcpy(joint + tailSize_, piece.data(), take);
+  for (std::size_t s = 0; s < tailSize_ && s + 4 <= tailSize_ + take; ++s)
+    note(joint + s, pieceAt - tailSize_ + s, tailOffsets_[s]);
+  // A word found here starts in the tail: the tail's bytes are its first.
+  const std::string_view tail(tail_, tailSize_);
+  follow(http_, tail, pieceAt - tailSize_);
+  if (!http_.anyCase) follow(www_, tail, pieceAt - tailSize_);
+}
+
+void LinkFinder::keepTail(std::string_view piece, std::uint64_t sourceOffset) {
+  const std::size_t size = piece.size();
+  if (size >= kTail) {
+    std::memcpy(tail_, piece.data() + size - kTail, kTail);
+    for (std::size_t k = 0; k < kTail; ++k)
+      tailOffsets_[k] = OffsetOf(sourceOffset, size - kTail + k);
+    tailSize_ = kTail;
+    return;
   }
-  const std::size_t drop = tailSize_ + fromPiece - keep;
-  std::memcpy(tail_, bytes + drop, keep);
-  std::copy(offsets + drop, offsets + drop + keep, tailOffsets_);
-  tailSize_ = keep;
-  position_ += size;
+  // A piece shorter than the tail: the tail's last bytes before it.
+  const std::size_t drop = tailSize_ + size - std::min(kTail, tailSize_ + size);
+  std::memmove(tail_, tail_ + drop, tailSize_ - drop);
+  std::copy(tailOffsets_ + drop, tailOffsets_ + tailSize_, tailOffsets_);
+  tailSize_ -= drop;
+  for (std::size_t k = 0; k < size; ++k) {
+    tail_[tailSize_] = piece[k];
+    tailOffsets_[tailSize_] = OffsetOf(sourceOffset, k);
+    ++tailSize_;
+  }
 }
 
 LinkFinder::Link LinkFinder::finish() const {
@@ -156,14 +182,10 @@ LinkFinder::Link LinkFinder::finish() const {
   return link;
 }
 
-void LinkFinder::skip(std::size_t n) {
-  position_ += n;
-}
-
 void AppendLink(std::string_view line, OutputBuffer& out, std::size_t wordsFrom) {
   LinkFinder finder;
   finder.skip(wordsFrom);
-  finder.feed(line.substr(wordsFrom));
+  finder.feed(std::string_view(line.data() + wordsFrom, line.size() - wordsFrom));
   const LinkFinder::Link link = finder.finish();
   if (link.start == LinkFinder::kNone) {
     out.append(line);
@@ -171,15 +193,27 @@ void AppendLink(std::string_view line, OutputBuffer& out, std::size_t wordsFrom)
   }
   const auto start = static_cast<std::size_t>(link.start);
   const std::size_t end = link.end == LinkFinder::kNone ? line.size() : link.end;
-  const std::string_view address = line.substr(start, end - start);
-  out.append(line.substr(0, start));
-  out.appendLiteral("<a href=\"");
-  if (!link.hasScheme) out.appendLiteral("http://");
-  out.append(address);
-  out.appendLiteral("\">");
-  out.append(address);
-  out.appendLiteral("</a>");
-  out.append(line.substr(end));
+  const std::size_t size = end - start;
+  const char* const bytes = line.data();
+  // Room made once for the line, its address a second time and the markup around it.
+  constexpr std::string_view kOpen = "<a href=\"http://";
+  constexpr std::size_t kScheme = 7;  // "http://", left out when the address has a scheme
+  char* const from = out.room(line.size() + size + kOpen.size() + 6);
+  char* to = from;
+  OutputBuffer::CopyShort(to, bytes, start);
+  to += start;
+  std::memcpy(to, kOpen.data(), kOpen.size());
+  to += link.hasScheme ? kOpen.size() - kScheme : kOpen.size();
+  OutputBuffer::CopyShort(to, bytes + start, size);
+  to += size;
+  std::memcpy(to, "\">", 2);
+  to += 2;
+  OutputBuffer::CopyShort(to, bytes + start, size);
+  to += size;
+  std::memcpy(to, "</a>", 4);
+  to += 4;
+  OutputBuffer::CopyShort(to, bytes + end, line.size() - end);
+  out.advance(static_cast<std::size_t>(to - from) + line.size() - end);
 }
 
 void MakeLink(std::string_view line, std::string& out) {

@@ -35,7 +35,7 @@ class LinkFinder {
   void feed(std::string_view piece, std::uint64_t sourceOffset = kNoOffset);
   // Passes over the first `n` bytes of the line, in which no "http" or "www" starts (any case);
   // only before the first piece.
-  void skip(std::size_t n);
+  void skip(std::size_t n) { position_ += n; }
   // The link, once the whole line was fed.
   Link finish() const;
 
@@ -47,16 +47,25 @@ class LinkFinder {
     char head[8] = {};     // the address's first bytes, enough to tell "https://" from the rest
     std::size_t headSize = 0;
   };
-  // Notes the word that starts at `at` in the line (in the piece when `fromTail` is false),
-  // whose first four bytes are `word`.
-  void note(std::string_view word, std::uint64_t at, std::uint64_t sourceOffset);
-  // Looks for the ends and heads of the candidates' addresses in the piece at `pieceAt`.
+  // Whether an exact "http" was seen: the link starts at the first one, whatever follows.
+  bool settled() const { return http_.link.start != kNone; }
+  // Notes the word whose first four bytes are at `word`, which starts at `at` in the line.
+  void note(const char* word, std::uint64_t at, std::uint64_t sourceOffset);
+  // Notes the words that start in the piece at `pieceAt`, up to the first exact "http"; true when
+  // it found one.
+  bool noteWords(std::string_view piece, std::uint64_t pieceAt, std::uint64_t sourceOffset);
+  // Notes the words that start in the tail and end in the piece at `pieceAt`.
+  void noteJoint(std::string_view piece, std::uint64_t pieceAt);
+  // Keeps the last bytes of the line so far, for the words that may straddle the next piece.
+  void keepTail(std::string_view piece, std::uint64_t sourceOffset);
+  // Looks for the head and the end of the candidate's address in the piece at `pieceAt`.
   void follow(Candidate& candidate, std::string_view piece, std::uint64_t pieceAt);
 
   std::uint64_t position_ = 0;  // where the next piece starts in the line
   Candidate http_;
   Candidate www_;
-  // The last bytes of the line so far, with their source offsets: words that straddle pieces.
+  // The last bytes of the line so far, with their source offsets: words that straddle pieces
+  // (kept while the link is not settled).
   static constexpr std::size_t kTail = 3;
   char tail_[kTail] = {};
   std::uint64_t tailOffsets_[kTail] = {};

@@ -53,8 +53,7 @@ class OutputBuffer {
     end_ += N - 1;
   }
 
- private:
-  // Copies of up to 32 bytes as two moves of fixed size that overlap, inline; longer ones
+  // Copies `n` bytes to `to`: up to 32 as two moves of fixed size that overlap, inline; more
   // through memcpy.
   static void CopyShort(char* to, const char* p, std::size_t n) {
     if (n >= 16 && n <= 32) {
@@ -74,6 +73,7 @@ class OutputBuffer {
     }
   }
 
+ private:
   // Makes room for `n` more bytes: at least doubles.
   void grow(std::size_t n) {
     const std::size_t used = size();

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 
+#include "engine/link.h"
 #include "engine/stages.h"
 
 namespace quillpress {
@@ -19,6 +22,48 @@ void PrintTo(const LinkCase& c, std::ostream* out) {
   *out << c.name;
 }
 
+const LinkCase kCases[] = {
+    LinkCase{"NoAddress", "plain text, no address", "plain text, no address"},
+    LinkCase{"EmptyLine", "", ""},
+    LinkCase{"BareWwwGetsSchemeInTarget", "see www.example.com now",
+             "see <a href=\"http://www.example.com\">www.example.com</a> now"},
+    LinkCase{"ParenthesisStopsTheAddress", "(http://a.example/x) more",
+             "(<a href=\"http://a.example/x\">http://a.example/x</a>) more"},
+    LinkCase{"SquareBracketStopsTheAddress", "[www.a.example]",
+             "[<a href=\"http://www.a.example\">www.a.example</a>]"},
+    LinkCase{"FinalFullStopStaysInside", "Visit http://a.example.",
+             "Visit <a href=\"http://a.example.\">http://a.example.</a>"},
+    LinkCase{"OnlySpaceAndClosersStop", "at http://a.example/?q=<1>,\"\t'! next",
+             "at <a href=\"http://a.example/?q=<1>,\"\t'!\">http://a.example/?q=<1>,\"\t'!</a> "
+             "next"},
+    LinkCase{"HttpWinsOverEarlierWww", "www.a.example and http://b.example",
+             "www.a.example and <a href=\"http://b.example\">http://b.example</a>"},
+    LinkCase{"UpperCaseOnlyGivesNoLink", "WWW.EXAMPLE.COM", "WWW.EXAMPLE.COM"},
+    LinkCase{"UpperCaseHttpCancelsWww", "www.a.example HTTP", "www.a.example HTTP"},
+    LinkCase{"MixedCaseHttpAloneGivesNoLink", "Http://a.example", "Http://a.example"},
+    LinkCase{"UpperCaseWwwBeforeLowerCaseWww", "WWW. www.a",
+             "WWW. <a href=\"http://www.a\">www.a</a>"},
+    LinkCase{"WwwWithoutFullStopIsNoAddress", "wwwexample", "wwwexample"},
+    LinkCase{"HttpsIsItsOwnTarget", "go https://a.example/p",
+             "go <a href=\"https://a.example/p\">https://a.example/p</a>"},
+    LinkCase{"HttpsWithoutSlashesGetsPrefix", "go https:x",
+             "go <a href=\"http://https:x\">https:x</a>"},
+    LinkCase{"HttpInsideAWord", "xhttpy/z", "x<a href=\"http://httpy/z\">httpy/z</a>"},
+    LinkCase{"BareHttpWord", "http ok", "<a href=\"http://http\">http</a> ok"},
+    LinkCase{"WwwInsideAWord", "awww.x", "a<a href=\"http://www.x\">www.x</a>"},
+    LinkCase{"SecondAddressStaysPlain", "http://a.example http://b.example",
+             "<a href=\"http://a.example\">http://a.example</a> http://b.example"},
+    LinkCase{"StopRightAtTheEnd", "http://a)", "<a href=\"http://a\">http://a</a>)"},
+    LinkCase{"UpperCaseSchemeInsideAddressIsKept", "http:/x HTTP://Y",
+             "<a href=\"http://http:/x\">http:/x</a> HTTP://Y"},
+    LinkCase{"ExactHttpAfterUpperCaseOne", "HTTP://A http://b",
+             "HTTP://A <a href=\"http://b\">http://b</a>"},
+};
+
+std::string CaseName(const ::testing::TestParamInfo<LinkCase>& p) {
+  return p.param.name;
+}
+
 class MakeLinkTest : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(MakeLinkTest, LinksAsExpected) {
@@ -26,43 +71,31 @@ TEST_P(MakeLinkTest, LinksAsExpected) {
   EXPECT_EQ(MakeLink(c.line), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MakeLinkTest,
-    ::testing::Values(
-        LinkCase{"NoAddress", "plain text, no address", "plain text, no address"},
-        LinkCase{"EmptyLine", "", ""},
-        LinkCase{"BareWwwGetsSchemeInTarget", "see www.example.com now",
-                 "see <a href=\"http://www.example.com\">www.example.com</a> now"},
-        LinkCase{"ParenthesisStopsTheAddress", "(http://a.example/x) more",
-                 "(<a href=\"http://a.example/x\">http://a.example/x</a>) more"},
-        LinkCase{"SquareBracketStopsTheAddress", "[www.a.example]",
-                 "[<a href=\"http://www.a.example\">www.a.example</a>]"},
-        LinkCase{"FinalFullStopStaysInside", "Visit http://a.example.",
-                 "Visit <a href=\"http://a.example.\">http://a.example.</a>"},
-        LinkCase{"OnlySpaceAndClosersStop", "at http://a.example/?q=<1>,\"\t'! next",
-                 "at <a href=\"http://a.example/?q=<1>,\"\t'!\">http://a.example/?q=<1>,\"\t'!</a> "
-                 "next"},
-        LinkCase{"HttpWinsOverEarlierWww", "www.a.example and http://b.example",
-                 "www.a.example and <a href=\"http://b.example\">http://b.example</a>"},
-        LinkCase{"UpperCaseOnlyGivesNoLink", "WWW.EXAMPLE.COM", "WWW.EXAMPLE.COM"},
-        LinkCase{"UpperCaseHttpCancelsWww", "www.a.example HTTP", "www.a.example HTTP"},
-        LinkCase{"MixedCaseHttpAloneGivesNoLink", "Http://a.example", "Http://a.example"},
-        LinkCase{"UpperCaseWwwBeforeLowerCaseWww", "WWW. www.a",
-                 "WWW. <a href=\"http://www.a\">www.a</a>"},
-        LinkCase{"WwwWithoutFullStopIsNoAddress", "wwwexample", "wwwexample"},
-        LinkCase{"HttpsIsItsOwnTarget", "go https://a.example/p",
-                 "go <a href=\"https://a.example/p\">https://a.example/p</a>"},
-        LinkCase{"HttpsWithoutSlashesGetsPrefix", "go https:x",
-                 "go <a href=\"http://https:x\">https:x</a>"},
-        LinkCase{"HttpInsideAWord", "xhttpy/z", "x<a href=\"http://httpy/z\">httpy/z</a>"},
-        LinkCase{"BareHttpWord", "http ok", "<a href=\"http://http\">http</a> ok"},
-        LinkCase{"WwwInsideAWord", "awww.x", "a<a href=\"http://www.x\">www.x</a>"},
-        LinkCase{"SecondAddressStaysPlain", "http://a.example http://b.example",
-                 "<a href=\"http://a.example\">http://a.example</a> http://b.example"},
-        LinkCase{"StopRightAtTheEnd", "http://a)", "<a href=\"http://a\">http://a</a>)"},
-        LinkCase{"UpperCaseSchemeInsideAddressIsKept", "http:/x HTTP://Y",
-                 "<a href=\"http://http:/x\">http:/x</a> HTTP://Y"}),
-    [](const ::testing::TestParamInfo<LinkCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, MakeLinkTest, ::testing::ValuesIn(kCases), CaseName);
+
+// A long line reaches the finder in pieces: cut anywhere, it finds the link of the whole line,
+// with the address's place in the source.
+class LinkFinderPiecesTest : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkFinderPiecesTest, EveryPieceSizeFindsTheWholeLinesLink) {
+  const std::string& line = GetParam().line;
+  constexpr std::uint64_t kSource = 1000;
+  LinkFinder whole;
+  whole.feed(line, kSource);
+  const LinkFinder::Link expected = whole.finish();
+  for (std::size_t piece = 1; piece <= line.size(); ++piece) {
+    LinkFinder finder;
+    for (std::size_t at = 0; at < line.size(); at += piece)
+      finder.feed(std::string_view(line).substr(at, piece), kSource + at);
+    const LinkFinder::Link link = finder.finish();
+    EXPECT_EQ(link.start, expected.start) << "pieces of " << piece;
+    EXPECT_EQ(link.end, expected.end) << "pieces of " << piece;
+    EXPECT_EQ(link.sourceOffset, expected.sourceOffset) << "pieces of " << piece;
+    EXPECT_EQ(link.hasScheme, expected.hasScheme) << "pieces of " << piece;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinkFinderPiecesTest, ::testing::ValuesIn(kCases), CaseName);
 
 TEST(MakeLinkAppending, AppendsToWhatTheBufferHolds) {
   std::string out = "kept|";
