@@ -22,10 +22,13 @@ void LongLineScanner::feed(std::string_view bytes, std::uint64_t sourceOffset) {
   // Words that straddle the pieces: the last bytes of the line so far with the first of this
   // piece. Then the piece itself.
   const std::string junction = tail_ + std::string(bytes.substr(0, kCarried));
+  // Each searched once, for the markup words only while none was found; a line known to hold a
+  // web word has all its triggers known.
   for (std::string_view text : {std::string_view(junction), bytes}) {
-    if (!HoldsEscapeTrigger(text)) continue;
-    facts_.escapeTrigger = true;
-    facts_.webWord = facts_.webWord || HoldsWebWord(text);
+    if (facts_.webWord) break;
+    const TriggerWord word = StrongestTrigger(text, !facts_.escapeTrigger);
+    facts_.escapeTrigger = facts_.escapeTrigger || word != TriggerWord::kNone;
+    facts_.webWord = word == TriggerWord::kWeb;
   }
   if (stages_.links()) links_.feed(bytes, sourceOffset);
 

@@ -10,19 +10,27 @@ namespace quillpress {
 
 namespace {
 
-// Whether the text holds "http" or "www" (and, with `markupWords`, "i>" or "strong>"). The search
-// runs over lines again and again (escaper, emphasis stage, long lines), so it tests sixteen bytes
-// at a time for the bytes that the rewrite's scan flags too, and tells each flagged byte as the
-// rewrite does.
-bool HoldsTrigger(std::string_view text, bool markupWords) {
+// The first trigger word of the text that settles the search: a web word; a markup word too
+// with `markupWords` and `firstMarkup`; else the kind of the strongest found (kWeb over kMarkup).
+// The search runs over lines again and again (escaper, emphasis stage, long lines), so it tests
+// sixteen bytes at a time for the bytes that the rewrite's scan flags too, and tells each flagged
+// byte as the rewrite does.
+TriggerWord Search(std::string_view text, bool markupWords, bool firstMarkup) {
   const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
-  // Only t, w and (with `markupWords`) ">" are flagged, so every word told is one asked for.
+  TriggerWord found = TriggerWord::kNone;
+  // Only t, w and (while markup words are looked for) ">" are flagged, so every word told is one
+  // asked for.
   const auto inBlock = [&](const unsigned char* block, std::size_t at) {
     for (std::uint32_t mask = blocks::Bits(scan::TriggerBlock(block, markupWords)); mask != 0;
          mask &= mask - 1) {
       const std::size_t k = at + static_cast<std::size_t>(std::countr_zero(mask));
-      if (TriggerWordAt(text, k) != TriggerWord::kNone) return true;
+      const TriggerWord word = TriggerWordAt(text, k);
+      if (word == TriggerWord::kNone) continue;
+      found = word;
+      if (word == TriggerWord::kWeb || firstMarkup) return true;
+      // A markup word: only a web word can change the answer now.
+      markupWords = false;
     }
     return false;
   };
@@ -31,12 +39,13 @@ bool HoldsTrigger(std::string_view text, bool markupWords) {
   constexpr std::size_t kSpan = scan::kBlock + scan::kPairAhead;
   std::size_t i = 0;
   for (; i + kSpan <= size; i += scan::kBlock) {
-    if (inBlock(bytes + i, i)) return true;
+    if (inBlock(bytes + i, i)) return found;
   }
-  if (i == size) return false;
+  if (i == size) return found;
   unsigned char padded[kSpan] = {};
   std::memcpy(padded, bytes + i, size - i);
-  return inBlock(padded, i);
+  inBlock(padded, i);
+  return found;
 }
 
 }  // namespace
@@ -65,11 +74,15 @@ TriggerWord TriggerWordAt(std::string_view text, std::size_t at) {
 }
 
 bool HoldsWebWord(std::string_view line) {
-  return HoldsTrigger(line, false);
+  return Search(line, false, false) != TriggerWord::kNone;
 }
 
 bool HoldsEscapeTrigger(std::string_view line) {
-  return HoldsTrigger(line, true);
+  return Search(line, true, true) != TriggerWord::kNone;
+}
+
+TriggerWord StrongestTrigger(std::string_view text, bool markupWords) {
+  return Search(text, markupWords, false);
 }
 
 }  // namespace quillpress

@@ -125,6 +125,11 @@ TEST(EscapeTriggerWords, FoundAtEveryPosition) {
   }
 }
 
+// The kind StrongestTrigger tells for a text that holds web words or markup words or both.
+TriggerWord Strongest(bool web, bool markup) {
+  return web ? TriggerWord::kWeb : markup ? TriggerWord::kMarkup : TriggerWord::kNone;
+}
+
 TEST(EscapeTriggerWords, AgreeWithAPlainSearchOnRandomLines) {
   std::mt19937 random(7);
   const std::string alphabet = "htTpPwWiI>strongSTRONG <&\x1e\x7f\xff";
@@ -136,6 +141,8 @@ TEST(EscapeTriggerWords, AgreeWithAPlainSearchOnRandomLines) {
     const bool markup = ContainsNoCase(line, "i>") || ContainsNoCase(line, "strong>");
     ASSERT_EQ(HoldsWebWord(line), web) << line;
     ASSERT_EQ(HoldsEscapeTrigger(line), web || markup) << line;
+    ASSERT_EQ(StrongestTrigger(line), Strongest(web, markup)) << line;
+    ASSERT_EQ(StrongestTrigger(line, false), Strongest(web, false)) << line;
   }
 }
 
@@ -186,6 +193,8 @@ TEST(EscapeTriggerWords, CountOnlyTheTextsOwnBytes) {
         for (const std::string_view t : {text, std::string_view(copy.get(), text.size())}) {
           EXPECT_EQ(HoldsWebWord(t), plainWeb(t)) << c.name << " " << t;
           EXPECT_EQ(HoldsEscapeTrigger(t), plainWeb(t) || plainMarkup(t)) << c.name << " " << t;
+          EXPECT_EQ(StrongestTrigger(t), Strongest(plainWeb(t), plainMarkup(t)))
+              << c.name << " " << t;
         }
       }
     }
