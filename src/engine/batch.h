@@ -45,6 +45,7 @@ class BatchFileObserver final : public TConversionObserver {
   void setIdle() override { run_.setIdle(); }
   void showError(const std::string& message) override { run_.showError(message); }
   bool stopRequested() override { return run_.stopRequested(); }
+  bool mayRequestStop() override { return run_.mayRequestStop(); }
 
  private:
   TConversionObserver& run_;

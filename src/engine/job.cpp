@@ -115,14 +115,16 @@ class OutputDocument : public ParagraphSink {
 // The progress bar and the tray hint follow the line number. Positions are reported at least
 // every thousandth of the range and at its last line, which nobody can tell from one per line;
 // the hint is sent when its percentage changes (a thousandth never passes over a percentage), and
-// the observer is asked whether to stop before every line that is worked on.
+// the observer is asked whether to stop before every line that is worked on (unless it said it
+// never asks).
 class Progress {
  public:
   Progress(TConversionObserver& observer, std::uint64_t lines)
       : observer_(observer),
         lines_(lines),
         step_(std::max<std::uint64_t>(1, lines / 1000)),
-        trayHints_(observer.trayIconShown()) {}
+        trayHints_(observer.trayIconShown()),
+        polls_(observer.mayRequestStop()) {}
 
   // How many lines from line `i` on may pass without a report.
   std::uint64_t linesBefore(std::uint64_t i) const { return next_ > i ? next_ - i : 0; }
@@ -134,7 +136,7 @@ class Progress {
   }
   // The next line is one that may pass without a report: false when the observer asks the job
   // to stop.
-  [[gnu::always_inline]] bool goOn() { return !observer_.stopRequested(); }
+  [[gnu::always_inline]] bool goOn() { return !polls_ || !observer_.stopRequested(); }
 
  private:
   void report(std::uint64_t i) {
@@ -155,6 +157,7 @@ class Progress {
   std::uint64_t lines_;
   std::uint64_t step_;
   bool trayHints_;  // the tray icon is only ever shown by the job, before the lines
+  bool polls_;      // the observer may ask to stop
   std::uint64_t next_ = 0;
   std::uint64_t nextHintAt_ = 0;
 };

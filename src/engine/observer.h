@@ -47,6 +47,9 @@ class TConversionObserver {
   // Polled once per line: true when the job must stop without writing its document (the window
   // is closing). Nothing is shown for such a stop.
   virtual bool stopRequested() { return false; }
+  // Whether stopRequested may answer true during this job: asked once, before the lines; when it
+  // says no, the job does not poll.
+  virtual bool mayRequestStop() { return true; }
 };
 
 }  // namespace quillpress

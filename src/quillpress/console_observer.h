@@ -61,6 +61,8 @@ class ConsoleObserver : public TConversionObserver {
   void setResultName(const std::string&) override {}
   void setIdle() override;
   void showError(const std::string& message) override;
+  // Nothing on the command line asks a job to stop.
+  bool mayRequestStop() override { return false; }
 
  private:
   void endProgressLine();

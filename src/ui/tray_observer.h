@@ -64,6 +64,8 @@ class TrayObserver final : public TConversionObserver {
   void setResultName(const std::string&) override { showWhenDue(); }
   void setIdle() override {}
   void showError(const std::string& message) override;
+  // The tray icon offers no way to stop a job.
+  bool mayRequestStop() override { return false; }
 
  private:
   // The icon and the boxes handed in as they are.

@@ -256,6 +256,14 @@ TEST_F(ConvertFileTest, StopRequestWritesNothing) {
   EXPECT_EQ(testing::ListDir(dir_.path()), (Calls{"st.html", "st.txt"}));
 }
 
+// An observer that says it never asks to stop is not polled.
+TEST_F(ConvertFileTest, ObserverThatNeverStopsIsNotPolled) {
+  observer_.stopAfterPolls = 0;
+  observer_.mayStop = false;
+  EXPECT_EQ(convert(dir_.write("ns.txt", "a\nb\nc\n")), ConversionResult::kFinished);
+  EXPECT_EQ(ReadFile(TargetFile), Head("ns") + "<p>a</p>\r\n<p>b</p>\r\n<p>c</p>\r\n" + kTail);
+}
+
 // Converts `source` with the fixture's options through a buffer of `bufferSize` bytes; the
 // document.
 std::string ConvertThrough(const std::string& source, std::size_t bufferSize,

@@ -17,6 +17,7 @@ class RecordingObserver : public TConversionObserver {
   bool window = true;                   // what windowVisible answers
   bool answerYes = true;                // the answer to confirmOverwrite
   long stopAfterPolls = -1;             // stopRequested turns true after this many polls; -1: never
+  bool mayStop = true;                  // what mayRequestStop answers
   bool recordProgress = true;           // whether setProgressPosition calls are recorded
   std::function<void()> onProgressMax;  // runs when the job sets the progress range
   std::deque<OverwriteAnswer> manyAnswers;
@@ -54,6 +55,7 @@ class RecordingObserver : public TConversionObserver {
   void setIdle() override { calls.push_back("setIdle"); }
   void showError(const std::string& message) override { calls.push_back("showError " + message); }
   bool stopRequested() override { return stopAfterPolls >= 0 && polls_++ >= stopAfterPolls; }
+  bool mayRequestStop() override { return mayStop; }
 
   // The recorded calls that start with `prefix`.
   std::vector<std::string> callsStartingWith(const std::string& prefix) const {
