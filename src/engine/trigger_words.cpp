@@ -51,21 +51,29 @@ TriggerWord Search(std::string_view text, bool markupWords, bool firstMarkup) {
 }  // namespace
 
 TriggerWord TriggerWordAt(std::string_view text, std::size_t at) {
-  // Whether `word` (small letters) stands in the text from `from` on, within it.
-  const auto spelled = [text](std::size_t from, std::string_view word) {
-    if (from > text.size() || text.size() - from < word.size()) return false;
-    for (std::size_t k = 0; k < word.size(); ++k) {
-      if (FoldAscii(text[from + k]) != word[k]) return false;
-    }
-    return true;
+  const char* const p = text.data();
+  const std::size_t after = text.size() - at;  // the bytes from `at` on
+  // Setting 0x20 folds an ASCII capital onto its small letter and no other byte onto a small
+  // letter, so a word of letters is compared as one number.
+  const auto letters = [](const char* from, const char(&word)[5]) {
+    std::uint32_t have;
+    std::uint32_t want;
+    std::memcpy(&have, from, 4);
+    std::memcpy(&want, word, 4);
+    return (have | 0x20202020u) == want;
   };
-  switch (FoldAscii(text[at])) {
+  const auto letter = [](char c, char small) { return (c | 0x20) == small; };
+  switch (FoldAscii(p[at])) {
     case 't':
-      return at >= 2 && spelled(at - 2, "http") ? TriggerWord::kWeb : TriggerWord::kNone;
+      return at >= 2 && after >= 2 && letters(p + at - 2, "http") ? TriggerWord::kWeb
+                                                                  : TriggerWord::kNone;
     case 'w':
-      return spelled(at, "www") ? TriggerWord::kWeb : TriggerWord::kNone;
+      return after >= 3 && letter(p[at + 1], 'w') && letter(p[at + 2], 'w') ? TriggerWord::kWeb
+                                                                            : TriggerWord::kNone;
     case '>':
-      return (at >= 1 && spelled(at - 1, "i>")) || (at >= 6 && spelled(at - 6, "strong>"))
+      return (at >= 1 && letter(p[at - 1], 'i')) ||
+                     (at >= 6 && letters(p + at - 6, "stro") && letter(p[at - 2], 'n') &&
+                      letter(p[at - 1], 'g'))
                  ? TriggerWord::kMarkup
                  : TriggerWord::kNone;
     default:
