@@ -7,27 +7,97 @@
 // On x86-64 they are SSE2 instructions. Elsewhere, or when the build asks for it
 // (QUILLPRESS_PLAIN_BLOCKS, so that the plain code is compiled and tested on every machine), they
 // are plain loops over an array of sixteen bytes with the same results.
+//
+// A file compiled for AVX2 (QUILLPRESS_BLOCKS_AVX2, its code chosen when the program runs) gets
+// blocks of 32 bytes. Each kind of block has a namespace of its own, so that no function compiled
+// for AVX2 can stand in for one of the same name that the rest of the program calls.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(QUILLPRESS_PLAIN_BLOCKS)
+#if defined(QUILLPRESS_BLOCKS_AVX2)
+#include <immintrin.h>
+#define QUILLPRESS_BLOCKS_KIND avx2
+#elif (defined(__SSE2__) || defined(_M_X64)) && !defined(QUILLPRESS_PLAIN_BLOCKS)
 #include <emmintrin.h>
 #define QUILLPRESS_BLOCKS_SSE2 1
+#define QUILLPRESS_BLOCKS_KIND sse2
+#else
+#define QUILLPRESS_BLOCKS_KIND plain
 #endif
 
 namespace quillpress::blocks {
 
-constexpr std::size_t kBlock = 16;
+// The widest block of any kind: a test's constants are kept this wide (Constant).
+constexpr std::size_t kWidest = 32;
 
-#ifdef QUILLPRESS_BLOCKS_SSE2
+inline namespace QUILLPRESS_BLOCKS_KIND {
+
+#if defined(QUILLPRESS_BLOCKS_AVX2)
+
+constexpr std::size_t kBlock = 32;
+
+using Block = __m256i;
+
+inline Block Load(const unsigned char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+inline void Store(void* to, Block v) {
+  _mm256_storeu_si256(static_cast<__m256i*>(to), v);
+}
+inline Block Constant(const unsigned char (&c)[kWidest]) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(c));
+}
+inline Block None() {
+  return _mm256_setzero_si256();
+}
+inline Block Equal(Block v, unsigned char c) {
+  return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(c)));
+}
+inline Block Fill(unsigned char c) {
+  return _mm256_set1_epi8(static_cast<char>(c));
+}
+inline Block Same(Block a, Block b) {
+  return _mm256_cmpeq_epi8(a, b);
+}
+inline Block Or(Block a, Block b) {
+  return _mm256_or_si256(a, b);
+}
+inline Block And(Block a, Block b) {
+  return _mm256_and_si256(a, b);
+}
+inline Block SetBits(Block v, unsigned char bits) {
+  return _mm256_or_si256(v, _mm256_set1_epi8(static_cast<char>(bits)));
+}
+inline Block AllBits(Block v, unsigned char bits) {
+  const __m256i b = _mm256_set1_epi8(static_cast<char>(bits));
+  return _mm256_cmpeq_epi8(_mm256_and_si256(v, b), b);
+}
+inline std::uint32_t Bits(Block v) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+}
+inline std::uint32_t HighBits(Block v) {
+  return Bits(v);
+}
+
+#elif defined(QUILLPRESS_BLOCKS_SSE2)
+
+constexpr std::size_t kBlock = 16;
 
 // Sixteen bytes; as the result of a test, 0xFF where it holds and 0 where not.
 using Block = __m128i;
 
 inline Block Load(const unsigned char* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+// Stores the block's bytes at `to`.
+inline void Store(void* to, Block v) {
+  _mm_storeu_si128(static_cast<__m128i*>(to), v);
+}
+// The first block of a test's constant, kept aligned to kWidest bytes.
+inline Block Constant(const unsigned char (&c)[kWidest]) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(c));
 }
 // A block where no test holds.
 inline Block None() {
@@ -69,6 +139,8 @@ inline std::uint32_t HighBits(Block v) {
 
 #else
 
+constexpr std::size_t kBlock = 16;
+
 struct Block {
   unsigned char b[kBlock];
 };
@@ -77,6 +149,12 @@ inline Block Load(const unsigned char* p) {
   Block v;
   std::memcpy(v.b, p, kBlock);
   return v;
+}
+inline void Store(void* to, Block v) {
+  std::memcpy(to, v.b, kBlock);
+}
+inline Block Constant(const unsigned char (&c)[kWidest]) {
+  return Load(c);
 }
 inline Block None() {
   return Block{};
@@ -138,7 +216,11 @@ inline std::uint32_t EitherMask(const unsigned char* p, unsigned char a, unsigne
 
 // The bits of the first `n` bytes of a block (n at most kBlock).
 inline std::uint32_t FirstBits(std::size_t n) {
-  return (std::uint32_t{1} << n) - 1;
+  return static_cast<std::uint32_t>((std::uint64_t{1} << n) - 1);
 }
 
+// The bits of a whole block.
+constexpr std::uint32_t kAllBits = ~std::uint32_t{0} >> (32 - kBlock);
+
+}  // namespace QUILLPRESS_BLOCKS_KIND
 }  // namespace quillpress::blocks

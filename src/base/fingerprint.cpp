@@ -4,7 +4,8 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
-#ifdef QUILLPRESS_XXH3_AVX2
+#ifdef QUILLPRESS_AVX2
+#include "base/processor.h"
 #include "base/xxh3_avx2.h"
 #endif
 
@@ -24,24 +25,8 @@ void Fingerprint::reset() {
   (void)XXH3_64bits_reset(&state_->xxh3);
 }
 
-namespace {
-
-#ifdef QUILLPRESS_XXH3_AVX2
-// Asked once: the processor does not change while the program runs. (Asked when first needed, not
-// while the program starts, when the answer may not be known yet.)
-bool HasAvx2() {
-  static const bool avx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return avx2;
-}
-#endif
-
-}  // namespace
-
 void Fingerprint::add(const char* bytes, std::size_t n) {
-#ifdef QUILLPRESS_XXH3_AVX2
+#ifdef QUILLPRESS_AVX2
   // Every input byte passes here twice, one reading each: the wider loops halve the instructions.
   if (HasAvx2()) {
     Xxh3UpdateAvx2(&state_->xxh3, bytes, n);

@@ -1,17 +1,16 @@
 #pragma once
 
 // The block tests of the line stages: most of a line holds nothing that a stage must change, so
-// the stages test sixteen bytes at a time (base/byte_blocks.h) for the few bytes they care about
+// the stages test a block of bytes at a time (base/byte_blocks.h) for the few bytes they care about
 // and look at single bytes only where such a byte shows up.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "base/byte_blocks.h"
 
 namespace quillpress::scan {
-
-using blocks::kBlock;
 
 // What a block test looks for besides the markup characters.
 struct WorkBytes {
@@ -21,50 +20,78 @@ struct WorkBytes {
   bool utf8Leads = false;  // only the bytes that begin a UTF-8 character (0xC0 and above)
 };
 
-// The bytes that the escaper or the emphasis stage may change, as blocks of constants made once
-// per table, so that the test of a block has no branch. Two of the tests each find a pair of
-// markup characters that differ in one bit: (v | 0x02) == '>' holds for "<" and ">", and
+// The bytes that the escaper or the emphasis stage may change, as constants made once per table,
+// so that the test of a block has no branch. Two of the tests each find a pair of markup
+// characters that differ in one bit: (v | 0x02) == '>' holds for "<" and ">", and
 // (v | 0x04) == '&' for '"' and "&". A test that is off looks for NUL, which a byte loop
-// passes over as a byte to copy.
+// passes over as a byte to copy. The constants are bytes, as wide as the widest block, so that
+// one table serves blocks of every kind.
 struct WorkTest {
-  blocks::Block angleSet, angleWant;  // "<" ">"
-  blocks::Block quoteSet, quoteWant;  // '"' "&"
-  blocks::Block underscore, asterisk;
-  blocks::Block high;  // 0x80 where bytes above 0x7F count (for UTF-8, the first of a character)
+  using Constant = unsigned char[blocks::kWidest];
+  alignas(blocks::kWidest) Constant angleSet, angleWant;  // "<" ">"
+  alignas(blocks::kWidest) Constant quoteSet, quoteWant;  // '"' "&"
+  alignas(blocks::kWidest) Constant underscore, asterisk;
+  // 0x80 where bytes above 0x7F count (for UTF-8, the first of a character)
+  alignas(blocks::kWidest) Constant high;
+  // The web pairs' constants (WebPairBlock), read from here like the others: a loop that calls
+  // out between its blocks cannot keep them in registers.
+  alignas(blocks::kWidest) Constant fold, t, p, w;
 
   // `angles`: "<" and ">" even without the other markup characters (the end of "i>").
   static WorkTest For(WorkBytes work, bool angles) {
-    using blocks::Fill;
     const bool angle = work.markup || angles;
-    return {Fill(angle ? 0x02 : 0),
-            Fill(angle ? '>' : 0),
-            Fill(work.markup ? 0x04 : 0),
-            Fill(work.markup ? '&' : 0),
-            Fill(work.markers ? '_' : 0),
-            Fill(work.markers ? '*' : 0),
-            Fill(work.highBytes || work.utf8Leads ? 0x80 : 0)};
+    WorkTest test;
+    std::memset(test.angleSet, angle ? 0x02 : 0, blocks::kWidest);
+    std::memset(test.angleWant, angle ? '>' : 0, blocks::kWidest);
+    std::memset(test.quoteSet, work.markup ? 0x04 : 0, blocks::kWidest);
+    std::memset(test.quoteWant, work.markup ? '&' : 0, blocks::kWidest);
+    std::memset(test.underscore, work.markers ? '_' : 0, blocks::kWidest);
+    std::memset(test.asterisk, work.markers ? '*' : 0, blocks::kWidest);
+    std::memset(test.high, work.highBytes || work.utf8Leads ? 0x80 : 0, blocks::kWidest);
+    std::memset(test.fold, 0x20, blocks::kWidest);
+    std::memset(test.t, 't', blocks::kWidest);
+    std::memset(test.p, 'p', blocks::kWidest);
+    std::memset(test.w, 'w', blocks::kWidest);
+    return test;
   }
 };
+
+// Bytes where "tp" or "ww" (any case) starts: inside "http" and at the start of "www", rare pairs
+// in prose. Reads one byte past the block (kPairAhead).
+constexpr std::size_t kPairAhead = 1;
+
+inline namespace QUILLPRESS_BLOCKS_KIND {
+
+using blocks::kBlock;
 
 // Bytes of the block at `p` that the escaper or the emphasis stage may change; in UTF-8 text also
 // the bytes that go on a character, which the byte loop passes over.
 inline blocks::Block WorkBlock(const unsigned char* p, const WorkTest& test) {
   using namespace blocks;
   const Block v = Load(p);
-  const Block markup =
-      Or(Same(Or(v, test.angleSet), test.angleWant), Same(Or(v, test.quoteSet), test.quoteWant));
-  const Block markers = Or(Same(v, test.underscore), Same(v, test.asterisk));
-  return Or(Or(markup, markers), And(v, test.high));
+  const Block markup = Or(Same(Or(v, Constant(test.angleSet)), Constant(test.angleWant)),
+                          Same(Or(v, Constant(test.quoteSet)), Constant(test.quoteWant)));
+  const Block markers = Or(Same(v, Constant(test.underscore)), Same(v, Constant(test.asterisk)));
+  return Or(Or(markup, markers), And(v, Constant(test.high)));
 }
 
-// Bytes where "tp" or "ww" (any case) starts: inside "http" and at the start of "www", rare pairs
-// in prose. Reads one byte past the block (kPairAhead).
-constexpr std::size_t kPairAhead = 1;
+// The pairs of `first` and `second` (the bytes one further on), given the constants: 0x20
+// (setting it folds ASCII letters to small ones), "t", "p" and "w".
+inline blocks::Block WebPairs(blocks::Block first, blocks::Block second, blocks::Block fold,
+                              blocks::Block t, blocks::Block p, blocks::Block w) {
+  using namespace blocks;
+  const Block a = Or(first, fold);
+  const Block b = Or(second, fold);
+  return Or(And(Same(a, t), Same(b, p)), And(Same(a, w), Same(b, w)));
+}
 inline blocks::Block WebPairBlock(const unsigned char* p) {
   using namespace blocks;
-  const Block a = SetBits(Load(p), 0x20);
-  const Block b = SetBits(Load(p + 1), 0x20);
-  return Or(And(Equal(a, 't'), Equal(b, 'p')), And(Equal(a, 'w'), Equal(b, 'w')));
+  return WebPairs(Load(p), Load(p + 1), Fill(0x20), Fill('t'), Fill('p'), Fill('w'));
+}
+inline blocks::Block WebPairBlock(const unsigned char* p, const WorkTest& test) {
+  using namespace blocks;
+  return WebPairs(Load(p), Load(p + 1), Constant(test.fold), Constant(test.t), Constant(test.p),
+                  Constant(test.w));
 }
 
 // The web pairs and, with `markupWords`, every ">": the bytes where TriggerWordAt may find
@@ -74,4 +101,24 @@ inline blocks::Block TriggerBlock(const unsigned char* p, bool markupWords) {
   return markupWords ? blocks::Or(pairs, blocks::Equal(blocks::Load(p), '>')) : pairs;
 }
 
+// The block tests of this kind of block, for loops written once for every kind (a template
+// argument names the kind, so that each kind's copy of such a loop is a function of its own).
+struct Blocks {
+  static constexpr std::size_t kSize = kBlock;
+  static constexpr std::uint32_t kAll = blocks::kAllBits;
+  // The bits of the first `n` bytes (n less than kSize).
+  static std::uint32_t First(std::size_t n) { return blocks::FirstBits(n); }
+
+  // The bytes of WorkBlock and, with `kWebPairs`, of WebPairBlock, one bit each.
+  template <bool kWebPairs>
+  static std::uint32_t Work(const unsigned char* p, const WorkTest& test) {
+    blocks::Block hits = WorkBlock(p, test);
+    if (kWebPairs) hits = blocks::Or(hits, WebPairBlock(p, test));
+    return blocks::Bits(hits);
+  }
+  // Stores the block at `from` to `to` as it is.
+  static void Store(char* to, const unsigned char* from) { blocks::Store(to, blocks::Load(from)); }
+};
+
+}  // namespace QUILLPRESS_BLOCKS_KIND
 }  // namespace quillpress::scan

@@ -74,19 +74,9 @@ class OutputBuffer {
   }
 
  private:
-  // Makes room for `n` more bytes: at least doubles.
-  void grow(std::size_t n) {
-    const std::size_t used = size();
-    const std::size_t capacity = static_cast<std::size_t>(limit_ - begin_);
-    std::size_t wanted = capacity < 4096 ? 4096 : 2 * capacity;
-    if (wanted < used + n) wanted = used + n;
-    std::unique_ptr<char[]> larger(new char[wanted]);
-    if (used > 0) std::memcpy(larger.get(), begin_, used);
-    storage_ = std::move(larger);
-    begin_ = storage_.get();
-    end_ = begin_ + used;
-    limit_ = begin_ + wanted;
-  }
+  // Makes room for `n` more bytes: at least doubles. Out of line: it is rare, and the loops
+  // compiled for AVX2 (rewrite_avx2.cpp) must not hold a copy of it that others could call.
+  void grow(std::size_t n);
 
   std::unique_ptr<char[]> storage_;
   char* begin_ = nullptr;

@@ -1,14 +1,12 @@
 #include "engine/rewrite.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
-#include "base/text.h"
+#include "base/processor.h"
 #include "base/utf8.h"
-#include "engine/byte_scan.h"
 #include "engine/entity_list.h"
-#include "engine/trigger_words.h"
+#include "engine/rewrite_loop.h"
 
 namespace quillpress {
 
@@ -35,7 +33,11 @@ constexpr bool IsMarkup(unsigned char c) {
 }  // namespace
 
 RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasis, bool utf8)
-    : slots_(2), entities_(escape ? entities : nullptr), emphasis_(emphasis), utf8_(utf8) {
+    : slots_(2),
+      entities_(escape ? entities : nullptr),
+      emphasis_(emphasis),
+      utf8_(utf8),
+      wideBlocks_(HasAvx2()) {
   if (emphasis) {
     // The opening element, and the closing one at the slot the toggle bit adds.
     rules_['_'] = {addSlot("<i>"), 1};
@@ -123,225 +125,66 @@ const RewriteTable& RewriteTable::NonAsciiOnly() {
   return table;
 }
 
-// The loop itself, with the table's private parts at hand.
-//
-// The bytes that stay as they are are stored into the output sixteen at a time, ahead of need,
-// into room made for the worst case beforehand; a byte that a slot replaces is one store of the
-// slot and one of the sixteen bytes after it, and moves the rest of the output on by the slot's
-// size less one. The other changes are written by appends, between which the loop lets the
-// output buffer know where it stands.
-struct RewriteLoop {
-  // The text's bytes at most handled per making of room.
-  static constexpr std::size_t kChunk = 256;
-
-  // Where a rewrite is.
-  struct Position {
-    std::uintptr_t to = 0;  // where the text's byte j goes (as it is) is to + j
-    unsigned state = 0;     // the open elements: italic 1, strong 2
-    bool mayFormWebWord = false;
-    std::size_t roomEnd = 0;    // the blocks before this byte have room
-    std::size_t skipBelow = 0;  // the bytes before this one are written (UTF-8 characters)
-    std::size_t end = 0;        // less than the text's size when it ends inside a UTF-8 character
-
-    char* at(std::size_t j) const { return reinterpret_cast<char*>(to + j); }
-  };
-
-  static void Store16(char* to, const void* from) { std::memcpy(to, from, 16); }
-
-  static unsigned StateIndex(const EmphasisState* state) {
-    return state == nullptr ? 0 : (state->italicOpen ? 1u : 0u) | (state->boldOpen ? 2u : 0u);
+void RewriteLoop::ApplyEntity(unsigned char c, const RewriteTable& table, EmphasisState* state,
+                              OutputBuffer& out, RewriteOutcome& outcome) {
+  const std::string_view replacement = table.entities_->replacement(c);
+  if (table.entities_->mayFormWebWord(c)) outcome.mayFormWebWord = true;
+  if (table.emphasis_ && table.entities_->holdsMarker(c)) {
+    Rewrite(replacement, RewriteTable::EmphasisOnly(), state, out);
+  } else {
+    out.append(replacement);
   }
-  static void SaveState(unsigned index, EmphasisState* state) {
-    if (state != nullptr) *state = {(index & 1) != 0, (index & 2) != 0};
-  }
+}
 
-  // Lets the output end where the text's byte `next` goes, and makes room from there for the
-  // blocks of the next chunk.
-  static void MakeRoom(std::size_t next, const RewriteTable& table, OutputBuffer& out,
-                       Position& at) {
-    out.advanceTo(at.at(next));
-    const std::size_t room = (kChunk + 2 * scan::kBlock) * table.longestSlot_ + 2 * scan::kBlock;
-    at.to = reinterpret_cast<std::uintptr_t>(out.room(room)) - next;
-    at.roomEnd = next + kChunk;
+void RewriteLoop::ApplyCharacter(const unsigned char* p, std::size_t length,
+                                 const RewriteTable& table, EmphasisState* state, OutputBuffer& out,
+                                 RewriteOutcome& outcome) {
+  const std::uint32_t codePoint = Utf8Decode(p, length);
+  // The entity list names Latin-1 characters by their byte.
+  if (table.entities_ != nullptr && codePoint >= 0xA0 && codePoint <= 0xFF &&
+      table.entities_->has(static_cast<unsigned char>(codePoint))) {
+    ApplyEntity(static_cast<unsigned char>(codePoint), table, state, out, outcome);
+  } else {
+    char reference[kLongestReference];
+    const char* const at = FormatCharacterReference(codePoint, reference);
+    out.append(at, static_cast<std::size_t>(reference + kLongestReference - at));
   }
+}
 
-  // Writes the entity list's replacement for byte `c`; its own markers mark emphasis too.
-  static void ApplyEntity(unsigned char c, const RewriteTable& table, EmphasisState* state,
-                          OutputBuffer& out, RewriteOutcome& outcome) {
-    const std::string_view replacement = table.entities_->replacement(c);
-    if (table.entities_->mayFormWebWord(c)) outcome.mayFormWebWord = true;
-    if (table.emphasis_ && table.entities_->holdsMarker(c)) {
-      Rewrite(replacement, RewriteTable::EmphasisOnly(), state, out);
-    } else {
-      out.append(replacement);
+[[gnu::noinline]] std::size_t RewriteLoop::ApplyOther(const unsigned char* block, std::size_t j,
+                                                      std::size_t k, std::string_view text,
+                                                      const RewriteTable& table,
+                                                      EmphasisState* state, OutputBuffer& out,
+                                                      RewriteOutcome& outcome, Position& at) {
+  out.advanceTo(at.at(k));
+  SaveState(at.state, state);
+  const unsigned char c = block[j];
+  std::size_t next = k + 1;
+  if (table.utf8_ && c >= 0x80) {
+    const std::size_t length = Utf8SequenceLength(c);
+    if (length > text.size() - k) {
+      outcome.unfinished = text.size() - k;
+      at.end = k;
+      at.skipBelow = SIZE_MAX;
+      return 0;
     }
+    ApplyCharacter(block + j, length, table, state, out, outcome);
+    next = k + length;
+    at.skipBelow = next;
+  } else {
+    ApplyEntity(c, table, state, out, outcome);
   }
-
-  // Writes the character whose UTF-8 sequence of `length` bytes is at `p`.
-  static void ApplyCharacter(const unsigned char* p, std::size_t length, const RewriteTable& table,
-                             EmphasisState* state, OutputBuffer& out, RewriteOutcome& outcome) {
-    const std::uint32_t codePoint = Utf8Decode(p, length);
-    // The entity list names Latin-1 characters by their byte.
-    if (table.entities_ != nullptr && codePoint >= 0xA0 && codePoint <= 0xFF &&
-        table.entities_->has(static_cast<unsigned char>(codePoint))) {
-      ApplyEntity(static_cast<unsigned char>(codePoint), table, state, out, outcome);
-    } else {
-      char reference[kLongestReference];
-      const char* const at = FormatCharacterReference(codePoint, reference);
-      out.append(at, static_cast<std::size_t>(reference + kLongestReference - at));
-    }
-  }
-
-  // Writes the change for the byte `j` of the block at `block`, the text's byte `k`, that no slot
-  // holds: the UTF-8 character it begins, or an entity list's replacement. A character that the
-  // text does not finish is not written, and the text ends before it.
-  [[gnu::noinline]] static void ApplyOther(const unsigned char* block, std::size_t j, std::size_t k,
-                                           std::string_view text, const RewriteTable& table,
-                                           EmphasisState* state, OutputBuffer& out,
-                                           RewriteOutcome& outcome, Position& at) {
-    out.advanceTo(at.at(k));
-    SaveState(at.state, state);
-    const unsigned char c = block[j];
-    std::size_t next = k + 1;
-    if (table.utf8_ && c >= 0x80) {
-      const std::size_t length = Utf8SequenceLength(c);
-      if (length > text.size() - k) {
-        outcome.unfinished = text.size() - k;
-        at.end = k;
-        at.skipBelow = SIZE_MAX;
-        return;
-      }
-      ApplyCharacter(block + j, length, table, state, out, outcome);
-      next = k + length;
-      at.skipBelow = next;
-    } else {
-      ApplyEntity(c, table, state, out, outcome);
-    }
-    at.state = StateIndex(state);
-    at.to = reinterpret_cast<std::uintptr_t>(out.room(0)) - next;
-    MakeRoom(next, table, out, at);
-    // The rest of the block (and of a character's bytes, the bytes after it).
-    Store16(at.at(next), block + (next - (k - j)));
-  }
-
-  // Rewrites the block of sixteen bytes at `block`, which are the text's from `i` on (or a copy
-  // of them), of which the bytes of `valid` count; 35 bytes from `block` on may be read. False
-  // when a trigger word stands in it.
-  template <bool kFindTriggers, bool kUtf8>
-  [[gnu::always_inline]] static bool Block(const unsigned char* block, std::size_t i,
-                                           std::uint32_t valid, std::string_view text,
-                                           const RewriteTable& table, const scan::WorkTest& test,
-                                           EmphasisState* state, OutputBuffer& out,
-                                           RewriteOutcome& outcome, Position& at,
-                                           const RewriteTable::ByteRule* rules,
-                                           const RewriteTable::Slot* slots) {
-    // The block as it is, from the first byte not written yet.
-    if (kUtf8 && at.skipBelow > i) {
-      if (at.skipBelow < at.end) {
-        if (i >= at.roomEnd) MakeRoom(at.skipBelow, table, out, at);
-        Store16(at.at(at.skipBelow), block + (at.skipBelow - i));
-      }
-    } else {
-      if (i >= at.roomEnd) MakeRoom(i, table, out, at);
-      Store16(at.at(i), block);
-    }
-    blocks::Block hits = scan::WorkBlock(block, test);
-    if (kFindTriggers) hits = blocks::Or(hits, scan::WebPairBlock(block));
-    std::uint32_t mask = table.blockSkip_ ? blocks::Bits(hits) & valid : valid;
-    // The bytes of the block that may change or begin or end a trigger word.
-    for (; mask != 0; mask &= mask - 1) {
-      const auto j = static_cast<std::size_t>(std::countr_zero(mask));
-      const std::size_t k = i + j;
-      const unsigned char c = block[j];
-      const RewriteTable::ByteRule rule = rules[c];
-      if (kFindTriggers && (rule.slot == RewriteTable::kCopySlot || c == '>')) {
-        const TriggerWord word = TriggerWordAt(text, k);
-        if (word != TriggerWord::kNone) {
-          // The bytes before were tested: a web word starts at the "w" of "www", two bytes
-          // before the "tp" of "http" (which the ">" of a markup word is not).
-          outcome.trigger = true;
-          outcome.webWord = word == TriggerWord::kWeb;
-          outcome.webFrom = FoldAscii(static_cast<char>(c)) == 'w' ? k : k < 2 ? 0 : k - 2;
-          return false;
-        }
-      }
-      if (rule.slot == RewriteTable::kCopySlot) continue;
-      // The continuation bytes of a character already written, and what follows an unfinished
-      // one.
-      if (kUtf8 && k < at.skipBelow) continue;
-      if (rule.slot == RewriteTable::kOtherSlot) {
-        ApplyOther(block, j, k, text, table, state, out, outcome, at);
-        continue;
-      }
-      const RewriteTable::Slot& slot = slots[rule.slot + (at.state & rule.toggle)];
-      at.state ^= rule.toggle;
-      at.mayFormWebWord |= slot.mayFormWebWord;
-      Store16(at.at(k), slot.text);
-      at.to += slot.size;
-      at.to -= 1;
-      Store16(at.at(k + 1), block + j + 1);
-    }
-    return true;
-  }
-
-  template <bool kFindTriggers, bool kUtf8>
-  static RewriteOutcome Run(std::string_view text, const RewriteTable& table, EmphasisState* state,
-                            OutputBuffer& out, bool readAhead) {
-    RewriteOutcome outcome;
-    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    const scan::WorkTest& test = kFindTriggers ? table.triggerTest_ : table.test_;
-    // The table's rules and slots, read for every byte changed, at hand where the stores into the
-    // output cannot touch them.
-    const RewriteTable::ByteRule* const rules = table.rules_.data();
-    const RewriteTable::Slot* const slots = table.slots_.data();
-    Position at;
-    at.state = StateIndex(state);
-    at.end = size;
-    at.to = reinterpret_cast<std::uintptr_t>(out.room(0));
-    // A block reads 35 bytes (Block): the blocks that read only the text's bytes come first,
-    // with no test of the end.
-    constexpr std::size_t kSpan = 3 * scan::kBlock;
-    const std::size_t inside = size >= kSpan ? size - kSpan + 1 : 0;
-    std::size_t i = 0;
-    bool whole = true;
-    for (; i < inside; i += scan::kBlock) {
-      if (!Block<kFindTriggers, kUtf8>(bytes + i, i, 0xFFFF, text, table, test, state, out, outcome,
-                                       at, rules, slots)) {
-        whole = false;
-        break;
-      }
-    }
-    // The last bytes: read past the text where that is allowed (LineReader::kReadAhead), else
-    // from a copy padded with NULs, which match nothing; the bytes past the text are masked off.
-    unsigned char padded[2 * kSpan];
-    const unsigned char* tail = bytes + i;
-    if (whole && i < size && !readAhead) {
-      std::memset(padded, 0, sizeof padded);
-      std::memcpy(padded, bytes + i, size - i);
-      tail = padded;
-    }
-    for (std::size_t b = 0; whole && i + b < size; b += scan::kBlock) {
-      const std::size_t left = size - i - b;
-      const std::uint32_t valid = left < scan::kBlock ? blocks::FirstBits(left) : 0xFFFF;
-      whole = Block<kFindTriggers, kUtf8>(tail + b, i + b, valid, text, table, test, state, out,
-                                          outcome, at, rules, slots);
-    }
-    SaveState(at.state, state);
-    outcome.mayFormWebWord = outcome.mayFormWebWord || at.mayFormWebWord;
-    if (whole) out.advanceTo(at.at(at.end));
-    return outcome;
-  }
-};
+  at.state = StateIndex(state);
+  at.to = reinterpret_cast<std::uintptr_t>(out.room(0)) - next;
+  return next;
+}
 
 RewriteOutcome Rewrite(std::string_view text, const RewriteTable& table, EmphasisState* state,
                        OutputBuffer& out, bool findTriggers, bool readAhead) {
-  if (table.utf8()) {
-    return findTriggers ? RewriteLoop::Run<true, true>(text, table, state, out, readAhead)
-                        : RewriteLoop::Run<false, true>(text, table, state, out, readAhead);
-  }
-  return findTriggers ? RewriteLoop::Run<true, false>(text, table, state, out, readAhead)
-                      : RewriteLoop::Run<false, false>(text, table, state, out, readAhead);
+#ifdef QUILLPRESS_AVX2
+  if (table.wideBlocks()) return RewriteAvx2(text, table, state, out, findTriggers, readAhead);
+#endif
+  return RewriteLoop::With<scan::Blocks>(text, table, state, out, findTriggers, readAhead);
 }
 
 RewriteOutcome Rewrite(std::string_view text, const RewriteTable& table, EmphasisState* state,

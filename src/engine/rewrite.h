@@ -41,6 +41,8 @@ class RewriteTable {
 
   bool emphasis() const { return emphasis_; }
   bool utf8() const { return utf8_; }
+  // Whether the rewrite takes blocks of 32 bytes (HasAvx2).
+  bool wideBlocks() const { return wideBlocks_; }
 
   // Whether the `n` bytes at `p` hold no byte that this table changes and no byte that the
   // trigger scan flags (the first letter of "tp" or "ww", any case, or ">"): a short line that is
@@ -98,8 +100,9 @@ class RewriteTable {
   const EntityList* entities_ = nullptr;
   bool emphasis_ = false;
   bool utf8_ = false;
-  bool highBytes_ = false;                // bytes above 0x7F may have an entry
-  bool blockSkip_ = true;                 // blocks without a marked byte can be passed over whole
+  bool highBytes_ = false;  // bytes above 0x7F may have an entry
+  bool blockSkip_ = true;   // blocks without a marked byte can be passed over whole
+  bool wideBlocks_ = false;
   scan::WorkTest test_;                   // what the block test looks for
   scan::WorkTest triggerTest_;            // the same and ">", the end of "i>" and "strong>"
   std::array<std::uint8_t, 256> busy_{};  // see leavesAlone
@@ -156,7 +159,7 @@ struct RewriteOutcome {
 // Appends `text` to `out` with every byte rewritten as `table` says; `state` carries the open
 // elements when the table marks emphasis.
 //
-// One pass over the text, sixteen bytes at a time, finds the bytes to change and copies the runs
+// One pass over the text, a block of bytes at a time, finds the bytes to change and copies the runs
 // between them. With `findTriggers` the same pass looks for the trigger words too, and stops as
 // soon as it finds one: what it wrote so far and the elements it toggled are then the caller's to
 // take back. `readAhead`: bytes past the text may be loaded (LineReader::kReadAhead of them); else
