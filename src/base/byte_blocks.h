@@ -49,9 +49,6 @@ inline void Store(void* to, Block v) {
 inline Block Constant(const unsigned char (&c)[kWidest]) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(c));
 }
-inline Block None() {
-  return _mm256_setzero_si256();
-}
 inline Block Equal(Block v, unsigned char c) {
   return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(c)));
 }
@@ -69,10 +66,6 @@ inline Block And(Block a, Block b) {
 }
 inline Block SetBits(Block v, unsigned char bits) {
   return _mm256_or_si256(v, _mm256_set1_epi8(static_cast<char>(bits)));
-}
-inline Block AllBits(Block v, unsigned char bits) {
-  const __m256i b = _mm256_set1_epi8(static_cast<char>(bits));
-  return _mm256_cmpeq_epi8(_mm256_and_si256(v, b), b);
 }
 inline std::uint32_t Bits(Block v) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
@@ -99,10 +92,6 @@ inline void Store(void* to, Block v) {
 inline Block Constant(const unsigned char (&c)[kWidest]) {
   return _mm_load_si128(reinterpret_cast<const __m128i*>(c));
 }
-// A block where no test holds.
-inline Block None() {
-  return _mm_setzero_si128();
-}
 inline Block Equal(Block v, unsigned char c) {
   return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c)));
 }
@@ -123,11 +112,6 @@ inline Block And(Block a, Block b) {
 // Every byte with the bits of `bits` set: ASCII letters folded to small ones with 0x20.
 inline Block SetBits(Block v, unsigned char bits) {
   return _mm_or_si128(v, _mm_set1_epi8(static_cast<char>(bits)));
-}
-// Where the bits of `bits` are all set in a byte (0x80: the byte is above 0x7F).
-inline Block AllBits(Block v, unsigned char bits) {
-  const __m128i b = _mm_set1_epi8(static_cast<char>(bits));
-  return _mm_cmpeq_epi8(_mm_and_si128(v, b), b);
 }
 inline std::uint32_t Bits(Block v) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
@@ -155,9 +139,6 @@ inline void Store(void* to, Block v) {
 }
 inline Block Constant(const unsigned char (&c)[kWidest]) {
   return Load(c);
-}
-inline Block None() {
-  return Block{};
 }
 template <typename Test>
 inline Block Each(Block v, Test test) {
@@ -192,9 +173,6 @@ inline Block SetBits(Block v, unsigned char bits) {
   for (std::size_t k = 0; k < kBlock; ++k)
     v.b[k] |= bits;
   return v;
-}
-inline Block AllBits(Block v, unsigned char bits) {
-  return Each(v, [bits](unsigned char x) { return (x & bits) == bits; });
 }
 inline std::uint32_t Bits(Block v) {
   std::uint32_t mask = 0;
