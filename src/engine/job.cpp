@@ -69,7 +69,11 @@ std::size_t WholeLineLimit(std::size_t bufferSize, const EntityList* entities) {
 class OutputDocument : public ParagraphSink {
  public:
   explicit OutputDocument(const std::string& target)
-      : ParagraphSink(kDrainAt), writer_(Open(target)) {}
+      : ParagraphSink(kDrainAt), writer_(Open(target)) {
+    // The buffer's room made once: drained at kDrainAt, it holds up to that and one paragraph
+    // more, so growing it as it fills would copy it again and again.
+    buffer().room(kBufferRoom);
+  }
 
   void write(std::string_view bytes) {
     buffer().append(bytes);
@@ -88,6 +92,7 @@ class OutputDocument : public ParagraphSink {
 
  private:
   static constexpr std::size_t kDrainAt = std::size_t{1} << 20;
+  static constexpr std::size_t kBufferRoom = 2 * kDrainAt;
 
   static AtomicFileWriter Open(const std::string& target) {
     try {
