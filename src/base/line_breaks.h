@@ -10,26 +10,62 @@
 
 namespace quillpress {
 
+namespace breaks {
+inline namespace QUILLPRESS_BLOCKS_KIND {
+
+// The tests of line breaks with the blocks of the file that compiles them (base/byte_blocks.h):
+// a file compiled for AVX2 gets its own, in a namespace of their own, and a loop written as a
+// template over them (LineReader::forEachLine, LineReader::gatherLines) runs with either.
+struct Blocks {
+  // One bit per byte of the (up to) 64 bytes at `p`, of which `n` are there: set for the bytes
+  // `a` and `b`. Bytes past `n` count as neither.
+  static std::uint64_t Mask(const unsigned char* p, std::size_t n, unsigned char a,
+                            unsigned char b) {
+    if (n >= 64) {
+      // Written out: a loop here is not unrolled at -O2, and this runs once per 64 bytes of text.
+      if constexpr (blocks::kBlock == 32) {
+        return std::uint64_t{blocks::EitherMask(p, a, b)} |
+               std::uint64_t{blocks::EitherMask(p + 32, a, b)} << 32;
+      } else {
+        return std::uint64_t{blocks::EitherMask(p, a, b)} |
+               std::uint64_t{blocks::EitherMask(p + 16, a, b)} << 16 |
+               std::uint64_t{blocks::EitherMask(p + 32, a, b)} << 32 |
+               std::uint64_t{blocks::EitherMask(p + 48, a, b)} << 48;
+      }
+    }
+    std::uint64_t mask = 0;
+    for (std::size_t k = 0; k < n; ++k)
+      mask |= static_cast<std::uint64_t>(p[k] == a || p[k] == b) << k;
+    return mask;
+  }
+
+  // Copies the 32 bytes at `p` to `to` and finds the bytes among them that may be line breaks,
+  // one bit per byte: one test finds the bytes 0x08 to 0x0F, of which CR and LF are two (a tab,
+  // say, is a false alarm). Gathering a line as its end is searched costs little more than the
+  // search.
+  static std::uint32_t CopyCandidates32(const unsigned char* p, char* to) {
+    const auto controls = [](blocks::Block v) {
+      return blocks::Bits(blocks::Equal(blocks::SetBits(v, 0x07), 0x0F));
+    };
+    const blocks::Block a = blocks::Load(p);
+    blocks::Store(to, a);
+    if constexpr (blocks::kBlock == 32) {
+      return controls(a);
+    } else {
+      const blocks::Block b = blocks::Load(p + blocks::kBlock);
+      blocks::Store(to + blocks::kBlock, b);
+      return controls(a) | controls(b) << blocks::kBlock;
+    }
+  }
+};
+
+}  // namespace QUILLPRESS_BLOCKS_KIND
+}  // namespace breaks
+
 // One bit per byte of the (up to) 64 bytes at `p`, of which `n` are there: set for the bytes `a`
 // and `b`. Bytes past `n` count as neither.
 inline std::uint64_t MaskOf(const unsigned char* p, std::size_t n, char a, char b) {
-  std::uint64_t mask = 0;
-  if (n >= 64) {
-    // Written out: a loop here is not unrolled at -O2, and this runs once per 64 bytes of text.
-    const auto x = static_cast<unsigned char>(a);
-    const auto y = static_cast<unsigned char>(b);
-    return std::uint64_t{blocks::EitherMask(p, x, y)} |
-           std::uint64_t{blocks::EitherMask(p + 16, x, y)} << 16 |
-           std::uint64_t{blocks::EitherMask(p + 32, x, y)} << 32 |
-           std::uint64_t{blocks::EitherMask(p + 48, x, y)} << 48;
-  }
-  n = n < 64 ? n : 64;
-  for (std::size_t k = 0; k < n; ++k) {
-    mask |= static_cast<std::uint64_t>(p[k] == static_cast<unsigned char>(a) ||
-                                       p[k] == static_cast<unsigned char>(b))
-            << k;
-  }
-  return mask;
+  return breaks::Blocks::Mask(p, n, static_cast<unsigned char>(a), static_cast<unsigned char>(b));
 }
 
 // The line breaks (CR and LF) among the (up to) 64 bytes at `p`, of which `n` are there.
@@ -78,20 +114,6 @@ inline BreakBits BreakBitsOf(const unsigned char* p, std::size_t n) {
     bits.lf |= std::uint64_t{p[k] == '\n'} << k;
   }
   return bits;
-}
-
-// Copies the 32 bytes at `p` to `to` and finds the bytes among them that may be line breaks, one
-// bit per byte: one test finds the bytes 0x08 to 0x0F, of which CR and LF are two (a tab, say, is
-// a false alarm). Gathering a line as its end is searched costs little more than the search.
-inline std::uint32_t CopyBreakCandidates32(const unsigned char* p, char* to) {
-  const blocks::Block a = blocks::Load(p);
-  const blocks::Block b = blocks::Load(p + blocks::kBlock);
-  std::memcpy(to, &a, blocks::kBlock);
-  std::memcpy(to + blocks::kBlock, &b, blocks::kBlock);
-  const auto controls = [](blocks::Block v) {
-    return blocks::Bits(blocks::Equal(blocks::SetBits(v, 0x07), 0x0F));
-  };
-  return controls(a) | controls(b) << blocks::kBlock;
 }
 
 // Finds the line breaks (CR or LF) in a span of bytes. It keeps a bit mask of the breaks in a

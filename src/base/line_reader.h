@@ -79,9 +79,12 @@ class LineReader {
   // pass over its bytes; `to` must take `room` + kCopyOverrun bytes, and what the copy leaves past
   // the gathered bytes is undefined. The loop keeps what it needs in registers: a joined paragraph
   // costs a few instructions per line beyond the bytes.
+  //
+  // `Blocks` are the tests of line breaks (breaks::Blocks) of the file that calls it: a file
+  // compiled for AVX2 gathers with blocks of 32 bytes.
   static constexpr std::size_t kCopyOverrun = 32;
   static_assert(kCopyOverrun <= kReadAhead);
-  template <typename GoesOn>
+  template <class Blocks = breaks::Blocks, typename GoesOn>
   [[gnu::always_inline]] inline bool gatherLines(char* to, std::size_t room, char between,
                                                  Gathering& gathering, GoesOn goesOn);
 
@@ -115,8 +118,8 @@ class LineReader {
   // come in a run; of every other line only its length and its last byte (-1 for an empty line),
   // onLine(length, lastByte). All a count of lines needs, with or without joining: the breaks of
   // 64 bytes are found at a time, each line costs a few instructions, and where every line of
-  // those bytes is short, their lines are counted at once.
-  template <typename OnLine, typename OnShortLines>
+  // those bytes is short, their lines are counted at once. `Blocks` as for gatherLines().
+  template <class Blocks = breaks::Blocks, typename OnLine, typename OnShortLines>
   void forEachLine(std::uint64_t shortBelow, OnLine&& onLine, OnShortLines&& onShortLines);
 
   // Starts over at `offset`, which must be the start of a line.
@@ -253,7 +256,7 @@ std::uint64_t LineReader::takeLines(std::uint64_t most, std::size_t plainBelow, 
   return taken;
 }
 
-template <typename GoesOn>
+template <class Blocks, typename GoesOn>
 bool LineReader::gatherLines(char* to, std::size_t room, char between, Gathering& gathering,
                              GoesOn goesOn) {
   // (Bytes past the bytes read may be read only in the buffer.)
@@ -286,7 +289,7 @@ bool LineReader::gatherLines(char* to, std::size_t room, char between, Gathering
     // that the copy flags.
     const std::ptrdiff_t end = [&] {
       for (std::ptrdiff_t k = 0; k < n; k += kCopyOverrun) {
-        std::uint32_t candidates = CopyBreakCandidates32(p + k, line + k);
+        std::uint32_t candidates = Blocks::CopyCandidates32(p + k, line + k);
         for (; candidates != 0; candidates &= candidates - 1) {
           const std::ptrdiff_t c = k + std::countr_zero(candidates);
           // Of the bytes 0x08 to 0x0F, LF (bit 10) and CR (bit 13).
@@ -324,7 +327,7 @@ inline std::uint64_t RunsOf(std::uint64_t bits, std::uint64_t length) {
   return bits;
 }
 
-template <typename OnLine, typename OnShortLines>
+template <class Blocks, typename OnLine, typename OnShortLines>
 [[gnu::always_inline]] inline void LineReader::forEachLine(std::uint64_t shortBelow,
                                                            OnLine&& onLine,
                                                            OnShortLines&& onShortLines) {
@@ -376,13 +379,13 @@ template <typename OnLine, typename OnShortLines>
     };
     // The lines whose breaks are in the window of `m` bytes at `i`.
     const auto window = [&](std::size_t i, std::size_t m, auto inner) {
-      std::uint64_t breaks = BreakMask(p + i, inner ? 64 : m) & ~lfDue;
+      std::uint64_t breaks = Blocks::Mask(p + i, inner ? 64 : m, '\r', '\n') & ~lfDue;
       lfDue = 0;
       if (breaks == 0) return;
       if (inner && breaks == ~std::uint64_t{0} && start == i && countShort) {
         // Nothing but breaks after a finished line: empty lines only, which are short. An LF
         // after a CR ends none.
-        const std::uint64_t cr = MaskOf(p + i, 64, '\r', '\r');
+        const std::uint64_t cr = Blocks::Mask(p + i, 64, '\r', '\r');
         onShortLines(CountBits(cr | ~(cr << 1)));
         start = i + 64;
         if ((cr >> 63) != 0 && p[start] == '\n') {
@@ -406,7 +409,7 @@ template <typename OnLine, typename OnShortLines>
           // Breaks side by side may be a CR LF, which ends one line.
           std::uint64_t ends = breaks;
           if ((breaks & (breaks >> 1)) != 0) {
-            const std::uint64_t cr = MaskOf(p + i, inner ? 64 : m, '\r', '\r');
+            const std::uint64_t cr = Blocks::Mask(p + i, inner ? 64 : m, '\r', '\r');
             ends &= ~((breaks & ~cr) & (cr << 1));
           }
           const std::uint64_t lines = CountBits(ends);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "base/processor.h"
+#include "engine/logical_lines_passes.h"
+
 namespace quillpress {
 
 namespace {
@@ -14,51 +17,31 @@ int LastByte(std::string_view bytes, int before) {
 
 LogicalLines::LogicalLines(LineReader& reader, bool join, int minLineLength, std::size_t wholeLimit)
     : reader_(reader),
+      walk_(&Walk),
+      wideBlocks_(HasAvx2()),
       join_(join),
       minLineLength_(minLineLength),
       wholeLimit_(wholeLimit),
       emptyLineEnds_(lineEndsHere(0, -1)),
-      shortest_(join ? ShortestContinuing(minLineLength) : SIZE_MAX) {}
+      shortest_(join ? ShortestContinuing(minLineLength) : SIZE_MAX) {
+#ifdef QUILLPRESS_AVX2
+  if (wideBlocks_) walk_ = &WalkAvx2;
+#endif
+}
 
 void LogicalLines::rewind(std::uint64_t offset) {
   reader_.restart(offset);
 }
 
 std::uint64_t LogicalLines::count() {
-  std::uint64_t lines = 0;
-  bool open = false;  // the last source line goes on into the next
-  // Without joining every line is short, and a line of its own; with it, so is every short one.
-  // Only the others may continue their paragraph. (Held here, where the loop keeps them at hand.)
-  const int minLineLength = minLineLength_;
-  reader_.forEachLine(
-      shortest_,
-      [&](std::uint64_t length, int lastByte) {
-        open = ContinuesParagraph(length, lastByte, minLineLength);
-        lines += open ? 0 : 1;
-      },
-      [&](std::uint64_t shortLines) {
-        open = false;
-        lines += shortLines;
-      });
-  return lines + (open ? 1 : 0);
+#ifdef QUILLPRESS_AVX2
+  if (wideBlocks_) return countAvx2();
+#endif
+  return countWith<breaks::Blocks>();
 }
 
-LogicalLines::Kind LogicalLines::walk(std::string_view& line) {
-  // Most joined lines are gathered whole by the reader, each source line copied as its end is
-  // found.
-  gathering_ = {};
-  while (!reader_.gatherLines(joined_.get(), gatherRoom_, ' ', gathering_, goesOn())) {
-    const Step step = joinPiece();
-    if (step == Step::kEnd) return Kind::kEnd;
-    if (step == Step::kLong) return Kind::kLong;
-    if (step == Step::kEnded) break;
-  }
-  longStart_ = gathering_.start;
-  joinedSize_ = gathering_.size;
-  line = std::string_view(joined_.get(), gathering_.size);
-  // The joined line is followed by its slack.
-  readAhead_ = true;
-  return Kind::kWhole;
+LogicalLines::Kind LogicalLines::Walk(LogicalLines& lines, std::string_view& line) {
+  return lines.walkWith<breaks::Blocks>(line);
 }
 
 LogicalLines::Step LogicalLines::joinPiece() {

@@ -43,7 +43,7 @@ class LogicalLines {
       line = piece.bytes;
       return piece.lineEnds && piece.bytes.size() <= wholeLimit_ ? Kind::kWhole : Kind::kLong;
     }
-    return walk(line);
+    return walk_(*this, line);
   }
   // Whether bytes past the last whole line may be loaded (LineReader::readAhead).
   bool readAhead() const { return readAhead_; }
@@ -94,12 +94,24 @@ class LogicalLines {
     return lineEndsHere(whole.size(),
                         whole.empty() ? -1 : static_cast<unsigned char>(whole.back()));
   }
-  // next() with joining: gathers the source lines of the next line into joined_, or stops with
-  // kLong as soon as it proves long.
-  Kind walk(std::string_view& line);
+  // count() and next() with joining (walk_), with the tests of line breaks `Blocks`
+  // (breaks::Blocks): the baseline's from logical_lines.cpp, and where the processor has AVX2,
+  // those of blocks of 32 bytes from logical_lines_avx2.cpp. Written once, in
+  // logical_lines_passes.h.
+  template <class Blocks>
+  std::uint64_t countWith();
+  // Gathers the source lines of the next line into joined_, or stops with kLong as soon as it
+  // proves long.
+  template <class Blocks>
+  Kind walkWith(std::string_view& line);
+  static Kind Walk(LogicalLines& lines, std::string_view& line);
+#ifdef QUILLPRESS_AVX2
+  std::uint64_t countAvx2();
+  static Kind WalkAvx2(LogicalLines& lines, std::string_view& line);
+#endif
   // Adds to the joined line the source line that the reader did not gather (one longer than the
   // room, or than the bytes read, or that ends where they end), read as pieces. (Out of line: it
-  // keeps walk() small.)
+  // keeps walkWith() small.)
   enum class Step { kGoesOn, kEnded, kEnd, kLong };
   [[gnu::noinline]] Step joinPiece();
   // The joining rule, for the reader: whether a source line goes on into the next.
@@ -140,6 +152,9 @@ class LogicalLines {
   static constexpr std::size_t kJoinedSlack = kCopyStep + LineReader::kReadAhead;
 
   LineReader& reader_;
+  // The walk of the processor, chosen once: a call of it costs what a direct call does.
+  Kind (*walk_)(LogicalLines&, std::string_view&);
+  bool wideBlocks_;  // the processor has AVX2 (HasAvx2)
   bool join_;
   int minLineLength_;
   std::size_t wholeLimit_;
