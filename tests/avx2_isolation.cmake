@@ -1,8 +1,9 @@
 # Fails when a file compiled for AVX2 defines a symbol that the linker could take for the rest of
 # the program. Such a file may define its entry functions (named "...Avx2") and what lives in the
-# namespaces of the 32-byte blocks (blocks::avx2, breaks::avx2, scan::avx2); an inline function or template of
-# any other name (of the standard library, say) compiled there could stand in for the copy that
-# the other files call, and run AVX2 instructions on a processor without them.
+# namespaces of the 32-byte blocks (blocks::avx2, breaks::avx2, scan::avx2) or takes them as
+# template arguments; an inline function or template of any other name (of the standard library,
+# say) compiled there could stand in for the copy that the other files call, and run AVX2
+# instructions on a processor without them.
 #   cmake -DNM=<nm> -DOBJECT_DIR=<build>/src -P avx2_isolation.cmake
 file(GLOB_RECURSE objects "${OBJECT_DIR}/*_avx2.cpp.o" "${OBJECT_DIR}/*_avx2.cpp.obj")
 if(NOT objects)

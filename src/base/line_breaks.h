@@ -39,22 +39,20 @@ struct Blocks {
     return mask;
   }
 
-  // Copies the 32 bytes at `p` to `to` and finds the bytes among them that may be line breaks,
-  // one bit per byte: one test finds the bytes 0x08 to 0x0F, of which CR and LF are two (a tab,
-  // say, is a false alarm). Gathering a line as its end is searched costs little more than the
-  // search.
-  static std::uint32_t CopyCandidates32(const unsigned char* p, char* to) {
-    const auto controls = [](blocks::Block v) {
-      return blocks::Bits(blocks::Equal(blocks::SetBits(v, 0x07), 0x0F));
+  // Copies the 32 bytes at `p` to `to` and finds the line breaks (CR and LF) among them, one bit
+  // per byte: gathering a line as its end is searched costs little more than the search.
+  static std::uint32_t CopyBreaks32(const unsigned char* p, char* to) {
+    const auto breaks = [](blocks::Block v) {
+      return blocks::Bits(blocks::Or(blocks::Equal(v, '\r'), blocks::Equal(v, '\n')));
     };
     const blocks::Block a = blocks::Load(p);
     blocks::Store(to, a);
     if constexpr (blocks::kBlock == 32) {
-      return controls(a);
+      return breaks(a);
     } else {
       const blocks::Block b = blocks::Load(p + blocks::kBlock);
       blocks::Store(to + blocks::kBlock, b);
-      return controls(a) | controls(b) << blocks::kBlock;
+      return breaks(a) | breaks(b) << blocks::kBlock;
     }
   }
 };

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -284,25 +285,18 @@ bool LineReader::gatherLines(char* to, std::size_t room, char between, Gathering
   // ahead of the source, and one bound serves both).
   const unsigned char* const stop = p + std::min<std::ptrdiff_t>(last - p, roomEnd - line);
   for (;;) {
+    // The line's end, its first CR or LF: past n when it is not within n bytes.
     const std::ptrdiff_t n = stop - p;
-    // The line's end (n when it is not within n bytes): a CR or LF among the bytes 0x08 to 0x0F
-    // that the copy flags.
-    const std::ptrdiff_t end = [&] {
-      for (std::ptrdiff_t k = 0; k < n; k += kCopyOverrun) {
-        std::uint32_t candidates = Blocks::CopyCandidates32(p + k, line + k);
-        for (; candidates != 0; candidates &= candidates - 1) {
-          const std::ptrdiff_t c = k + std::countr_zero(candidates);
-          // Of the bytes 0x08 to 0x0F, LF (bit 10) and CR (bit 13).
-          if (((0x2400u >> p[c]) & 1) != 0) return c;
-        }
-      }
-      return n;
-    }();
+    std::ptrdiff_t end = 0;
+    std::uint32_t breaks = 0;
+    while (end < n && (breaks = Blocks::CopyBreaks32(p + end, line + end)) == 0)
+      end += kCopyOverrun;
+    end += std::countr_zero(breaks);
     if (end >= n) break;
     // The byte between this line and the next (past the gathered bytes, if none follows).
     line[end] = between;
     const int lastByte = end > 0 ? int{p[end - 1]} : -1;
-    p += end + 1 + (p[end] == '\r' && p[end + 1] == '\n' ? 1 : 0);
+    p += end + 1 + (std::memcmp(p + end, "\r\n", 2) == 0 ? 1 : 0);
     line += end + 1;
     if (!goesOn(static_cast<std::size_t>(end), lastByte)) {
       ended = true;

@@ -116,8 +116,8 @@ class LogicalLines {
   [[gnu::noinline]] Step joinPiece();
   // The joining rule, for the reader: whether a source line goes on into the next.
   auto goesOn() const {
-    return [minLineLength = minLineLength_](std::size_t length, int lastByte) {
-      return ContinuesParagraph(length, lastByte, minLineLength);
+    return [shortest = shortest_](std::size_t length, int lastByte) {
+      return ContinuesParagraphFrom(length, lastByte, shortest);
     };
   }
   // Adds a source line to the joined line, after a space unless it is the first; false when that

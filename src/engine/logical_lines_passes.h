@@ -20,11 +20,11 @@ std::uint64_t LogicalLines::countWith() {
   bool open = false;  // the last source line goes on into the next
   // Without joining every line is short, and a line of its own; with it, so is every short one.
   // Only the others may continue their paragraph. (Held here, where the loop keeps them at hand.)
-  const int minLineLength = minLineLength_;
+  const std::size_t shortest = shortest_;
   reader_.forEachLine<Blocks>(
-      shortest_,
+      shortest,
       [&](std::uint64_t length, int lastByte) {
-        open = ContinuesParagraph(length, lastByte, minLineLength);
+        open = ContinuesParagraphFrom(length, lastByte, shortest);
         lines += open ? 0 : 1;
       },
       [&](std::uint64_t shortLines) {

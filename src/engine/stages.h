@@ -21,8 +21,10 @@ namespace quillpress {
 inline std::size_t ShortestContinuing(int minLineLength) {
   return minLineLength > 0 ? static_cast<std::size_t>(minLineLength) : 0;
 }
-inline bool ContinuesParagraph(std::size_t length, int lastByte, int minLineLength) {
-  if (length < ShortestContinuing(minLineLength)) return false;
+// The rule with ShortestContinuing(minLineLength) as `shortest`: a loop over many lines works it
+// out once.
+inline bool ContinuesParagraphFrom(std::size_t length, int lastByte, std::size_t shortest) {
+  if (length < shortest) return false;
   switch (lastByte) {
     case '"':
     case '\'':
@@ -33,6 +35,9 @@ inline bool ContinuesParagraph(std::size_t length, int lastByte, int minLineLeng
     default:
       return true;
   }
+}
+inline bool ContinuesParagraph(std::size_t length, int lastByte, int minLineLength) {
+  return ContinuesParagraphFrom(length, lastByte, ShortestContinuing(minLineLength));
 }
 // `minLineLength` is applied as given; the one-argument form reads MinLineLength from Options.
 LineList JoinLines(LineList lines, int minLineLength);
