@@ -104,6 +104,10 @@ class LogicalLines {
   // proves long.
   template <class Blocks>
   Kind walkWith(std::string_view& line);
+  // walkWith() past the first call of the reader: kWhole once the joined line is gathered. (Out
+  // of line: the walk of a line that the reader gathers at once saves nothing for a call.)
+  template <class Blocks>
+  [[gnu::noinline]] Kind walkOn();
   static Kind Walk(LogicalLines& lines, std::string_view& line);
 #ifdef QUILLPRESS_AVX2
   std::uint64_t countAvx2();

@@ -36,20 +36,29 @@ std::uint64_t LogicalLines::countWith() {
 
 template <class Blocks>
 LogicalLines::Kind LogicalLines::walkWith(std::string_view& line) {
-  // Most joined lines are gathered whole by the reader, each source line copied as its end is
-  // found.
+  // Most joined lines are gathered whole by the reader in one call, each source line copied as
+  // its end is found.
   gathering_ = {};
-  while (!reader_.gatherLines<Blocks>(joined_.get(), gatherRoom_, ' ', gathering_, goesOn())) {
-    const Step step = joinPiece();
-    if (step == Step::kEnd) return Kind::kEnd;
-    if (step == Step::kLong) return Kind::kLong;
-    if (step == Step::kEnded) break;
+  if (!reader_.gatherLines<Blocks>(joined_.get(), gatherRoom_, ' ', gathering_, goesOn())) {
+    const Kind kind = walkOn<Blocks>();
+    if (kind != Kind::kWhole) return kind;
   }
   longStart_ = gathering_.start;
   joinedSize_ = gathering_.size;
   line = std::string_view(joined_.get(), gathering_.size);
   // The joined line is followed by its slack.
   readAhead_ = true;
+  return Kind::kWhole;
+}
+
+template <class Blocks>
+LogicalLines::Kind LogicalLines::walkOn() {
+  do {
+    const Step step = joinPiece();
+    if (step == Step::kEnd) return Kind::kEnd;
+    if (step == Step::kLong) return Kind::kLong;
+    if (step == Step::kEnded) break;
+  } while (!reader_.gatherLines<Blocks>(joined_.get(), gatherRoom_, ' ', gathering_, goesOn()));
   return Kind::kWhole;
 }
 
