@@ -353,16 +353,13 @@ template <class Blocks, typename OnLine, typename OnShortLines>
       breaks &= breaks - 1;
       const std::size_t length = q - start;
       start = q + 1;
-      if (p[q] == '\r') {
-        if (!inner && q + 1 == n) {
-          crBefore = true;
-        } else if (p[q + 1] == '\n') {
-          ++start;
-          // The LF is the next break: in this window, or (when none is left) the first of the
-          // next.
-          lfDue = breaks == 0 ? 1 : 0;
-          breaks &= breaks - 1;
-        }
+      if (!inner && q + 1 == n) {
+        crBefore = p[q] == '\r';
+      } else if (std::memcmp(p + q, "\r\n", 2) == 0) {
+        ++start;
+        // The LF is the next break: in this window, or (when none is left) the first of the next.
+        lfDue = breaks == 0 ? 1 : 0;
+        breaks &= breaks - 1;
       }
       if (length < shortBelow) {
         onShortLines(std::uint64_t{1});
