@@ -321,6 +321,20 @@ inline std::uint64_t RunsOf(std::uint64_t bits, std::uint64_t length) {
   return bits;
 }
 
+// Whether `bits` hold a run of at least `length` set bits (length 1 to 64). A run of 33 or more
+// fills one of the four quarters of 16 bits, which one test rules out for the bits of many short
+// lines, and holds bits 31 and 32: its length is the set bits counted from them both ways.
+inline bool HoldsRun(std::uint64_t bits, std::uint64_t length) {
+  if (length >= 33) {
+    // (A quarter of `bits` is full where that of ~bits is zero.)
+    const std::uint64_t clear = ~bits;
+    if (((clear - 0x0001000100010001u) & ~clear & 0x8000800080008000u) == 0) return false;
+    const auto around = std::countl_one(bits << 32) + std::countr_one(bits >> 32);
+    return static_cast<std::uint64_t>(around) >= length;
+  }
+  return RunsOf(bits, length) != 0;
+}
+
 template <class Blocks, typename OnLine, typename OnShortLines>
 [[gnu::always_inline]] inline void LineReader::forEachLine(std::uint64_t shortBelow,
                                                            OnLine&& onLine,
@@ -395,8 +409,8 @@ template <class Blocks, typename OnLine, typename OnShortLines>
         const std::size_t from = start - i;
         const std::size_t last = static_cast<std::size_t>(63 - std::countl_zero(breaks));
         if (shortBelow > last - from ||
-            RunsOf(~breaks & (~std::uint64_t{0} << from) & ((std::uint64_t{1} << last) - 1),
-                   shortBelow) == 0) {
+            !HoldsRun(~breaks & (~std::uint64_t{0} << from) & ((std::uint64_t{1} << last) - 1),
+                      shortBelow)) {
           // Breaks side by side may be a CR LF, which ends one line.
           std::uint64_t ends = breaks;
           if ((breaks & (breaks >> 1)) != 0) {

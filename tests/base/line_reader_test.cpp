@@ -303,6 +303,8 @@ TEST(LineReader, CountingPassSeesTheLinesOfALineList) {
       {"a lone CR at a window's end", std::string(63, 'a') + "\r" + repeat("b\r", 40)},
       {"lines of exactly 50 bytes", repeat(std::string(50, 'x') + "\n", 6)},
       {"lines of 49 bytes", repeat(std::string(49, 'x') + "\r\n", 6)},
+      {"lines of 32 and of 33 bytes among short ones",
+       repeat("a\nb\n" + std::string(32, 'x') + "\nc\n" + std::string(33, 'y') + "\n", 6)},
       {"short lines in runs", repeat("ab\n", 100) + repeat("ab\r\n", 100) + repeat("ab\r", 100)},
       {"a long line among short ones",
        repeat("ab\n", 30) + std::string(70, 'y') + repeat("\nab", 30)},
@@ -314,7 +316,7 @@ TEST(LineReader, CountingPassSeesTheLinesOfALineList) {
   for (const Case& c : cases) {
     const Lines expected = testing::SplitByteByByte(c.text);
     for (std::size_t capacity : {1, 63, 64, 65, 100, 129, 4096}) {
-      for (std::uint64_t shortBelow : {0, 1, 3, 50, 64, 65, 1000}) {
+      for (std::uint64_t shortBelow : {0, 1, 3, 32, 33, 50, 64, 65, 1000}) {
         MemorySource source(c.text);
         LineReader reader(source, capacity);
         std::size_t seen = 0;
