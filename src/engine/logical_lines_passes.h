@@ -37,15 +37,17 @@ std::uint64_t LogicalLines::countWith() {
 template <class Blocks>
 LogicalLines::Kind LogicalLines::walkWith(std::string_view& line) {
   // Most joined lines are gathered whole by the reader in one call, each source line copied as
-  // its end is found.
-  gathering_ = {};
-  if (!reader_.gatherLines<Blocks>(joined_.get(), gatherRoom_, ' ', gathering_, goesOn())) {
+  // its end is found. (What it gathers is kept in a local, which may stay in registers: only the
+  // lines read on in walkOn need gathering_, and only a long one its start.)
+  LineReader::Gathering gathering;
+  if (reader_.gatherLines<Blocks>(joined_.get(), gatherRoom_, ' ', gathering, goesOn())) {
+    line = std::string_view(joined_.get(), gathering.size);
+  } else {
+    gathering_ = gathering;
     const Kind kind = walkOn<Blocks>();
     if (kind != Kind::kWhole) return kind;
+    line = std::string_view(joined_.get(), gathering_.size);
   }
-  longStart_ = gathering_.start;
-  joinedSize_ = gathering_.size;
-  line = std::string_view(joined_.get(), gathering_.size);
   // The joined line is followed by its slack.
   readAhead_ = true;
   return Kind::kWhole;
