@@ -33,8 +33,7 @@ constexpr bool IsMarkup(unsigned char c) {
 }  // namespace
 
 RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasis, bool utf8)
-    : slots_(2),
-      entities_(escape ? entities : nullptr),
+    : entities_(escape ? entities : nullptr),
       emphasis_(emphasis),
       utf8_(utf8),
       wideBlocks_(HasAvx2()) {
@@ -66,7 +65,8 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
       // A replacement that holds a marker marks emphasis too: the code writes it.
       const std::string_view replacement = entities_->replacement(byte);
       rules_[byte] = {replacement.size() <= sizeof(Slot::text) &&
-                              !(emphasis && entities_->holdsMarker(byte)) && slots_.size() < 256
+                              !(emphasis && entities_->holdsMarker(byte)) &&
+                              slotCount_ < slots_.size()
                           ? addSlot(replacement, entities_->mayFormWebWord(byte))
                           : kOtherSlot,
                       0};
@@ -103,10 +103,10 @@ std::uint8_t RewriteTable::addSlot(std::string_view text, bool mayFormWebWord) {
   Slot slot;
   std::memcpy(slot.text, text.data(), text.size());
   slot.size = static_cast<std::uint8_t>(text.size());
-  slot.mayFormWebWord = mayFormWebWord;
-  slots_.push_back(slot);
+  slot.stateBits = mayFormWebWord ? kWebWordBit : 0;
+  slots_[slotCount_++] = slot;
   longestSlot_ = std::max(longestSlot_, text.size());
-  return static_cast<std::uint8_t>(slots_.size() - 1);
+  return static_cast<std::uint8_t>(slotCount_ - 1);
 }
 
 const RewriteTable& RewriteTable::EscapeOnly() {
@@ -151,11 +151,10 @@ void RewriteLoop::ApplyCharacter(const unsigned char* p, std::size_t length,
   }
 }
 
-[[gnu::noinline]] std::size_t RewriteLoop::ApplyOther(const unsigned char* block, std::size_t j,
-                                                      std::size_t k, std::string_view text,
-                                                      const RewriteTable& table,
-                                                      EmphasisState* state, OutputBuffer& out,
-                                                      RewriteOutcome& outcome, Position& at) {
+[[gnu::noinline]] RewriteLoop::Applied RewriteLoop::ApplyOther(
+    const unsigned char* block, std::size_t j, std::size_t k, std::string_view text,
+    const RewriteTable& table, EmphasisState* state, OutputBuffer& out, RewriteOutcome& outcome,
+    Position at, std::size_t room) {
   out.advanceTo(at.at(k));
   SaveState(at.state, state);
   const unsigned char c = block[j];
@@ -166,7 +165,7 @@ void RewriteLoop::ApplyCharacter(const unsigned char* p, std::size_t length,
       outcome.unfinished = text.size() - k;
       at.end = k;
       at.skipBelow = SIZE_MAX;
-      return 0;
+      return {at, 0};
     }
     ApplyCharacter(block + j, length, table, state, out, outcome);
     next = k + length;
@@ -174,9 +173,10 @@ void RewriteLoop::ApplyCharacter(const unsigned char* p, std::size_t length,
   } else {
     ApplyEntity(c, table, state, out, outcome);
   }
-  at.state = StateIndex(state);
+  at.state = StateIndex(state) | (at.state & kWebWordBit);
   at.to = reinterpret_cast<std::uintptr_t>(out.room(0)) - next;
-  return next;
+  MakeRoom(next, room, out, at);
+  return {at, next};
 }
 
 RewriteOutcome Rewrite(std::string_view text, const RewriteTable& table, EmphasisState* state,

@@ -83,11 +83,15 @@ class RewriteTable {
     std::uint8_t slot = 0;
     std::uint8_t toggle = 0;
   };
+  // The bit of the rewrite's emphasis state that tells a replacement written may spell a web
+  // word (EntityList::mayFormWebWord): set by the slot's stateBits, so that the loop keeps one
+  // number for both.
+  static constexpr std::uint8_t kWebWordBit = 4;
   // A replacement short enough to be stored in one move of sixteen bytes.
   struct Slot {
     char text[16] = {};
     std::uint8_t size = 0;
-    bool mayFormWebWord = false;  // EntityList::mayFormWebWord
+    std::uint8_t stateBits = 0;  // kWebWordBit when EntityList::mayFormWebWord
   };
   static constexpr std::uint8_t kCopySlot = 0;   // the byte stays as it is
   static constexpr std::uint8_t kOtherSlot = 1;  // told by the code: UTF-8, longer replacements
@@ -95,7 +99,9 @@ class RewriteTable {
   std::uint8_t addSlot(std::string_view text, bool mayFormWebWord = false);
 
   std::array<ByteRule, 256> rules_{};
-  std::vector<Slot> slots_;
+  // In the table itself, beside the rules: the loop reaches both from one register.
+  std::array<Slot, 256> slots_{};
+  std::size_t slotCount_ = 2;    // the copy slot and the other slot, then those added
   std::size_t longestSlot_ = 1;  // the largest size of a slot, and at least 1
   const EntityList* entities_ = nullptr;
   bool emphasis_ = false;

@@ -4,6 +4,7 @@
 // for the blocks of the build, rewrite_avx2.cpp for blocks of 32 bytes where the processor has
 // AVX2. What does not run once per block is compiled once, in rewrite.cpp.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -29,16 +30,28 @@ struct RewriteLoop {
   // The text's bytes at most handled per making of room.
   static constexpr std::size_t kChunk = 256;
 
-  // Where a rewrite is.
+  // Where a rewrite is. Run keeps it in a local that nothing takes the address of, so that it
+  // stays in registers however the stores into the output might alias memory; the rare changes
+  // (ApplyOther) take it and give it back by value.
   struct Position {
     std::uintptr_t to = 0;  // where the text's byte j goes (as it is) is to + j
-    unsigned state = 0;     // the open elements: italic 1, strong 2
-    bool mayFormWebWord = false;
+    // The open elements (italic 1, strong 2) and kWebWordBit: an entity replacement written may
+    // spell "http" or "www" with its neighbours (RewriteOutcome::mayFormWebWord).
+    unsigned state = 0;
     std::size_t roomEnd = 0;    // the blocks before this byte have room
     std::size_t skipBelow = 0;  // the bytes before this one are written (UTF-8 characters)
     std::size_t end = 0;        // less than the text's size when it ends inside a UTF-8 character
 
     char* at(std::size_t j) const { return reinterpret_cast<char*>(to + j); }
+  };
+
+  static constexpr unsigned kWebWordBit = RewriteTable::kWebWordBit;
+
+  // What a change that no slot holds leaves: where the rewrite is, and the text's byte after the
+  // change (0 when the text ends inside a UTF-8 character there).
+  struct Applied {
+    Position at;
+    std::size_t next = 0;
   };
 
   static void Store16(char* to, const void* from) { std::memcpy(to, from, 16); }
@@ -50,13 +63,18 @@ struct RewriteLoop {
     if (state != nullptr) *state = {(index & 1) != 0, (index & 2) != 0};
   }
 
-  // Lets the output end where the text's byte `next` goes, and makes room from there for the
-  // blocks of the next chunk.
+  // The room that each making of room asks for: a chunk's bytes and the blocks stored ahead, each
+  // byte at its longest.
   template <class Blocks>
-  static void MakeRoom(std::size_t next, const RewriteTable& table, OutputBuffer& out,
-                       Position& at) {
+  static std::size_t ChunkRoom(const RewriteTable& table) {
+    return (kChunk + 2 * Blocks::kSize) * table.longestSlot_ + 2 * Blocks::kSize;
+  }
+
+  // Lets the output end where the text's byte `next` goes, and makes `room` from there for the
+  // blocks of the next chunk.
+  [[gnu::always_inline]] static void MakeRoom(std::size_t next, std::size_t room, OutputBuffer& out,
+                                              Position& at) {
     out.advanceTo(at.at(next));
-    const std::size_t room = (kChunk + 2 * Blocks::kSize) * table.longestSlot_ + 2 * Blocks::kSize;
     at.to = reinterpret_cast<std::uintptr_t>(out.room(room)) - next;
     at.roomEnd = next + kChunk;
   }
@@ -70,127 +88,201 @@ struct RewriteLoop {
                              EmphasisState* state, OutputBuffer& out, RewriteOutcome& outcome);
 
   // Writes the change for the byte `j` of the block at `block`, the text's byte `k`, that no slot
-  // holds: the UTF-8 character it begins, or an entity list's replacement. Returns the text's
-  // byte after the change, from which the block goes on as it is. A character that the text does
-  // not finish is not written, the text ends before it, and the result is 0.
-  static std::size_t ApplyOther(const unsigned char* block, std::size_t j, std::size_t k,
-                                std::string_view text, const RewriteTable& table,
-                                EmphasisState* state, OutputBuffer& out, RewriteOutcome& outcome,
-                                Position& at);
+  // holds: the UTF-8 character it begins, or an entity list's replacement, and makes room for the
+  // next chunk from the text's byte after it on. A character that the text does not finish is not
+  // written, the text ends before it, and `next` is 0.
+  static Applied ApplyOther(const unsigned char* block, std::size_t j, std::size_t k,
+                            std::string_view text, const RewriteTable& table, EmphasisState* state,
+                            OutputBuffer& out, RewriteOutcome& outcome, Position at,
+                            std::size_t room);
 
-  // Rewrites the block at `block`, which are the text's bytes from `i` on (or a copy of them), of
-  // which the bytes of `valid` count; 2 * Blocks::kSize + 3 bytes from `block` on may be read.
-  // False when a trigger word stands in it.
+  // What every block of one rewrite reads.
+  struct Context {
+    std::string_view text;
+    const RewriteTable& table;
+    const scan::WorkTest& test;
+    EmphasisState* state;
+    OutputBuffer& out;
+    RewriteOutcome& outcome;
+    std::size_t room;  // ChunkRoom
+    bool blockSkip;    // RewriteTable::blockSkip_
+  };
+
+  // The bytes of the block at `block` that may change or begin or end a trigger word.
+  template <class Blocks, bool kFindTriggers>
+  [[gnu::always_inline]] static std::uint32_t Marked(const unsigned char* block, const Context& c) {
+    return c.blockSkip ? Blocks::template Work<kFindTriggers>(block, c.test) : Blocks::kAll;
+  }
+
+  // Rewrites the bytes of `mask` in the block at `block`, which are the text's bytes from `i` on
+  // (or a copy of them) and stand in the output already as they are; 2 * Blocks::kSize + 3 bytes
+  // from `block` on may be read. False when a trigger word stands in it.
   template <class Blocks, bool kFindTriggers, bool kUtf8>
-  [[gnu::always_inline]] static bool Block(const unsigned char* block, std::size_t i,
-                                           std::uint32_t valid, std::string_view text,
-                                           const RewriteTable& table, const scan::WorkTest& test,
-                                           EmphasisState* state, OutputBuffer& out,
-                                           RewriteOutcome& outcome, Position& at,
-                                           const RewriteTable::ByteRule* rules,
-                                           const RewriteTable::Slot* slots) {
-    // The block as it is, from the first byte not written yet.
-    if (kUtf8 && at.skipBelow > i) {
-      if (at.skipBelow < at.end) {
-        if (i >= at.roomEnd) MakeRoom<Blocks>(at.skipBelow, table, out, at);
-        Blocks::Store(at.at(at.skipBelow), block + (at.skipBelow - i));
-      }
-    } else {
-      if (i >= at.roomEnd) MakeRoom<Blocks>(i, table, out, at);
-      Blocks::Store(at.at(i), block);
-    }
-    std::uint32_t mask =
-        table.blockSkip_ ? Blocks::template Work<kFindTriggers>(block, test) & valid : valid;
-    // The bytes of the block that may change or begin or end a trigger word.
+  [[gnu::always_inline]] static bool Change(const unsigned char* block, std::size_t i,
+                                            std::uint32_t mask, const Context& c, Position& at) {
+    // Where the block's first byte goes (as it is): the one place a slot moves on.
+    char* to = at.at(i);
+    unsigned stateBits = at.state;
     for (; mask != 0; mask &= mask - 1) {
       const auto j = static_cast<std::size_t>(std::countr_zero(mask));
-      const std::size_t k = i + j;
-      const unsigned char c = block[j];
-      const RewriteTable::ByteRule rule = rules[c];
-      if (kFindTriggers && (rule.slot == RewriteTable::kCopySlot || c == '>')) {
-        const TriggerWord word = TriggerWordAt(text, k);
-        if (word != TriggerWord::kNone) {
+      const unsigned char byte = block[j];
+      const RewriteTable::ByteRule rule = c.table.rules_[byte];
+      if (kFindTriggers && (rule.slot == RewriteTable::kCopySlot || byte == '>')) {
+        const std::size_t k = i + j;
+        const TriggerWord word = TriggerWordAt(c.text, k);
+        if (word != TriggerWord::kNone) [[unlikely]] {
           // The bytes before were tested: a web word starts at the "w" of "www", two bytes
           // before the "tp" of "http" (which the ">" of a markup word is not).
-          outcome.trigger = true;
-          outcome.webWord = word == TriggerWord::kWeb;
-          outcome.webFrom = FoldAscii(static_cast<char>(c)) == 'w' ? k : k < 2 ? 0 : k - 2;
+          c.outcome.trigger = true;
+          c.outcome.webWord = word == TriggerWord::kWeb;
+          c.outcome.webFrom = FoldAscii(static_cast<char>(byte)) == 'w' ? k : k < 2 ? 0 : k - 2;
+          at.to = reinterpret_cast<std::uintptr_t>(to) - i;
+          at.state = stateBits;
           return false;
         }
       }
       if (rule.slot == RewriteTable::kCopySlot) continue;
       // The continuation bytes of a character already written, and what follows an unfinished
       // one.
-      if (kUtf8 && k < at.skipBelow) continue;
-      if (rule.slot == RewriteTable::kOtherSlot) {
-        const std::size_t next = ApplyOther(block, j, k, text, table, state, out, outcome, at);
-        if (next != 0) {
-          MakeRoom<Blocks>(next, table, out, at);
-          // The rest of the block (and of a character's bytes, the bytes after it).
-          Blocks::Store(at.at(next), block + (next - (k - j)));
+      if (kUtf8 && i + j < at.skipBelow) continue;
+      if (rule.slot == RewriteTable::kOtherSlot) [[unlikely]] {
+        const std::size_t k = i + j;
+        at.to = reinterpret_cast<std::uintptr_t>(to) - i;
+        at.state = stateBits;
+        const Applied applied =
+            ApplyOther(block, j, k, c.text, c.table, c.state, c.out, c.outcome, at, c.room);
+        at = applied.at;
+        to = at.at(i);
+        stateBits = at.state;
+        // The rest of the block (and of a character's bytes, the bytes after it).
+        if (applied.next != 0) {
+          Blocks::Store(at.at(applied.next), block + (applied.next - i));
         }
         continue;
       }
-      const RewriteTable::Slot& slot = slots[rule.slot + (at.state & rule.toggle)];
-      at.state ^= rule.toggle;
-      at.mayFormWebWord |= slot.mayFormWebWord;
-      Store16(at.at(k), slot.text);
-      at.to += slot.size;
-      at.to -= 1;
-      Blocks::Store(at.at(k + 1), block + j + 1);
+      const RewriteTable::Slot& slot = c.table.slots_[rule.slot + (stateBits & rule.toggle)];
+      stateBits ^= rule.toggle;
+      stateBits |= slot.stateBits;
+      Store16(to + j, slot.text);
+      to += slot.size;
+      to -= 1;
+      Blocks::Store(to + j + 1, block + j + 1);
     }
+    at.to = reinterpret_cast<std::uintptr_t>(to) - i;
+    at.state = stateBits;
     return true;
   }
 
+  // The room for a copy of a text's last bytes, padded with NULs (Run).
+  template <class Blocks>
+  static constexpr std::size_t kPaddedTail = 6 * Blocks::kSize;
+
+  // Rewrites `text`. A whole block reads 2 * kSize + 3 bytes (Change), one with bytes past the
+  // text up to LineReader::kReadAhead past it. With `padded` null, bytes past the text may be
+  // read that far; else the blocks from the first that could read past the text on are read
+  // from `padded`, kPaddedTail bytes that hold a copy of their bytes and NULs after them, which
+  // match nothing. The bytes past the text are masked off.
   template <class Blocks, bool kFindTriggers, bool kUtf8>
   static RewriteOutcome Run(std::string_view text, const RewriteTable& table, EmphasisState* state,
-                            OutputBuffer& out, bool readAhead) {
+                            OutputBuffer& out, unsigned char* padded) {
     RewriteOutcome outcome;
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    const scan::WorkTest& test = kFindTriggers ? table.triggerTest_ : table.test_;
-    // The table's rules and slots, read for every byte changed, at hand where the stores into the
-    // output cannot touch them.
-    const RewriteTable::ByteRule* const rules = table.rules_.data();
-    const RewriteTable::Slot* const slots = table.slots_.data();
+    const Context c{text,
+                    table,
+                    kFindTriggers ? table.triggerTest_ : table.test_,
+                    state,
+                    out,
+                    outcome,
+                    ChunkRoom<Blocks>(table),
+                    table.blockSkip_};
     Position at;
     at.state = StateIndex(state);
     at.end = size;
     at.to = reinterpret_cast<std::uintptr_t>(out.room(0));
-    // A block reads 2 * kSize + 3 bytes (Block): the blocks that read only the text's bytes come
-    // first, with no test of the end.
     constexpr std::size_t kBlock = Blocks::kSize;
-    constexpr std::size_t kSpan = 3 * kBlock;
-    const std::size_t inside = size >= kSpan ? size - kSpan + 1 : 0;
-    std::size_t i = 0;
-    bool whole = true;
-    for (; i < inside; i += kBlock) {
-      if (!Block<Blocks, kFindTriggers, kUtf8>(bytes + i, i, Blocks::kAll, text, table, test, state,
-                                               out, outcome, at, rules, slots)) {
-        whole = false;
+    const std::size_t whole = TailStart<Blocks>(size, padded == nullptr);
+    const std::size_t tailStart = (whole + kBlock - 1) / kBlock * kBlock;
+    const unsigned char* tail = bytes + tailStart;
+    if (padded != nullptr) tail = padded;
+    bool ended = true;
+    for (std::size_t i = 0; i < size;) {
+      const unsigned char* block = bytes + i;
+      std::uint32_t mask;
+      if (i < whole && i < at.roomEnd && (!kUtf8 || i >= at.skipBelow)) {
+        // Whole blocks in the room made: those without a byte to look at are copied with no
+        // more than their test.
+        const std::size_t last = std::min(whole, at.roomEnd);
+        for (;;) {
+          Blocks::Store(at.at(i), block);
+          mask = Marked<Blocks, kFindTriggers>(block, c);
+          if (mask != 0) break;
+          i += kBlock;
+          if (i >= last) break;
+          block += kBlock;
+        }
+        if (mask == 0) continue;
+      } else {
+        std::uint32_t valid = Blocks::kAll;
+        if (i >= tailStart) {
+          block = tail + (i - tailStart);
+          if (size - i < kBlock) valid = Blocks::First(size - i);
+        }
+        // The block as it is, from the first byte not written yet.
+        if (kUtf8 && at.skipBelow > i) {
+          if (at.skipBelow < at.end) {
+            if (i >= at.roomEnd) MakeRoom(at.skipBelow, c.room, c.out, at);
+            Blocks::Store(at.at(at.skipBelow), block + (at.skipBelow - i));
+          }
+        } else {
+          if (i >= at.roomEnd) MakeRoom(i, c.room, c.out, at);
+          Blocks::Store(at.at(i), block);
+        }
+        mask = Marked<Blocks, kFindTriggers>(block, c) & valid;
+      }
+      if (!Change<Blocks, kFindTriggers, kUtf8>(block, i, mask, c, at)) {
+        ended = false;
         break;
       }
-    }
-    // The last bytes: read past the text where that is allowed (LineReader::kReadAhead, which
-    // covers what the widest block reads past its last byte), else from a copy padded with NULs,
-    // which match nothing; the bytes past the text are masked off.
-    unsigned char padded[2 * kSpan];
-    const unsigned char* tail = bytes + i;
-    if (whole && i < size && !readAhead) {
-      std::memset(padded, 0, sizeof padded);
-      std::memcpy(padded, bytes + i, size - i);
-      tail = padded;
-    }
-    for (std::size_t b = 0; whole && i + b < size; b += kBlock) {
-      const std::size_t left = size - i - b;
-      const std::uint32_t valid = left < kBlock ? Blocks::First(left) : Blocks::kAll;
-      whole = Block<Blocks, kFindTriggers, kUtf8>(tail + b, i + b, valid, text, table, test, state,
-                                                  out, outcome, at, rules, slots);
+      i += kBlock;
     }
     SaveState(at.state, state);
-    outcome.mayFormWebWord = outcome.mayFormWebWord || at.mayFormWebWord;
-    if (whole) out.advanceTo(at.at(at.end));
+    outcome.mayFormWebWord = outcome.mayFormWebWord || (at.state & kWebWordBit) != 0;
+    if (ended) out.advanceTo(at.at(at.end));
     return outcome;
+  }
+
+  // The first byte of the blocks that could read past what may be read of a text of `size`
+  // bytes.
+  template <class Blocks>
+  static std::size_t TailStart(std::size_t size, bool readAhead) {
+    constexpr std::size_t kBlock = Blocks::kSize;
+    constexpr std::size_t kSpan = 3 * kBlock;
+    if (readAhead) return size >= kBlock ? size - kBlock + 1 : 0;
+    return size >= kSpan ? size - kSpan + 1 : 0;
+  }
+
+  // Run for a text that may not be read past: its last bytes copied, padded. (Out of line: the
+  // usual text may be read past, and Run has no copy of its own to make.)
+  template <class Blocks, bool kFindTriggers, bool kUtf8>
+  [[gnu::noinline]] static RewriteOutcome RunPadded(std::string_view text,
+                                                    const RewriteTable& table, EmphasisState* state,
+                                                    OutputBuffer& out) {
+    constexpr std::size_t kBlock = Blocks::kSize;
+    const std::size_t whole = TailStart<Blocks>(text.size(), false);
+    const std::size_t tailStart = (whole + kBlock - 1) / kBlock * kBlock;
+    unsigned char padded[kPaddedTail<Blocks>] = {};
+    if (tailStart < text.size()) {
+      std::memcpy(padded, text.data() + tailStart, text.size() - tailStart);
+    }
+    return Run<Blocks, kFindTriggers, kUtf8>(text, table, state, out, padded);
+  }
+
+  template <class Blocks, bool kFindTriggers, bool kUtf8>
+  static RewriteOutcome RunAny(std::string_view text, const RewriteTable& table,
+                               EmphasisState* state, OutputBuffer& out, bool readAhead) {
+    if (readAhead) return Run<Blocks, kFindTriggers, kUtf8>(text, table, state, out, nullptr);
+    return RunPadded<Blocks, kFindTriggers, kUtf8>(text, table, state, out);
   }
 
   // Rewrite with blocks of the kind `Blocks`.
@@ -198,11 +290,11 @@ struct RewriteLoop {
   static RewriteOutcome With(std::string_view text, const RewriteTable& table, EmphasisState* state,
                              OutputBuffer& out, bool findTriggers, bool readAhead) {
     if (table.utf8()) {
-      return findTriggers ? Run<Blocks, true, true>(text, table, state, out, readAhead)
-                          : Run<Blocks, false, true>(text, table, state, out, readAhead);
+      return findTriggers ? RunAny<Blocks, true, true>(text, table, state, out, readAhead)
+                          : RunAny<Blocks, false, true>(text, table, state, out, readAhead);
     }
-    return findTriggers ? Run<Blocks, true, false>(text, table, state, out, readAhead)
-                        : Run<Blocks, false, false>(text, table, state, out, readAhead);
+    return findTriggers ? RunAny<Blocks, true, false>(text, table, state, out, readAhead)
+                        : RunAny<Blocks, false, false>(text, table, state, out, readAhead);
   }
 };
 

@@ -15,9 +15,6 @@
 namespace quillpress {
 namespace {
 
-// Only where the program has the AVX2 code to compare.
-#ifdef QUILLPRESS_AVX2
-
 struct Written {
   std::string text;
   RewriteOutcome outcome;
@@ -28,6 +25,9 @@ bool operator==(const RewriteOutcome& a, const RewriteOutcome& b) {
   return a.trigger == b.trigger && a.webWord == b.webWord && a.webFrom == b.webFrom &&
          a.mayFormWebWord == b.mayFormWebWord && a.unfinished == b.unfinished;
 }
+
+// Only where the program has the AVX2 code to compare.
+#ifdef QUILLPRESS_AVX2
 
 struct TableCase {
   const char* name;
@@ -117,6 +117,55 @@ TEST(RewriteBlocks, WideBlocksAgreeWithTheBuildsBlocks) {
 }
 
 #endif
+
+// A rewrite that may read past the text (LineReader::kReadAhead) against one that may not, on
+// texts of every length around the blocks' sizes, each byte one that the block tests flag, and
+// the bytes past the text ones they flag too: the same bytes, outcome and emphasis state. The
+// whole blocks are passed over by their test up to the last block that reads only what may be
+// read, and the bytes past the text must count for nothing.
+TEST(RewriteBlocks, ReadingPastTheTextChangesNothing) {
+  const EntityList list = EntityList::FromText("\xe9\t&eacute;\n\xb5\t_mu_\n\xa0\thttp\n");
+  struct Table {
+    const char* name;
+    RewriteTable table;
+  };
+  const Table tables[] = {
+      {"Everything", RewriteTable(&list, true, true, false)},
+      {"EverythingUtf8", RewriteTable(&list, true, true, true)},
+      {"Emphasis", RewriteTable(nullptr, false, true, false)},
+  };
+  const std::string flagged = "<>&\"_*a\xe9\xb5\xa0\xc3\xa9 t";
+  const std::string past = "<_*wwwhttp\xff\xe9" + std::string(32, '>');
+  std::mt19937 random(7);
+  for (const Table& t : tables) {
+    for (std::size_t length = 0; length <= 140; ++length) {
+      std::string line;
+      for (std::size_t k = 0; k < length; ++k)
+        line += flagged[random() % flagged.size()];
+      const std::string buffer = line + past.substr(0, 32);
+      const std::string_view text(buffer.data(), line.size());
+      for (const bool findTriggers : {false, true}) {
+        const auto write = [&](bool readAhead) {
+          Written w;
+          w.state = {length % 2 == 0, length % 3 == 0};
+          OutputBuffer out;
+          out.append("kept|");
+          w.outcome = Rewrite(text, t.table, &w.state, out, findTriggers, readAhead);
+          w.text = out.str();
+          return w;
+        };
+        const Written within = write(false);
+        const Written ahead = write(true);
+        const std::string how = std::string(t.name) + " length " + std::to_string(length);
+        ASSERT_TRUE(ahead.outcome == within.outcome) << how;
+        ASSERT_EQ(ahead.state, within.state) << how;
+        if (!within.outcome.trigger) {
+          ASSERT_EQ(ahead.text, within.text) << how;
+        }
+      }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace quillpress
