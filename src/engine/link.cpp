@@ -184,7 +184,11 @@ LinkFinder::Link LinkFinder::finish() const {
 
 void AppendLink(std::string_view line, OutputBuffer& out, std::size_t wordsFrom) {
   LinkFinder finder;
-  finder.skip(wordsFrom);
+  if (line.substr(wordsFrom, 4) == "http") {
+    finder.skipToHttp(wordsFrom);
+  } else {
+    finder.skip(wordsFrom);
+  }
   finder.feed(std::string_view(line.data() + wordsFrom, line.size() - wordsFrom));
   const LinkFinder::Link link = finder.finish();
   if (link.start == LinkFinder::kNone) {

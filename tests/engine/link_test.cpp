@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -96,6 +98,23 @@ TEST_P(LinkFinderPiecesTest, EveryPieceSizeFindsTheWholeLinesLink) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinkFinderPiecesTest, ::testing::ValuesIn(kCases), CaseName);
+
+// The paragraph writer hands over where the line's first "http" or "www" (any case) starts, as
+// its scan found it: from there, the same link as a search of the whole line.
+class AppendLinkFromWordTest : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(AppendLinkFromWordTest, LinksAsTheWholeLineDoes) {
+  const LinkCase& c = GetParam();
+  std::string folded = c.line;
+  for (char& byte : folded)
+    byte = static_cast<char>(std::tolower(static_cast<unsigned char>(byte)));
+  const std::size_t wordsFrom = std::min({folded.find("http"), folded.find("www"), c.line.size()});
+  OutputBuffer out;
+  AppendLink(c.line, out, wordsFrom);
+  EXPECT_EQ(out.str(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppendLinkFromWordTest, ::testing::ValuesIn(kCases), CaseName);
 
 TEST(MakeLinkAppending, AppendsToWhatTheBufferHolds) {
   std::string out = "kept|";
