@@ -76,23 +76,29 @@ class RewriteTable {
  private:
   friend struct RewriteLoop;
 
-  // What a byte becomes, told by one lookup: the slot of its replacement; for a marker, the bit
-  // of the element it toggles in the emphasis state (italic 1, strong 2), which also picks the
-  // opening or the closing slot (the slot after it, two after it).
+  // What a byte becomes, told by one lookup of four bytes: the slot of its replacement; for a
+  // marker, the bit of the element it toggles in the emphasis state (italic 1, strong 2), which
+  // also picks the opening or the closing slot (the slot after it, two after it); whether it ends
+  // a trigger word (">"), which the trigger scan must look at whatever its slot.
   struct ByteRule {
     std::uint8_t slot = 0;
     std::uint8_t toggle = 0;
+    bool endsTrigger = false;
+    std::uint8_t unused = 0;
   };
   // The bit of the rewrite's emphasis state that tells a replacement written may spell a web
   // word (EntityList::mayFormWebWord): set by the slot's stateBits, so that the loop keeps one
   // number for both.
   static constexpr std::uint8_t kWebWordBit = 4;
-  // A replacement short enough to be stored in one move of sixteen bytes.
+  // A replacement short enough to be stored in one move of sixteen bytes; 32 bytes, so that a
+  // slot's place is its number shifted.
   struct Slot {
     char text[16] = {};
     std::uint8_t size = 0;
     std::uint8_t stateBits = 0;  // kWebWordBit when EntityList::mayFormWebWord
+    std::uint8_t unused[14] = {};
   };
+  static_assert(sizeof(Slot) == 32);
   static constexpr std::uint8_t kCopySlot = 0;   // the byte stays as it is
   static constexpr std::uint8_t kOtherSlot = 1;  // told by the code: UTF-8, longer replacements
   // Adds a slot for `text` (at most 16 bytes) and returns its number.

@@ -124,40 +124,47 @@ struct RewriteLoop {
     char* to = at.at(i);
     unsigned stateBits = at.state;
     for (; mask != 0; mask &= mask - 1) {
-      const auto j = static_cast<std::size_t>(std::countr_zero(mask));
+      const auto j = static_cast<unsigned>(std::countr_zero(mask));
       const unsigned char byte = block[j];
       const RewriteTable::ByteRule rule = c.table.rules_[byte];
-      if (kFindTriggers && (rule.slot == RewriteTable::kCopySlot || byte == '>')) {
-        const std::size_t k = i + j;
-        const TriggerWord word = TriggerWordAt(c.text, k);
-        if (word != TriggerWord::kNone) [[unlikely]] {
-          // The bytes before were tested: a web word starts at the "w" of "www", two bytes
-          // before the "tp" of "http" (which the ">" of a markup word is not).
-          c.outcome.trigger = true;
-          c.outcome.webWord = word == TriggerWord::kWeb;
-          c.outcome.webFrom = FoldAscii(static_cast<char>(byte)) == 'w' ? k : k < 2 ? 0 : k - 2;
+      // The usual byte has a slot and ends no trigger word: two tests.
+      if (rule.slot <= RewriteTable::kOtherSlot || (kFindTriggers && rule.endsTrigger))
+          [[unlikely]] {
+        if (kFindTriggers && rule.slot != RewriteTable::kOtherSlot) {
+          const std::size_t k = i + j;
+          const TriggerWord word = TriggerWordAt(c.text, k);
+          if (word != TriggerWord::kNone) [[unlikely]] {
+            // The bytes before were tested: a web word starts at the "w" of "www", two bytes
+            // before the "tp" of "http" (which the ">" of a markup word is not).
+            c.outcome.trigger = true;
+            c.outcome.webWord = word == TriggerWord::kWeb;
+            c.outcome.webFrom = FoldAscii(static_cast<char>(byte)) == 'w' ? k : k < 2 ? 0 : k - 2;
+            at.to = reinterpret_cast<std::uintptr_t>(to) - i;
+            at.state = stateBits;
+            return false;
+          }
+        }
+        if (rule.slot == RewriteTable::kCopySlot) continue;
+        // The continuation bytes of a character already written, and what follows an unfinished
+        // one.
+        if (kUtf8 && i + j < at.skipBelow) continue;
+        if (rule.slot == RewriteTable::kOtherSlot) {
+          const std::size_t k = i + j;
           at.to = reinterpret_cast<std::uintptr_t>(to) - i;
           at.state = stateBits;
-          return false;
+          const Applied applied =
+              ApplyOther(block, j, k, c.text, c.table, c.state, c.out, c.outcome, at, c.room);
+          at = applied.at;
+          to = at.at(i);
+          stateBits = at.state;
+          // The rest of the block (and of a character's bytes, the bytes after it).
+          if (applied.next != 0) {
+            Blocks::Store(at.at(applied.next), block + (applied.next - i));
+          }
+          continue;
         }
-      }
-      if (rule.slot == RewriteTable::kCopySlot) continue;
-      // The continuation bytes of a character already written, and what follows an unfinished
-      // one.
-      if (kUtf8 && i + j < at.skipBelow) continue;
-      if (rule.slot == RewriteTable::kOtherSlot) [[unlikely]] {
-        const std::size_t k = i + j;
-        at.to = reinterpret_cast<std::uintptr_t>(to) - i;
-        at.state = stateBits;
-        const Applied applied =
-            ApplyOther(block, j, k, c.text, c.table, c.state, c.out, c.outcome, at, c.room);
-        at = applied.at;
-        to = at.at(i);
-        stateBits = at.state;
-        // The rest of the block (and of a character's bytes, the bytes after it).
-        if (applied.next != 0) {
-          Blocks::Store(at.at(applied.next), block + (applied.next - i));
-        }
+        // A ">" that ends no trigger word: its slot, as any other byte's.
+      } else if (kUtf8 && i + j < at.skipBelow) {
         continue;
       }
       const RewriteTable::Slot& slot = c.table.slots_[rule.slot + (stateBits & rule.toggle)];
