@@ -181,11 +181,9 @@ void RewriteLoop::ApplyCharacter(const unsigned char* p, std::size_t length,
   return {at, next};
 }
 
-RewriteOutcome Rewrite(std::string_view text, const RewriteTable& table, EmphasisState* state,
-                       OutputBuffer& out, bool findTriggers, bool readAhead) {
-#ifdef QUILLPRESS_AVX2
-  if (table.wideBlocks()) return RewriteAvx2(text, table, state, out, findTriggers, readAhead);
-#endif
+RewriteOutcome RewriteWithBuildBlocks(std::string_view text, const RewriteTable& table,
+                                      EmphasisState* state, OutputBuffer& out, bool findTriggers,
+                                      bool readAhead) {
   return RewriteLoop::With<scan::Blocks>(text, table, state, out, findTriggers, readAhead);
 }
 

@@ -168,6 +168,16 @@ struct RewriteOutcome {
   std::size_t unfinished = 0;
 };
 
+// Rewrite with the blocks of the build, and with blocks of 32 bytes (only where the processor has
+// AVX2, base/processor.h).
+RewriteOutcome RewriteWithBuildBlocks(std::string_view text, const RewriteTable& table,
+                                      EmphasisState* state, OutputBuffer& out, bool findTriggers,
+                                      bool readAhead);
+#ifdef QUILLPRESS_AVX2
+RewriteOutcome RewriteAvx2(std::string_view text, const RewriteTable& table, EmphasisState* state,
+                           OutputBuffer& out, bool findTriggers, bool readAhead);
+#endif
+
 // Appends `text` to `out` with every byte rewritten as `table` says; `state` carries the open
 // elements when the table marks emphasis.
 //
@@ -175,9 +185,15 @@ struct RewriteOutcome {
 // between them. With `findTriggers` the same pass looks for the trigger words too, and stops as
 // soon as it finds one: what it wrote so far and the elements it toggled are then the caller's to
 // take back. `readAhead`: bytes past the text may be loaded (LineReader::kReadAhead of them); else
-// its last block is copied first.
-RewriteOutcome Rewrite(std::string_view text, const RewriteTable& table, EmphasisState* state,
-                       OutputBuffer& out, bool findTriggers = false, bool readAhead = false);
+// its last block is copied first. (Inline: the kind of block is one test of the table.)
+inline RewriteOutcome Rewrite(std::string_view text, const RewriteTable& table,
+                              EmphasisState* state, OutputBuffer& out, bool findTriggers = false,
+                              bool readAhead = false) {
+#ifdef QUILLPRESS_AVX2
+  if (table.wideBlocks()) return RewriteAvx2(text, table, state, out, findTriggers, readAhead);
+#endif
+  return RewriteWithBuildBlocks(text, table, state, out, findTriggers, readAhead);
+}
 // The same, appending to a string.
 RewriteOutcome Rewrite(std::string_view text, const RewriteTable& table, EmphasisState* state,
                        std::string& out);

@@ -305,10 +305,4 @@ struct RewriteLoop {
   }
 };
 
-#ifdef QUILLPRESS_AVX2
-// Rewrite with blocks of 32 bytes; only where the processor has AVX2 (base/processor.h).
-RewriteOutcome RewriteAvx2(std::string_view text, const RewriteTable& table, EmphasisState* state,
-                           OutputBuffer& out, bool findTriggers, bool readAhead);
-#endif
-
 }  // namespace quillpress
