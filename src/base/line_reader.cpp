@@ -8,9 +8,11 @@ namespace quillpress {
 LineReader::LineReader(ByteSource& source, std::size_t capacity)
     : source_(&source),
       capacity_(capacity > 0 ? capacity : 1),
-      // Zeroed once, so that a scan that loads past the bytes read never sees undefined ones.
-      buffer_(new char[capacity_ + kReadAhead]()) {
+      // Not zeroed: a buffer larger than a small file would be written whole for nothing. The
+      // bytes a scan may load past those read are zeroed instead, after every read.
+      buffer_(new char[capacity_ + kReadAhead]) {
   data_ = buffer_.get();
+  std::memset(buffer_.get(), 0, kReadAhead);
 }
 
 LineReader::LineReader(std::string_view bytes)
@@ -81,6 +83,7 @@ bool LineReader::refill() {
     }
     filled_ += got;
   }
+  std::memset(buffer + filled_, 0, kReadAhead);
   if (check_ != nullptr && filled_ > before) {
     check_->feed(std::string_view(buffer + before, filled_ - before), false);
   }
