@@ -23,9 +23,11 @@ foreach(object IN LISTS objects)
       continue()
     endif()
     set(name "${CMAKE_MATCH_1}")
-    # (The type descriptions that sanitizers emit are data, the same whatever the code.)
+    # (The type descriptions that sanitizers emit are data, the same whatever the code; so is the
+    # pointer to the C++ runtime's exception personality that clang emits beside landing pads.)
     if(name MATCHES "::avx2::" OR name MATCHES "^[A-Za-z0-9_:]*Avx2\\(" OR
-       name MATCHES "^__(asan|odr_asan|sancov|tsan)" OR name MATCHES "^typeinfo (name )?for ")
+       name MATCHES "^__(asan|odr_asan|sancov|tsan)" OR name MATCHES "^typeinfo (name )?for " OR
+       name STREQUAL "DW.ref.__gxx_personality_v0")
       continue()
     endif()
     string(APPEND failures "\n  ${object}: ${name}")
