@@ -43,6 +43,17 @@ FileStamp StampOfStat(const StatBuf& st) {
   throw std::system_error(FileChangedError());
 }
 
+// The bytes of a read at `to`, of the source's bytes from `from` to `end`, that lie past `taken`,
+// where a pass over the source has got to: none unless the read starts at or before it and
+// reaches past it. Moves `taken` to the read's end.
+std::string_view TakeFresh(const char* to, std::uint64_t from, std::uint64_t end,
+                           std::uint64_t& taken) {
+  if (from > taken || end <= taken) return {};
+  const std::string_view fresh(to + (taken - from), static_cast<std::size_t>(end - taken));
+  taken = end;
+  return fresh;
+}
+
 }  // namespace
 
 std::error_code FileChangedError() {
@@ -86,10 +97,13 @@ std::size_t InputFile::read(char* to, std::size_t n) {
     }
     if (got == 0) ThrowChanged();  // shorter than when it was opened
     const std::uint64_t end = position_ + static_cast<std::uint64_t>(got);
-    if (position_ <= fingerprintedTo_ && end > fingerprintedTo_) {
-      fingerprint_.add(to + (fingerprintedTo_ - position_),
-                       static_cast<std::size_t>(end - fingerprintedTo_));
-      fingerprintedTo_ = end;
+    if (const std::string_view fresh = TakeFresh(to, position_, end, fingerprintedTo_);
+        !fresh.empty()) {
+      fingerprint_.add(fresh.data(), fresh.size());
+    }
+    if (check_ != nullptr) {
+      check_->feed(TakeFresh(to, position_, end, checkedTo_), false);
+      if (check_->broken()) check_ = nullptr;
     }
     position_ = end;
     return static_cast<std::size_t>(got);
@@ -105,6 +119,11 @@ void InputFile::seek(std::uint64_t offset) {
 void InputFile::fingerprintFrom(std::uint64_t offset) {
   fingerprint_.reset();
   fingerprintedTo_ = offset;
+}
+
+void InputFile::checkUtf8From(std::uint64_t offset, Utf8Check* check) {
+  check_ = check;
+  checkedTo_ = offset;
 }
 
 void InputFile::readAt(std::uint64_t offset, char* to, std::size_t n) {

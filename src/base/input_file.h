@@ -8,6 +8,7 @@
 
 #include "base/file_facts.h"
 #include "base/fingerprint.h"
+#include "base/utf8.h"
 
 namespace quillpress {
 
@@ -64,14 +65,21 @@ class InputFile : public ByteSource {
   void fingerprintFrom(std::uint64_t offset);
   // The fingerprint of the bytes taken since fingerprintFrom.
   std::uint64_t fingerprint() const { return fingerprint_.value(); }
+  // Feeds the bytes from `offset` on to `check` (null: to none) in the same way, each once and in
+  // order, as one text; once the check finds a fault, it is fed no more.
+  void checkUtf8From(std::uint64_t offset, Utf8Check* check);
 
  private:
   int fd_ = -1;
   std::uint64_t size_ = 0;
   FileStamp stamp_;
   std::uint64_t position_ = 0;
+  // Where the bytes fingerprinted and those checked end: nowhere until asked.
+  static constexpr std::uint64_t kNowhere = ~std::uint64_t{0};
   Fingerprint fingerprint_;
-  std::uint64_t fingerprintedTo_ = 0;  // where the bytes fingerprinted end
+  std::uint64_t fingerprintedTo_ = kNowhere;
+  Utf8Check* check_ = nullptr;
+  std::uint64_t checkedTo_ = kNowhere;
 };
 
 // Bytes in memory as a source; the bytes must outlive it.

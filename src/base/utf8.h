@@ -21,6 +21,8 @@ class Utf8Check {
   // above U+007F.
   bool wellFormed() const { return !broken_ && pending_ == 0; }
   bool multiByte() const { return multiByte_; }
+  // Whether a fault was found: the text is no UTF-8, whatever follows.
+  bool broken() const { return broken_; }
   // Takes in the check of the bytes that follow those fed here, which start a character.
   void add(const Utf8Check& after) {
     broken_ = broken_ || pending_ != 0 || after.broken_;

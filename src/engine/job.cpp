@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <new>
+#include <optional>
 #include <system_error>
 
 #include "base/error.h"
@@ -122,14 +123,18 @@ class OutputDocument : public ParagraphSink {
 // the hint is sent when its percentage changes (a thousandth never passes over a percentage), and
 // the observer is asked whether to stop before every line that is worked on (unless it said it
 // never asks).
+//
+// A job read once (whose progress nobody sees) has no range: it reports no position at all.
 class Progress {
  public:
-  Progress(TConversionObserver& observer, std::uint64_t lines)
+  // `lines`: the range, when there is one.
+  Progress(TConversionObserver& observer, std::optional<std::uint64_t> lines)
       : observer_(observer),
-        lines_(lines),
-        step_(std::max<std::uint64_t>(1, lines / 1000)),
+        lines_(lines.value_or(0)),
+        step_(std::max<std::uint64_t>(1, lines_ / 1000)),
         trayHints_(observer.trayIconShown()),
-        polls_(observer.mayRequestStop()) {}
+        polls_(observer.mayRequestStop()),
+        next_(lines ? 0 : kNever) {}
 
   // How many lines from line `i` on may pass without a report.
   std::uint64_t linesBefore(std::uint64_t i) const { return next_ > i ? next_ - i : 0; }
@@ -158,12 +163,14 @@ class Progress {
     if (i + 1 < lines_ && next_ > lines_ - 1) next_ = lines_ - 1;
   }
 
+  static constexpr std::uint64_t kNever = ~std::uint64_t{0};
+
   TConversionObserver& observer_;
   std::uint64_t lines_;
   std::uint64_t step_;
   bool trayHints_;  // the tray icon is only ever shown by the job, before the lines
   bool polls_;      // the observer may ask to stop
-  std::uint64_t next_ = 0;
+  std::uint64_t next_;
   std::uint64_t nextHintAt_ = 0;
 };
 
@@ -196,12 +203,22 @@ std::string Title(const std::string& title, bool detectUtf8) {
 }
 
 // What the first reading learns: the number of lines (after joining), which is the progress range,
-// whether the text is UTF-8, and where its first line starts.
+// whether the text is UTF-8, where its first line starts, and the fingerprint of the bytes it read.
+// A job read once has none: no range, 8-bit text from the first byte on, nothing to compare.
 struct FirstReading {
   std::uint64_t lines = 0;
   bool utf8 = false;
   std::uint64_t start = 0;
+  std::uint64_t fingerprint = 0;
 };
+
+// Whether the input begins with the UTF-8 byte order mark.
+bool StartsWithBom(InputFile& input) {
+  if (input.size() < kUtf8Bom.size()) return false;
+  char head[kUtf8Bom.size()];
+  input.readAt(0, head, sizeof head);
+  return std::string_view(head, sizeof head) == kUtf8Bom;
+}
 
 // Counts the lines and tells UTF-8 text from other text. A byte order mark is left out of UTF-8
 // text, so the count begins after one; a file that proves to be no UTF-8 keeps its mark and is
@@ -209,11 +226,7 @@ struct FirstReading {
 FirstReading ReadFirst(InputFile& input, LineReader& reader, bool join, int minLineLength,
                        bool detect) {
   FirstReading first;
-  if (detect && input.size() >= kUtf8Bom.size()) {
-    char head[kUtf8Bom.size()];
-    input.readAt(0, head, sizeof head);
-    if (std::string_view(head, sizeof head) == kUtf8Bom) first.start = kUtf8Bom.size();
-  }
+  if (detect && StartsWithBom(input)) first.start = kUtf8Bom.size();
   LogicalLines counting(reader, join, minLineLength, reader.capacity());
   Utf8Check check;
   if (detect) reader.checkUtf8(&check);
@@ -228,7 +241,102 @@ FirstReading ReadFirst(InputFile& input, LineReader& reader, bool join, int minL
     input.fingerprintFrom(0);
     first.lines = counting.count();
   }
+  first.fingerprint = input.fingerprint();
   return first;
+}
+
+// Thrown by an EightBitReading when the text read may yet prove to be UTF-8.
+struct MayBeUtf8Text {};
+
+// The input of a job that reads it once, as 8-bit text. That is right for as long as no byte
+// above 0x7F begins a well-formed UTF-8 character, for UTF-8 text is that throughout, which only
+// the whole file tells: a read after which the bytes read so far may be UTF-8 throws
+// MayBeUtf8Text, before any of them is converted. (Text with one such byte mostly has many: the
+// first read of it, in the first buffer, tells.)
+class EightBitReading : public ByteSource {
+ public:
+  EightBitReading(InputFile& input, bool detect) : input_(input) {
+    if (detect) input_.checkUtf8From(0, &check_);
+  }
+  ~EightBitReading() override { input_.checkUtf8From(0, nullptr); }
+  EightBitReading(const EightBitReading&) = delete;
+  EightBitReading& operator=(const EightBitReading&) = delete;
+
+  std::size_t read(char* to, std::size_t n) override {
+    const std::size_t got = input_.read(to, n);
+    if (check_.multiByte() && !check_.broken()) throw MayBeUtf8Text();
+    return got;
+  }
+  void seek(std::uint64_t offset) override { input_.seek(offset); }
+  void readAt(std::uint64_t offset, char* to, std::size_t n) override {
+    input_.readAt(offset, to, n);
+  }
+
+ private:
+  InputFile& input_;
+  Utf8Check check_;
+};
+
+// The options that shape a job's lines, read once per job.
+struct LineOptions {
+  bool join = false;
+  int minLineLength = 0;  // when joining
+  bool detectUtf8 = false;
+};
+
+// Converts the lines that `reader` reads from `source` (the input, or a reading of it) into the
+// document, after what `first` learned of them: the rest of the job from the count of lines on.
+// Without a first reading (`first` empty) the lines are 8-bit text and have no range.
+ConversionResult WriteDocument(const ConversionRequest& request, JobOptions& options,
+                               EmphasisState& emphasis, TConversionObserver& observer, Phase& phase,
+                               InputFile& input, ByteSource& source, LineReader& reader,
+                               const LineOptions& shape, const std::optional<FirstReading>& first) {
+  const FirstReading reading = first.value_or(FirstReading{});
+  if (first) observer.setProgressMax(static_cast<std::size_t>(reading.lines));
+  observer.setStatus("Converting...");
+
+  OutputDocument output(request.target);
+  phase = {&request.target, true};
+  output.write(Head(Title(request.title, shape.detectUtf8), options));
+
+  const bool links = options.links();
+  const bool emphasize = options.emphasis();
+  EntityList entityList;
+  bool entities = false;
+  // A missing list (or something that is no file) switches entities off for this job, without a
+  // message.
+  if (options.entities() && !request.entityList.empty() && IsRegularFile(request.entityList)) {
+    entityList =
+        Reading(request.entityList, [&] { return EntityList::LoadFromFile(request.entityList); });
+    entities = true;
+  }
+  const LineStages stages(links, entities ? &entityList : nullptr, emphasize ? &emphasis : nullptr,
+                          reading.utf8);
+
+  LogicalLines lines(reader, shape.join, shape.minLineLength,
+                     WholeLineLimit(request.bufferSize, stages.entities()));
+  Progress progress(observer, first ? std::optional<std::uint64_t>(reading.lines) : std::nullopt);
+  // Write errors come out of the sink as the document's error; what is left is the input's.
+  const std::string& path = request.source;
+  const bool whole = Reading(path, [&] {
+    lines.rewind(reading.start);
+    if (first) input.fingerprintFrom(reading.start);
+    return WriteBody(lines, stages, source, output, progress);
+  });
+  if (!whole) return ConversionResult::kStopped;
+  // The document is what this reading saw; if the file changed meanwhile, it is no document of
+  // any one version of it. The two readings' fingerprints also show a change that left the
+  // file's times alone.
+  Reading(path, [&] {
+    input.throwIfChanged();
+    if (first && input.fingerprint() != reading.fingerprint) {
+      throw std::system_error(FileChangedError());
+    }
+  });
+  output.write(kDocumentTail);
+  output.commit();
+  observer.setStatus("Finished");
+  return ConversionResult::kFinished;
 }
 
 ConversionResult Run(const ConversionRequest& request, JobOptions& options, EmphasisState& emphasis,
@@ -244,57 +352,37 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
   observer.setResultName(FileNamePart(request.target));
   const std::string& source = request.source;
   InputFile input = Reading(source, [&] { return InputFile(source); });
-  LineReader reader(input, request.bufferSize);
 
-  const bool join = options.joinParagraphs();
-  const int minLineLength = join ? options.minLineLength() : 0;
-  if (join) observer.setStatus("Joining paragraphs...");
-  const bool detect = options.detectUtf8();
-  const FirstReading first =
-      Reading(source, [&] { return ReadFirst(input, reader, join, minLineLength, detect); });
-  const std::uint64_t counted = input.fingerprint();
-  observer.setProgressMax(static_cast<std::size_t>(first.lines));
-  observer.setStatus("Converting...");
+  LineOptions shape;
+  shape.join = options.joinParagraphs();
+  shape.minLineLength = shape.join ? options.minLineLength() : 0;
+  if (shape.join) observer.setStatus("Joining paragraphs...");
+  shape.detectUtf8 = options.detectUtf8();
 
-  OutputDocument output(request.target);
-  phase = {&request.target, true};
-  output.write(Head(Title(request.title, detect), options));
-
-  const bool links = options.links();
-  const bool emphasize = options.emphasis();
-  EntityList entityList;
-  bool entities = false;
-  // A missing list (or something that is no file) switches entities off for this job, without a
-  // message.
-  if (options.entities() && !request.entityList.empty() && IsRegularFile(request.entityList)) {
-    entityList =
-        Reading(request.entityList, [&] { return EntityList::LoadFromFile(request.entityList); });
-    entities = true;
+  // The count of lines is the progress range and nothing else, so a job whose progress nobody
+  // sees reads its input once, unless the text may be UTF-8: one with a byte order mark, or one
+  // whose reading proves to hold a character above U+007F, is read twice after all (the second
+  // time from the start, with nothing of the first kept).
+  const bool mayBeUtf8 = shape.detectUtf8 && Reading(source, [&] { return StartsWithBom(input); });
+  if (!observer.showsProgress() && !mayBeUtf8) {
+    const EmphasisState before = emphasis;
+    try {
+      EightBitReading once(input, shape.detectUtf8);
+      LineReader reader(once, request.bufferSize);
+      return WriteDocument(request, options, emphasis, observer, phase, input, once, reader, shape,
+                           std::nullopt);
+    } catch (const MayBeUtf8Text&) {
+      emphasis = before;
+      phase = {&request.source, false};
+    }
   }
-  const LineStages stages(links, entities ? &entityList : nullptr, emphasize ? &emphasis : nullptr,
-                          first.utf8);
 
-  LogicalLines lines(reader, join, minLineLength,
-                     WholeLineLimit(request.bufferSize, stages.entities()));
-  Progress progress(observer, first.lines);
-  // Write errors come out of the sink as the document's error; what is left is the input's.
-  const bool whole = Reading(source, [&] {
-    lines.rewind(first.start);
-    input.fingerprintFrom(first.start);
-    return WriteBody(lines, stages, input, output, progress);
+  LineReader reader(input, request.bufferSize);
+  const FirstReading first = Reading(source, [&] {
+    return ReadFirst(input, reader, shape.join, shape.minLineLength, shape.detectUtf8);
   });
-  if (!whole) return ConversionResult::kStopped;
-  // The document is what the second reading saw; if the file changed meanwhile, it is no
-  // document of any one version of it. The two readings' fingerprints also show a change that
-  // left the file's times alone.
-  Reading(source, [&] {
-    input.throwIfChanged();
-    if (input.fingerprint() != counted) throw std::system_error(FileChangedError());
-  });
-  output.write(kDocumentTail);
-  output.commit();
-  observer.setStatus("Finished");
-  return ConversionResult::kFinished;
+  return WriteDocument(request, options, emphasis, observer, phase, input, input, reader, shape,
+                       first);
 }
 
 }  // namespace

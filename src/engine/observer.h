@@ -50,6 +50,10 @@ class TConversionObserver {
   // Whether stopRequested may answer true during this job: asked once, before the lines; when it
   // says no, the job does not poll.
   virtual bool mayRequestStop() { return true; }
+  // Whether the progress range, positions and tray hints reach anybody during this job: asked
+  // once, before the input is read. When nobody sees them, the job may read its input once,
+  // without counting its lines first, and report no range and no position but the first.
+  virtual bool showsProgress() { return true; }
 };
 
 }  // namespace quillpress

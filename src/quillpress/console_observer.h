@@ -63,6 +63,8 @@ class ConsoleObserver : public TConversionObserver {
   void showError(const std::string& message) override;
   // Nothing on the command line asks a job to stop.
   bool mayRequestStop() override { return false; }
+  // The progress line, the one thing that shows progress here, is drawn on a terminal only.
+  bool showsProgress() override { return errIsTerminal_; }
 
  private:
   void endProgressLine();

@@ -238,36 +238,54 @@ TEST_F(CommandLine, RejectsWhatIsNotARegularFile) {
 
 // Another program changes the input between the job's two readings (a preloaded library pauses
 // the job there), in ways that leave its size and modification time as they were: the job
-// stops with the input's error and leaves nothing.
+// stops with the input's error and leaves nothing. The job reads its input twice where its
+// progress is shown: on a terminal.
 TEST_F(CommandLine, AnInputChangedBetweenTheReadingsGivesNoDocument) {
   struct Case {
     const char* name;
-    std::vector<std::pair<std::string, std::string>> change;
+    std::vector<std::string> change;
   };
   const std::string source = fs::canonical(dir_.path()).string() + "/in.txt";
   const Case cases[] = {
       {"write() and touch -r",
-       {{"QUILLPRESS_TEST_PAUSE_COMMAND",
-         "touch -r in.txt stamp && printf REWRITTEN 1<>in.txt && "
-         "touch -r stamp in.txt && rm stamp"}}},
+       {"QUILLPRESS_TEST_PAUSE_COMMAND=touch -r in.txt stamp && printf REWRITTEN 1<>in.txt && "
+        "touch -r stamp in.txt && rm stamp"}},
       {"a write through a shared mapping written to before",
-       {{"QUILLPRESS_TEST_PAUSE_MAP_WRITE", "REWRITTEN"}}},
+       {"QUILLPRESS_TEST_PAUSE_MAP_WRITE=REWRITTEN"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dir_.write("in.txt", "the first version of the text\nand its second line\n");
-    testing::RunOptions options;
-    options.environment = c.change;
-    options.environment.emplace_back("LD_PRELOAD", QUILLPRESS_PAUSE_BETWEEN_PASSES);
-    options.environment.emplace_back("QUILLPRESS_TEST_PAUSE_FILE", source);
-    const auto result = RunProgram(program_, {"in.txt"}, dir_.path().string(), options);
-    EXPECT_EQ(result.exitCode, 1) << result.err;
-    EXPECT_EQ(result.err,
-              "quillpress: Cannot open file \"in.txt\". The file changed while it "
-              "was being read\n");
+    std::vector<std::string> args = c.change;
+    args.push_back(std::string("LD_PRELOAD=") + QUILLPRESS_PAUSE_BETWEEN_PASSES);
+    args.push_back("QUILLPRESS_TEST_PAUSE_FILE=" + source);
+    args.insert(args.end(), {program_, "in.txt"});
+    const auto result = testing::RunOnTerminal("/usr/bin/env", args, dir_.path().string(), "");
+    ASSERT_FALSE(result.timedOut) << result.out;
+    EXPECT_EQ(result.exitCode, 1) << result.out;
+    EXPECT_NE(result.out.find("quillpress: Cannot open file \"in.txt\". The file changed while it "
+                              "was being read\r\n"),
+              std::string::npos)
+        << result.out;
     EXPECT_EQ(ReadFile(source).rfind("REWRITTEN", 0), 0u) << "the input was not changed";
     EXPECT_EQ(testing::ListDir(dir_.path()), (std::vector<std::string>{"in.txt", "quillpress"}));
   }
+}
+
+// Where nobody sees its progress (stderr is no terminal), the job reads its input once: the
+// preloaded library that changes the input at the second reading's start never does.
+TEST_F(CommandLine, WithNobodyWatchingTheInputIsReadOnce) {
+  const std::string source = fs::canonical(dir_.path()).string() + "/in.txt";
+  dir_.write("in.txt", "the first version of the text\nand its second line\n");
+  testing::RunOptions options;
+  options.environment = {{"QUILLPRESS_TEST_PAUSE_MAP_WRITE", "REWRITTEN"},
+                         {"LD_PRELOAD", QUILLPRESS_PAUSE_BETWEEN_PASSES},
+                         {"QUILLPRESS_TEST_PAUSE_FILE", source}};
+  const auto result = RunProgram(program_, {"in.txt"}, dir_.path().string(), options);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(ReadFile(source), "the first version of the text\nand its second line\n");
+  EXPECT_NE(ReadFile(dir_.file("in.html")).find("<p>the first version of the text</p>\r\n"),
+            std::string::npos);
 }
 
 // A file of /proc says it is empty whatever it holds: it is refused, not made an empty document.

@@ -86,6 +86,38 @@ TEST_F(ConvertFileTest, ReportsEveryStepInOrder) {
                    "setStatus Finished", "setHandCursor", "setIdle"}));
 }
 
+// Where nobody sees the progress, 8-bit text is read once, without a count: no range and no
+// position but the first. Text that proves to be UTF-8 is read twice after all, the first time
+// from where its first character shows (the first of the usual buffer).
+TEST_F(ConvertFileTest, WithNobodyWatchingReportsNoProgress) {
+  observer_.window = true;
+  observer_.watched = false;
+  struct Case {
+    const char* name;
+    const char* text;
+    Calls calls;
+  };
+  const Case cases[] = {
+      {"8-bit text",
+       "one\r\n\r\ntw\xe9 x",
+       {"setBusyCursor", "setProgressPosition 0", "setStatus Loading file...",
+        "setResultName a.html", "setStatus Converting...", "setStatus Finished", "setHandCursor",
+        "setIdle"}},
+      {"UTF-8 text",
+       "one\r\n\r\ntw\xc3\xa9",
+       {"setBusyCursor", "setProgressPosition 0", "setStatus Loading file...",
+        "setResultName a.html", "setStatus Converting...", "setProgressMax 3",
+        "setStatus Converting...", "setProgressPosition 0", "setProgressPosition 1",
+        "setProgressPosition 2", "setStatus Finished", "setHandCursor", "setIdle"}},
+  };
+  for (const Case& c : cases) {
+    observer_.calls.clear();
+    std::filesystem::remove(dir_.file("a.html"));
+    EXPECT_EQ(convert(dir_.write("a.txt", c.text)), ConversionResult::kFinished) << c.name;
+    EXPECT_EQ(observer_.calls, c.calls) << c.name;
+  }
+}
+
 TEST_F(ConvertFileTest, ShowsTrayHintsWhenNoWindowIsVisible) {
   observer_.window = false;
   observer_.recordProgress = false;
@@ -299,6 +331,11 @@ TEST_F(ConvertFileTest, ABufferOfAFewBytesGivesTheSameDocument) {
     EXPECT_EQ(ConvertThrough(source, size, options_, observer_), expected) << size;
     EXPECT_EQ(observer_.calls, expectedCalls) << size;
   }
+  // Read once, where nobody watches the progress: the long lines are read again all the same.
+  observer_.watched = false;
+  for (std::size_t size : {1, 3, 7, 16, 1 << 20}) {
+    EXPECT_EQ(ConvertThrough(source, size, options_, observer_), expected) << size;
+  }
 }
 
 // A text of a few megabytes read through the usual buffer, several fills of it: the same document
@@ -320,6 +357,9 @@ TEST_F(ConvertFileTest, ALargeTextInSeveralFillsGivesTheDocumentOfOneReading) {
   const std::vector<std::string> wholeCalls = observer_.calls;
   EXPECT_EQ(ConvertThrough(source, std::size_t{1} << 20, options_, observer_), whole);
   EXPECT_EQ(observer_.calls, wholeCalls);
+  // Read once, where nobody watches the progress.
+  observer_.watched = false;
+  EXPECT_EQ(ConvertThrough(source, std::size_t{1} << 20, options_, observer_), whole);
 }
 
 #ifndef _WIN32  // Windows lets nobody write to a file the job reads

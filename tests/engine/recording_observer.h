@@ -18,6 +18,7 @@ class RecordingObserver : public TConversionObserver {
   bool answerYes = true;                // the answer to confirmOverwrite
   long stopAfterPolls = -1;             // stopRequested turns true after this many polls; -1: never
   bool mayStop = true;                  // what mayRequestStop answers
+  bool watched = true;                  // what showsProgress answers
   bool recordProgress = true;           // whether setProgressPosition calls are recorded
   std::function<void()> onProgressMax;  // runs when the job sets the progress range
   std::deque<OverwriteAnswer> manyAnswers;
@@ -56,6 +57,7 @@ class RecordingObserver : public TConversionObserver {
   void showError(const std::string& message) override { calls.push_back("showError " + message); }
   bool stopRequested() override { return stopAfterPolls >= 0 && polls_++ >= stopAfterPolls; }
   bool mayRequestStop() override { return mayStop; }
+  bool showsProgress() override { return watched; }
 
   // The recorded calls that start with `prefix`.
   std::vector<std::string> callsStartingWith(const std::string& prefix) const {

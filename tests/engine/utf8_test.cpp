@@ -23,6 +23,7 @@ struct Utf8Case {
   std::string body;  // the paragraphs, each followed by CR LF
   bool entities = false;
   bool detect = true;
+  bool leavesItalicOpen = false;
 };
 
 // A failing case reads as its name.
@@ -40,23 +41,32 @@ TEST_P(Utf8Documents, GiveTheirExactBody) {
   options.entityListPath = dir.write("list.ent", "\xe9\t&eacute;\r\n");
   options.detect = c.detect;
   // Through buffers of one, two and three bytes too: every character falls across two fills.
-  for (std::size_t bufferSize :
-       {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20}) {
-    ConversionRequest request;
-    request.source = dir.write("in.txt", c.text);
-    request.target = dir.file("in.html");
-    request.title = "in";
-    request.entityList = options.entityListPath;
-    request.bufferSize = bufferSize;
-    std::filesystem::remove(request.target);
-    EmphasisState emphasis;
-    testing::RecordingObserver observer;
-    ASSERT_EQ(RunConversion(request, options, emphasis, observer), ConversionResult::kFinished);
-    const std::string document = testing::ReadFile(request.target);
-    const std::size_t start = document.find("<body>\r\n") + 8;
-    EXPECT_EQ(document.substr(start, document.rfind("</body>") - start), c.body)
-        << c.name << ", buffer " << bufferSize;
-    EXPECT_NE(document.find("charset=iso-8859-1"), std::string::npos);
+  // A job whose progress nobody sees reads 8-bit text once, and UTF-8 text twice after all, from
+  // the fill that shows it: the same body.
+  for (const bool watched : {true, false}) {
+    for (std::size_t bufferSize :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20}) {
+      ConversionRequest request;
+      request.source = dir.write("in.txt", c.text);
+      request.target = dir.file("in.html");
+      request.title = "in";
+      request.entityList = options.entityListPath;
+      request.bufferSize = bufferSize;
+      std::filesystem::remove(request.target);
+      EmphasisState emphasis;
+      testing::RecordingObserver observer;
+      observer.watched = watched;
+      ASSERT_EQ(RunConversion(request, options, emphasis, observer), ConversionResult::kFinished);
+      const std::string document = testing::ReadFile(request.target);
+      const std::size_t start = document.find("<body>\r\n") + 8;
+      EXPECT_EQ(document.substr(start, document.rfind("</body>") - start), c.body)
+          << c.name << ", buffer " << bufferSize << (watched ? "" : ", nobody watching");
+      EXPECT_NE(document.find("charset=iso-8859-1"), std::string::npos);
+      // The emphasis that the text leaves open runs on into the next job, once.
+      EXPECT_EQ(emphasis.italicOpen, c.leavesItalicOpen) << c.name;
+      EXPECT_EQ(testing::ListDir(dir.path()),
+                (std::vector<std::string>{"in.html", "in.txt", "list.ent"}));
+    }
   }
 }
 
@@ -85,6 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "<p>plain</p>\r\n<p>plain</p>\r\n<p>Caf&#233;</p>\r\n"},
         Utf8Case{"ByteOrderMarkAndAStrayByteFarBehind", "\xEF\xBB\xBFone\r\ntwo\r\n\xE9",
                  "<p>\xEF\xBB\xBFone</p>\r\n<p>two</p>\r\n<p>\xE9</p>\r\n"},
+        Utf8Case{"Latin1BeforeUtf8", "caf\xE9\r\nCaf\xC3\xA9",
+                 "<p>caf\xE9</p>\r\n<p>Caf\xC3\xA9</p>\r\n"},
+        // An italic opened in the text before its first UTF-8 character, and closed after it.
+        Utf8Case{"EmphasisOpenBeforeUtf8", "_open\r\nCaf\xC3\xA9_ _x",
+                 "<p><i>open</p>\r\n<p>Caf&#233;</i> <i>x</p>\r\n", false, true, true},
         Utf8Case{"SequenceCutByABreak", "\xC3\r\n\xA9", "<p>\xC3</p>\r\n<p>\xA9</p>\r\n"},
         Utf8Case{"TriggerWordLine",
                  "see http://x.example/\xC3\xA9 caf\xC3\xA9 <b>\r\npi>3 \xC3\xA9 _x_",
