@@ -39,8 +39,9 @@ class ByteSource {
 // Reading stops at the size the file had when it was opened, so a file that another program
 // keeps appending to still has an end. A file that ends sooner throws FileChangedError(), and
 // throwIfChanged() tells whether its size, times or identity moved since it was opened. The bytes
-// read are fingerprinted, so that two readings can be compared even where a change leaves the
-// times alone (a write through a shared mapping already written to).
+// read may be fingerprinted as they are read, so that two readings can be compared even where a
+// change leaves the times alone (a write through a shared mapping already written to), and
+// checked for UTF-8.
 class InputFile : public ByteSource {
  public:
   // Throws std::system_error: the system's error, EISDIR for a folder, EINVAL for anything else

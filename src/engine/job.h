@@ -74,11 +74,13 @@ class FixedJobOptions : public JobOptions {
 // for each option when it needs it, carrying the open emphasis elements in `emphasis`, and
 // reporting through `observer`.
 //
-// The input is read twice, on the calling thread, with plain reads into one buffer of
-// request.bufferSize bytes that is used again for every read: once to count the lines (after
-// joining), which is the progress range, and to tell whether it is UTF-8 text, and once to convert
-// them; the document streams into a temporary file that replaces the target only when it is
-// complete. Memory stays the same whatever the input's size.
+// The input is read on the calling thread, with plain reads into one buffer of request.bufferSize
+// bytes that is used again for every read, twice: once to count the lines (after joining), which
+// is the progress range, and to tell whether it is UTF-8 text, and once to convert them. Where the
+// observer shows no progress, once: as 8-bit text, unless it may be UTF-8 (it begins with the byte
+// order mark, or holds a byte above 0x7F that may begin a character), which is then read twice
+// after all, from its start. The document streams into a temporary file that replaces the target
+// only when it is complete. Memory stays the same whatever the input's size.
 //
 // UTF-8 text (with detectUtf8 on): a file that is well-formed UTF-8 throughout and begins with
 // the byte order mark or holds a character above U+007F. Its mark is dropped and its characters

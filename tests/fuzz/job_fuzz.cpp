@@ -1,5 +1,7 @@
 // The whole job in process: fuzzed text, options, entity list and stylesheet. Every input gives a
 // finished document with the head and the tail in place, or a clear error; nothing else is left.
+// A job whose progress nobody sees (read once, or twice where the text may be UTF-8) gives the
+// same document and leaves the same emphasis open as one whose progress is shown.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -31,7 +33,9 @@ class QuietObserver : public quillpress::TConversionObserver {
   void setResultName(const std::string&) override {}
   void setIdle() override {}
   void showError(const std::string&) override { failed = true; }
+  bool showsProgress() override { return watched; }
   bool failed = false;
+  bool watched = true;
 
  private:
   std::size_t max_ = 0;
@@ -79,18 +83,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.title = "in";
   request.entityList = options.entityListPath;
 
-  QuietObserver observer;
-  EmphasisState emphasis;
-  if (RunConversion(request, options, emphasis, observer) != ConversionResult::kFinished ||
-      observer.failed) {
-    std::abort();
-  }
-  std::ifstream in(request.target, std::ios::binary);
-  const std::string document((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
+  const auto convert = [&](bool watched, EmphasisState& emphasis) {
+    QuietObserver observer;
+    observer.watched = watched;
+    if (RunConversion(request, options, emphasis, observer) != ConversionResult::kFinished ||
+        observer.failed) {
+      std::abort();
+    }
+    std::ifstream in(request.target, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  // Both start with the emphasis that the choices leave open.
+  const EmphasisState open{(choices & 128) != 0, (choices & 1) != 0};
+  EmphasisState shown = open;
+  const std::string document = convert(true, shown);
   if (!document.starts_with("<!DOCTYPE HTML PUBLIC") ||
       !document.ends_with("</body>\r\n</html>\r\n")) {
     std::abort();
   }
+  EmphasisState unseen = open;
+  if (convert(false, unseen) != document || !(unseen == shown)) std::abort();
   return 0;
 }
