@@ -46,6 +46,7 @@ class BatchFileObserver final : public TConversionObserver {
   void showError(const std::string& message) override { run_.showError(message); }
   bool stopRequested() override { return run_.stopRequested(); }
   bool mayRequestStop() override { return run_.mayRequestStop(); }
+  bool showsProgress() override { return run_.showsProgress(); }
 
  private:
   TConversionObserver& run_;

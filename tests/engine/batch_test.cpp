@@ -115,6 +115,19 @@ TEST_F(ConvertFilesTest, OneFileIsConvertedAsItIsAlone) {
   EXPECT_EQ(observer_.callsStartingWith("setTrayHint"), (Calls{"setTrayHint 0%"}));
 }
 
+// Whether anybody sees the progress is the run's observer's to say, for every file of the run:
+// where nobody does, no file's lines are counted, and no range or hint is given.
+TEST_F(ConvertFilesTest, TheRunsObserverTellsWhetherTheProgressIsSeen) {
+  const std::string a = dir_.write("a.txt", "first");
+  const std::string b = dir_.write("b.txt", "second");
+  observer_.watched = false;
+  const BatchOutcome outcome = ConvertFiles({a, b}, observer_, listener_);
+  EXPECT_EQ(outcome.written, 2u);
+  EXPECT_EQ(observer_.callsStartingWith("setProgressMax"), Calls{});
+  EXPECT_EQ(observer_.callsStartingWith("setTrayHint"), Calls{});
+  EXPECT_NE(ReadFile(dir_.file("b.html")).find("<p>second</p>"), std::string::npos);
+}
+
 TEST_F(ConvertFilesTest, AFailureDoesNotEndTheRunButAStopDoes) {
   const std::string a = dir_.write("a.txt", "text");
   const std::string b = dir_.write("b.txt", "text");
