@@ -84,9 +84,6 @@ bool LineReader::refill() {
     filled_ += got;
   }
   std::memset(buffer + filled_, 0, kReadAhead);
-  if (check_ != nullptr && filled_ > before) {
-    check_->feed(std::string_view(buffer + before, filled_ - before), false);
-  }
   breaks_.reset(buffer, filled_);
   return filled_ > before;
 }

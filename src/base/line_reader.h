@@ -11,7 +11,6 @@
 
 #include "base/input_file.h"
 #include "base/line_breaks.h"
-#include "base/utf8.h"
 
 namespace quillpress {
 
@@ -126,9 +125,6 @@ class LineReader {
   // Starts over at `offset`, which must be the start of a line.
   void restart(std::uint64_t offset);
 
-  // Every byte read from the source from now on is fed to `check` as it is read.
-  void checkUtf8(Utf8Check* check) { check_ = check; }
-
   std::size_t capacity() const { return capacity_; }
   // Whether kReadAhead bytes may be read past each piece.
   bool readAhead() const { return buffer_ != nullptr; }
@@ -151,7 +147,6 @@ class LineReader {
   bool sourceEnded_ = false;
   bool lfMayFollowCr_ = false;  // the last break was a CR at the end of the bytes read
   bool insideLine_ = false;     // pieces of an unfinished line were given out
-  Utf8Check* check_ = nullptr;
   BreakFinder breaks_;
 };
 

@@ -229,11 +229,11 @@ FirstReading ReadFirst(InputFile& input, LineReader& reader, bool join, int minL
   if (detect && StartsWithBom(input)) first.start = kUtf8Bom.size();
   LogicalLines counting(reader, join, minLineLength, reader.capacity());
   Utf8Check check;
-  if (detect) reader.checkUtf8(&check);
+  if (detect) input.checkUtf8From(first.start, &check);
   counting.rewind(first.start);
   input.fingerprintFrom(first.start);
   first.lines = counting.count();
-  reader.checkUtf8(nullptr);
+  input.checkUtf8From(0, nullptr);
   first.utf8 = detect && check.wellFormed() && (first.start > 0 || check.multiByte());
   if (first.start > 0 && !first.utf8) {
     first.start = 0;
