@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "test_support.h"
+
 namespace quillpress {
 namespace {
 
@@ -12,10 +14,15 @@ namespace {
 class ConsoleObserverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    in_ = std::tmpfile();
-    err_ = std::tmpfile();
+    in_ = newStream();
+    err_ = newStream();
     ASSERT_NE(in_, nullptr);
     ASSERT_NE(err_, nullptr);
+  }
+  // A stream of a file of its own in the test's folder. (Not std::tmpfile: on Windows it makes its
+  // file in the root of the drive, and under Wine it has been seen to fail there.)
+  std::FILE* newStream() {
+    return std::fopen(dir_.file("stream" + std::to_string(streams_++)).c_str(), "w+b");
   }
   void TearDown() override {
     std::fclose(in_);
@@ -35,6 +42,8 @@ class ConsoleObserverTest : public ::testing::Test {
     return text;
   }
 
+  testing::TempDir dir_;
+  int streams_ = 0;
   std::FILE* in_ = nullptr;
   std::FILE* err_ = nullptr;
 };
@@ -67,7 +76,7 @@ TEST_F(ConsoleObserverTest, AsksAboutOneOfSeveralFiles) {
                         Case{" q\n", OverwriteAnswer::kNoToAll}, Case{"\n", OverwriteAnswer::kNo},
                         Case{"x\n", OverwriteAnswer::kNo}, Case{"", OverwriteAnswer::kNo}}) {
     // A stream of its own for each answer, so that the empty one is the end of the input.
-    std::FILE* in = std::tmpfile();
+    std::FILE* in = newStream();
     ASSERT_NE(in, nullptr);
     std::fputs(c.typed, in);
     std::rewind(in);
@@ -99,7 +108,7 @@ TEST_F(ConsoleObserverTest, AnAnswerIsOneWholeLine) {
        OverwriteAnswer::kYesToAll, OverwriteAnswer::kNo},
   };
   for (const Case& c : cases) {
-    std::FILE* in = std::tmpfile();
+    std::FILE* in = newStream();
     ASSERT_NE(in, nullptr);
     std::fputs(c.typed.c_str(), in);
     std::rewind(in);
@@ -112,7 +121,7 @@ TEST_F(ConsoleObserverTest, AnAnswerIsOneWholeLine) {
 
 // With stderr going elsewhere (a log), the question is asked on the terminal, where it is seen.
 TEST_F(ConsoleObserverTest, AsksOnTheTerminalWhenStderrIsNone) {
-  std::FILE* terminal = std::tmpfile();
+  std::FILE* terminal = newStream();
   ASSERT_NE(terminal, nullptr);
   type("y\n");
   {
