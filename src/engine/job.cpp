@@ -220,14 +220,21 @@ bool StartsWithBom(InputFile& input) {
   return std::string_view(head, sizeof head) == kUtf8Bom;
 }
 
-// Counts the lines and tells UTF-8 text from other text. A byte order mark is left out of UTF-8
-// text, so the count begins after one; a file that proves to be no UTF-8 keeps its mark and is
-// counted again.
-FirstReading ReadFirst(InputFile& input, LineReader& reader, bool join, int minLineLength,
-                       bool detect) {
+// The options that shape a job's lines, read once per job.
+struct LineOptions {
+  bool join = false;
+  int minLineLength = 0;  // when joining
+  bool detectUtf8 = false;
+};
+
+// Counts the lines and tells UTF-8 text from other text (`bom`: with detection on, the text begins
+// with the byte order mark). The mark is left out of UTF-8 text, so the count begins after it; a
+// file that proves to be no UTF-8 keeps its mark and is counted again.
+FirstReading ReadFirst(InputFile& input, LineReader& reader, const LineOptions& shape, bool bom) {
+  const bool detect = shape.detectUtf8;
   FirstReading first;
-  if (detect && StartsWithBom(input)) first.start = kUtf8Bom.size();
-  LogicalLines counting(reader, join, minLineLength, reader.capacity());
+  if (bom) first.start = kUtf8Bom.size();
+  LogicalLines counting(reader, shape.join, shape.minLineLength, reader.capacity());
   Utf8Check check;
   if (detect) input.checkUtf8From(first.start, &check);
   counting.rewind(first.start);
@@ -277,20 +284,13 @@ class EightBitReading : public ByteSource {
   Utf8Check check_;
 };
 
-// The options that shape a job's lines, read once per job.
-struct LineOptions {
-  bool join = false;
-  int minLineLength = 0;  // when joining
-  bool detectUtf8 = false;
-};
-
-// Converts the lines that `reader` reads from `source` (the input, or a reading of it) into the
+// Converts the lines that `reader` reads from `input` (itself, or a reading of it) into the
 // document, after what `first` learned of them: the rest of the job from the count of lines on.
 // Without a first reading (`first` empty) the lines are 8-bit text and have no range.
 ConversionResult WriteDocument(const ConversionRequest& request, JobOptions& options,
                                EmphasisState& emphasis, TConversionObserver& observer, Phase& phase,
-                               InputFile& input, ByteSource& source, LineReader& reader,
-                               const LineOptions& shape, const std::optional<FirstReading>& first) {
+                               InputFile& input, LineReader& reader, const LineOptions& shape,
+                               const std::optional<FirstReading>& first) {
   const FirstReading reading = first.value_or(FirstReading{});
   if (first) observer.setProgressMax(static_cast<std::size_t>(reading.lines));
   observer.setStatus("Converting...");
@@ -321,7 +321,7 @@ ConversionResult WriteDocument(const ConversionRequest& request, JobOptions& opt
   const bool whole = Reading(path, [&] {
     lines.rewind(reading.start);
     if (first) input.fingerprintFrom(reading.start);
-    return WriteBody(lines, stages, source, output, progress);
+    return WriteBody(lines, stages, input, output, progress);
   });
   if (!whole) return ConversionResult::kStopped;
   // The document is what this reading saw; if the file changed meanwhile, it is no document of
@@ -363,13 +363,13 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
   // sees reads its input once, unless the text may be UTF-8: one with a byte order mark, or one
   // whose reading proves to hold a character above U+007F, is read twice after all (the second
   // time from the start, with nothing of the first kept).
-  const bool mayBeUtf8 = shape.detectUtf8 && Reading(source, [&] { return StartsWithBom(input); });
-  if (!observer.showsProgress() && !mayBeUtf8) {
+  const bool bom = shape.detectUtf8 && Reading(source, [&] { return StartsWithBom(input); });
+  if (!observer.showsProgress() && !bom) {
     const EmphasisState before = emphasis;
     try {
       EightBitReading once(input, shape.detectUtf8);
       LineReader reader(once, request.bufferSize);
-      return WriteDocument(request, options, emphasis, observer, phase, input, once, reader, shape,
+      return WriteDocument(request, options, emphasis, observer, phase, input, reader, shape,
                            std::nullopt);
     } catch (const MayBeUtf8Text&) {
       emphasis = before;
@@ -378,11 +378,8 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
   }
 
   LineReader reader(input, request.bufferSize);
-  const FirstReading first = Reading(source, [&] {
-    return ReadFirst(input, reader, shape.join, shape.minLineLength, shape.detectUtf8);
-  });
-  return WriteDocument(request, options, emphasis, observer, phase, input, input, reader, shape,
-                       first);
+  const FirstReading first = Reading(source, [&] { return ReadFirst(input, reader, shape, bom); });
+  return WriteDocument(request, options, emphasis, observer, phase, input, reader, shape, first);
 }
 
 }  // namespace
