@@ -55,23 +55,24 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
   scan::WorkBytes work{escape, highBytes_ && !utf8, emphasis, utf8};
   test_ = scan::WorkTest::For(work, false);
   triggerTest_ = scan::WorkTest::For(work, true);
-  rules_['>'].endsTrigger = true;
+  for (unsigned char c : {'t', 'T', 'w', 'W', '>'})
+    rules_[c].triggerByte = true;
   if (!escape) return;
   for (int c = 0; c < 256; ++c) {
     const auto byte = static_cast<unsigned char>(c);
     if (utf8 && byte >= 0x80) continue;
     if (IsMarkup(byte)) {
-      rules_[byte].slot = addSlot(MarkupReference(byte));  // (">" ends a trigger word still)
+      rules_[byte].slot = addSlot(MarkupReference(byte));
     } else if (entities_ != nullptr && entities_->has(byte)) {
       // A replacement that holds a marker marks emphasis too: the code writes it.
       const std::string_view replacement = entities_->replacement(byte);
       // The replacement, not an element: a marker with an entry toggles nothing.
-      rules_[byte] = {replacement.size() <= sizeof(Slot::text) &&
-                              !(emphasis && entities_->holdsMarker(byte)) &&
-                              slotCount_ < slots_.size()
-                          ? addSlot(replacement, entities_->mayFormWebWord(byte))
-                          : kOtherSlot,
-                      0};
+      rules_[byte].slot = replacement.size() <= sizeof(Slot::text) &&
+                                  !(emphasis && entities_->holdsMarker(byte)) &&
+                                  slotCount_ < slots_.size()
+                              ? addSlot(replacement, entities_->mayFormWebWord(byte))
+                              : kOtherSlot;
+      rules_[byte].toggle = 0;
       // The block test knows the markup characters, the high bytes and, with emphasis on, the
       // markers; an entry for any other ASCII byte makes every block worth a look.
       if (byte >= 0x80) {

@@ -78,12 +78,13 @@ class RewriteTable {
 
   // What a byte becomes, told by one lookup of four bytes: the slot of its replacement; for a
   // marker, the bit of the element it toggles in the emphasis state (italic 1, strong 2), which
-  // also picks the opening or the closing slot (the slot after it, two after it); whether it ends
-  // a trigger word (">"), which the trigger scan must look at whatever its slot.
+  // also picks the opening or the closing slot (the slot after it, two after it); whether the
+  // trigger scan flags it (the first letter of "tp" or "ww", any case, or ">"), so that it must be
+  // looked at whatever its slot: an entity list may give "w" or "t" a replacement.
   struct ByteRule {
     std::uint8_t slot = 0;
     std::uint8_t toggle = 0;
-    bool endsTrigger = false;
+    bool triggerByte = false;
     std::uint8_t unused = 0;
   };
   // The bit of the rewrite's emphasis state that tells a replacement written may spell a web

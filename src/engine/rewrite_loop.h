@@ -127,8 +127,8 @@ struct RewriteLoop {
       const auto j = static_cast<unsigned>(std::countr_zero(mask));
       const unsigned char byte = block[j];
       const RewriteTable::ByteRule rule = c.table.rules_[byte];
-      // The usual byte has a slot and ends no trigger word: two tests.
-      if (rule.slot <= RewriteTable::kOtherSlot || (kFindTriggers && rule.endsTrigger))
+      // The usual byte has a slot and is no trigger byte: two tests.
+      if (rule.slot <= RewriteTable::kOtherSlot || (kFindTriggers && rule.triggerByte))
           [[unlikely]] {
         if (kFindTriggers && rule.slot != RewriteTable::kOtherSlot) {
           const std::size_t k = i + j;
@@ -163,7 +163,7 @@ struct RewriteLoop {
           }
           continue;
         }
-        // A ">" that ends no trigger word: its slot, as any other byte's.
+        // A trigger byte that is in no trigger word: its slot, as any other byte's.
       } else if (kUtf8 && i + j < at.skipBelow) {
         continue;
       }

@@ -57,13 +57,16 @@ const std::vector<Text>& Texts() {
 }
 
 // Entity lists: Latin-1 names; and one whose replacements are awkward: "x" spells part of "www",
-// "q" vanishes, "_" is replaced before it can mark emphasis, and "\xe9" becomes a marker.
+// "q" vanishes, "_" is replaced before it can mark emphasis, "\xe9" becomes a marker, and two
+// letters that begin trigger words have replacements ("t" of "http", "W" of "WWW", which
+// vanishes), which must not hide the words.
 const EntityList& Latin() {
   static const EntityList list = EntityList::FromText("\xe9\t&eacute;\r\n\xe0\t&agrave;\r\n");
   return list;
 }
 const EntityList& Awkward() {
-  static const EntityList list = EntityList::FromText("x\tww\r\nq\t\r\n_\tUND\r\n\xe9\t*\r\n");
+  static const EntityList list =
+      EntityList::FromText("x\tww\r\nq\t\r\n_\tUND\r\n\xe9\t*\r\nt\tT\r\nW\t\r\n");
   return list;
 }
 
