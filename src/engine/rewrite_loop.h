@@ -130,7 +130,7 @@ struct RewriteLoop {
       // The usual byte has a slot and is no trigger byte: two tests.
       if (rule.slot <= RewriteTable::kOtherSlot || (kFindTriggers && rule.triggerByte))
           [[unlikely]] {
-        if (kFindTriggers && rule.slot != RewriteTable::kOtherSlot) {
+        if (kFindTriggers && rule.triggerByte) {
           const std::size_t k = i + j;
           const TriggerWord word = TriggerWordAt(c.text, k);
           if (word != TriggerWord::kNone) [[unlikely]] {

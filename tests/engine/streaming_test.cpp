@@ -41,6 +41,7 @@ const std::vector<Text>& Texts() {
       {"HttpsInBrackets", "(see https://archive.example/item?id=7)."},
       {"UpperCaseWwwThenLower", "WWW.UPPER.EXAMPLE and www.lower.example"},
       {"UpperCaseHttpOnly", "www.a.example and HTTP://B.EXAMPLE"},
+      {"UpperCaseWwwOnly", "see WWW.EXAMPLE _now_"},
       {"HttpAtTheEnd", "text http"},
       {"Markup", "x < y & \"q\" _it_ and *bold* here"},
       {"MarkupTriggerI", "pi>3 and <b> _x_ *y*"},
@@ -58,15 +59,15 @@ const std::vector<Text>& Texts() {
 
 // Entity lists: Latin-1 names; and one whose replacements are awkward: "x" spells part of "www",
 // "q" vanishes, "_" is replaced before it can mark emphasis, "\xe9" becomes a marker, and two
-// letters that begin trigger words have replacements ("t" of "http", "W" of "WWW", which
-// vanishes), which must not hide the words.
+// letters that begin trigger words have replacements, which must not hide the words: "t" of
+// "http", and "W" of "WWW", which becomes a marker.
 const EntityList& Latin() {
   static const EntityList list = EntityList::FromText("\xe9\t&eacute;\r\n\xe0\t&agrave;\r\n");
   return list;
 }
 const EntityList& Awkward() {
   static const EntityList list =
-      EntityList::FromText("x\tww\r\nq\t\r\n_\tUND\r\n\xe9\t*\r\nt\tT\r\nW\t\r\n");
+      EntityList::FromText("x\tww\r\nq\t\r\n_\tUND\r\n\xe9\t*\r\nt\tT\r\nW\t*\r\n");
   return list;
 }
 
