@@ -245,7 +245,12 @@ std::uint64_t LineReader::takeLines(std::uint64_t most, std::size_t plainBelow, 
         (lfOfCrLf >> 1) == 0 ? takeEach(std::false_type{}) : takeEach(std::true_type{});
     // A line refused stays, and so do those after it.
     taken += CountBits(lines & ~ends);
-    if (!all || taken == most) break;
+    if (!all || taken == most) {
+      // The last line taken may end in a CR that ends these bytes: the LF after them is its
+      // break's, not a line.
+      if (start == 64 && crBefore != 0 && base + 64 < filled && p[base + 64] == '\n') ++start;
+      break;
+    }
     markedBefore = marks != 0 ? 1 : 0;
   }
   position_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(base) + start);

@@ -341,6 +341,48 @@ TEST(LineReader, CountingPassSeesTheLinesOfALineList) {
   }
 }
 
+// Lines taken whole a few at a time, with next() between: the lines of a line list, wherever a
+// taking stops. The taking that stops after a line whose CR ends its window of 64 bytes leaves the
+// LF after it read, as part of that line's break.
+TEST(LineReader, TakingAFewLinesAtATimeSeesTheLinesOfALineList) {
+  struct Case {
+    std::string name;
+    std::string text;
+  };
+  std::vector<Case> cases;
+  for (const std::string lead : {"", ".\r", ".\r.\r", "ab\n.\r\n"}) {
+    for (std::size_t length = 58; length <= 70; ++length) {
+      for (const auto& [breaks, named] : {std::pair<std::string, std::string>{"\r\n", "CR LF"},
+                                          {"\r", "CR"},
+                                          {"\n\r", "LF CR"}}) {
+        cases.push_back({std::to_string(lead.size()) + " bytes of short lines, then " +
+                             std::to_string(length) + " bytes and " + named,
+                         lead + std::string(length, 'a') + breaks + "b\r\nc\n\nd"});
+      }
+    }
+  }
+  const auto noMarks = [](const unsigned char*, std::size_t) { return std::uint64_t{0}; };
+  for (const Case& c : cases) {
+    const Lines expected = testing::SplitByteByByte(c.text);
+    for (std::uint64_t most = 1; most <= 4; ++most) {
+      MemorySource source(c.text);
+      LineReader reader(source, 4096);
+      Lines lines;
+      const auto take = [&](std::string_view line) {
+        lines.emplace_back(line);
+        return true;
+      };
+      LinePiece piece;
+      for (;;) {
+        reader.takeLines(most, 8, LineTaker{noMarks, take, take});
+        if (!reader.next(piece)) break;
+        lines.emplace_back(piece.bytes);
+      }
+      EXPECT_EQ(lines, expected) << c.name << ", at most " << most << " at a time";
+    }
+  }
+}
+
 class InputFileTest : public ::testing::Test {
  protected:
   std::string read(InputFile& file) {
