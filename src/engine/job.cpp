@@ -365,15 +365,18 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
   // time from the start, with nothing of the first kept).
   const bool bom = shape.detectUtf8 && Reading(source, [&] { return StartsWithBom(input); });
   if (!observer.showsProgress() && !bom) {
-    const EmphasisState before = emphasis;
+    // What a reading that starts over puts back: the emphasis it toggled, and the file that
+    // failures are told against (the document, once it was opened).
+    const EmphasisState emphasisBefore = emphasis;
+    const Phase phaseBefore = phase;
     try {
       EightBitReading once(input, shape.detectUtf8);
       LineReader reader(once, request.bufferSize);
       return WriteDocument(request, options, emphasis, observer, phase, input, reader, shape,
                            std::nullopt);
     } catch (const MayBeUtf8Text&) {
-      emphasis = before;
-      phase = {&request.source, false};
+      emphasis = emphasisBefore;
+      phase = phaseBefore;
     }
   }
 
