@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "base/platform_io.h"
 
@@ -15,11 +16,18 @@ class FileChangedCategory : public std::error_category {
  public:
   const char* name() const noexcept override { return "quillpress.input"; }
   std::string message(int code) const override {
-    return code == kUnknownSize ? "The size of the file is not known"
-                                : "The file changed while it was being read";
+    switch (code) {
+      case kUnknownSize:
+        return "The size of the file is not known";
+      case kNotText:
+        return "The file is not a text file: it holds a NUL character";
+      default:
+        return "The file changed while it was being read";
+    }
   }
   static constexpr int kChanged = 1;
   static constexpr int kUnknownSize = 2;
+  static constexpr int kNotText = 3;
 };
 
 const FileChangedCategory& InputCategory() {
@@ -64,6 +72,10 @@ std::error_code UnknownSizeError() {
   return {FileChangedCategory::kUnknownSize, InputCategory()};
 }
 
+std::error_code NotTextError() {
+  return {FileChangedCategory::kNotText, InputCategory()};
+}
+
 InputFile::InputFile(const std::string& path) {
   StatBuf st{};
   fd_ = OpenRegularFile(path, st);
@@ -95,8 +107,12 @@ std::size_t InputFile::read(char* to, std::size_t n) {
       if (errno == EINTR) continue;
       ThrowLastError("read");
     }
-    if (got == 0) ThrowChanged();  // shorter than when it was opened
+    if (got == 0) throwEndedEarly();
     const std::uint64_t end = position_ + static_cast<std::uint64_t>(got);
+    if (const std::string_view fresh = TakeFresh(to, position_, end, nulCheckedTo_);
+        !fresh.empty() && std::memchr(fresh.data(), 0, fresh.size()) != nullptr) {
+      throw std::system_error(NotTextError());
+    }
     if (const std::string_view fresh = TakeFresh(to, position_, end, fingerprintedTo_);
         !fresh.empty()) {
       fingerprint_.add(fresh.data(), fresh.size());
@@ -133,11 +149,32 @@ void InputFile::readAt(std::uint64_t offset, char* to, std::size_t n) {
       if (errno == EINTR) continue;
       ThrowLastError("read");
     }
-    if (got == 0) ThrowChanged();
+    if (got == 0) throwEndedEarly();
     to += got;
     offset += static_cast<std::uint64_t>(got);
     n -= static_cast<std::size_t>(got);
   }
+}
+
+std::uint64_t InputFile::fingerprintAgain(std::uint64_t offset) {
+  constexpr std::size_t kChunk = std::size_t{256} << 10;
+  const std::unique_ptr<char[]> chunk(new char[kChunk]);
+  Fingerprint again;
+  while (offset < size_) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size_ - offset));
+    readAt(offset, chunk.get(), n);
+    again.add(chunk.get(), n);
+    offset += n;
+  }
+  return again.value();
+}
+
+void InputFile::throwEndedEarly() const {
+  StatBuf st{};
+  if (StatFd(fd_, &st) == 0 && StampOfStat(st) == stamp_) {
+    throw std::system_error(UnknownSizeError());
+  }
+  ThrowChanged();
 }
 
 void InputFile::throwIfChanged() const {

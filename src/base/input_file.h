@@ -20,6 +20,10 @@ std::error_code FileChangedError();
 // end cannot be told in advance. Its message is "The size of the file is not known".
 std::error_code UnknownSizeError();
 
+// The error of a file that holds a NUL character, which no text does. Its message is "The file is
+// not a text file: it holds a NUL character".
+std::error_code NotTextError();
+
 // Bytes read in order, with a way back to an earlier place: what a line reader needs.
 class ByteSource {
  public:
@@ -38,7 +42,8 @@ class ByteSource {
 //
 // Reading stops at the size the file had when it was opened, so a file that another program
 // keeps appending to still has an end. A file that ends sooner throws FileChangedError(), and
-// throwIfChanged() tells whether its size, times or identity moved since it was opened. The bytes
+// throwIfChanged() tells whether its size, times or identity moved since it was opened (a file that
+// ends sooner while they stay, as those of /sys do, throws UnknownSizeError()). The bytes
 // read may be fingerprinted as they are read, so that two readings can be compared even where a
 // change leaves the times alone (a write through a shared mapping already written to), and
 // checked for UTF-8.
@@ -69,18 +74,31 @@ class InputFile : public ByteSource {
   // Feeds the bytes from `offset` on to `check` (null: to none) in the same way, each once and in
   // order, as one text; once the check finds a fault, it is fed no more.
   void checkUtf8From(std::uint64_t offset, Utf8Check* check);
+  // Looks at the bytes from `offset` on in the same way, each once and in order, and throws
+  // NotTextError() at the first NUL byte among them (kNowhere: at none).
+  void refuseNulFrom(std::uint64_t offset) { nulCheckedTo_ = offset; }
+  // A second, fingerprint-only reading of the bytes from `offset` to the end: the fingerprint of
+  // the bytes there now, read through a buffer of its own. Throws as readAt() does.
+  std::uint64_t fingerprintAgain(std::uint64_t offset);
+
+  static constexpr std::uint64_t kNowhere = ~std::uint64_t{0};
 
  private:
   int fd_ = -1;
   std::uint64_t size_ = 0;
   FileStamp stamp_;
   std::uint64_t position_ = 0;
-  // Where the bytes fingerprinted and those checked end: nowhere until asked.
-  static constexpr std::uint64_t kNowhere = ~std::uint64_t{0};
+  // The error of a file that ends before its size: it changed, unless its size, times and
+  // identity are as they were, which is a file whose size tells nothing (those of /sys).
+  [[noreturn]] void throwEndedEarly() const;
+
+  // Where the bytes fingerprinted, those checked for UTF-8 and those checked for NUL end: nowhere
+  // until asked.
   Fingerprint fingerprint_;
   std::uint64_t fingerprintedTo_ = kNowhere;
   Utf8Check* check_ = nullptr;
   std::uint64_t checkedTo_ = kNowhere;
+  std::uint64_t nulCheckedTo_ = kNowhere;
 };
 
 // Bytes in memory as a source; the bytes must outlive it.

@@ -12,6 +12,7 @@
 #include "base/input_file.h"
 #include "base/line_list.h"
 #include "base/line_reader.h"
+#include "base/utf16.h"
 #include "base/utf8.h"
 #include "engine/body.h"
 #include "engine/document.h"
@@ -212,12 +213,12 @@ struct FirstReading {
   std::uint64_t fingerprint = 0;
 };
 
-// Whether the input begins with the UTF-8 byte order mark.
-bool StartsWithBom(InputFile& input) {
-  if (input.size() < kUtf8Bom.size()) return false;
-  char head[kUtf8Bom.size()];
-  input.readAt(0, head, sizeof head);
-  return std::string_view(head, sizeof head) == kUtf8Bom;
+// The byte order mark the input begins with.
+TextMark ReadTextMark(InputFile& input) {
+  char head[3];
+  const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(input.size(), sizeof head));
+  input.readAt(0, head, n);
+  return TextMarkOf(std::string_view(head, n));
 }
 
 // The options that shape a job's lines, read once per job.
@@ -227,18 +228,43 @@ struct LineOptions {
   bool detectUtf8 = false;
 };
 
-// Counts the lines and tells UTF-8 text from other text (`bom`: with detection on, the text begins
-// with the byte order mark). The mark is left out of UTF-8 text, so the count begins after it; a
-// file that proves to be no UTF-8 keeps its mark and is counted again.
-FirstReading ReadFirst(InputFile& input, LineReader& reader, const LineOptions& shape, bool bom) {
-  const bool detect = shape.detectUtf8;
+// How the input's bytes are read: as they are, or (a UTF-16 text) decoded into UTF-8, which the
+// line reader reads. The fingerprint and the look for NUL bytes are of the input's own bytes.
+struct TextInput {
+  InputFile& file;
+  TextMark mark;
+  Utf16Source* utf16;  // null unless the text is UTF-16
+
+  ByteSource& bytes() const { return utf16 != nullptr ? *utf16 : static_cast<ByteSource&>(file); }
+  // Where the fingerprint of a reading that starts at `start` (in the bytes read) starts.
+  std::uint64_t rawStart(std::uint64_t start) const {
+    return utf16 != nullptr ? Utf16Source::kTextStart : start;
+  }
+};
+
+// Counts the lines and tells UTF-8 text from other text (with detection on, a text that begins
+// with the UTF-8 byte order mark may be UTF-8, and UTF-16 text is Unicode). The mark is left out of
+// UTF-8 text, so the count begins after it; a file that proves to be no UTF-8 keeps its mark and is
+// counted again.
+FirstReading ReadFirst(const TextInput& text, LineReader& reader, const LineOptions& shape) {
+  InputFile& input = text.file;
   FirstReading first;
-  if (bom) first.start = kUtf8Bom.size();
   LogicalLines counting(reader, shape.join, shape.minLineLength, reader.capacity());
+  if (text.utf16 != nullptr) {
+    first.utf8 = true;
+    counting.rewind(0);
+    input.fingerprintFrom(Utf16Source::kTextStart);
+    first.lines = counting.count();
+    first.fingerprint = input.fingerprint();
+    return first;
+  }
+  const bool detect = shape.detectUtf8;
+  if (text.mark == TextMark::kUtf8) first.start = kUtf8Bom.size();
   Utf8Check check;
   if (detect) input.checkUtf8From(first.start, &check);
   counting.rewind(first.start);
   input.fingerprintFrom(first.start);
+  input.refuseNulFrom(first.start);
   first.lines = counting.count();
   input.checkUtf8From(0, nullptr);
   first.utf8 = detect && check.wellFormed() && (first.start > 0 || check.multiByte());
@@ -286,12 +312,15 @@ class EightBitReading : public ByteSource {
 
 // Converts the lines that `reader` reads from `input` (itself, or a reading of it) into the
 // document, after what `first` learned of them: the rest of the job from the count of lines on.
-// Without a first reading (`first` empty) the lines are 8-bit text and have no range.
+// Without a first reading (`first` empty) the lines have no range, and are 8-bit text unless the
+// input is UTF-16.
 ConversionResult WriteDocument(const ConversionRequest& request, JobOptions& options,
                                EmphasisState& emphasis, TConversionObserver& observer, Phase& phase,
-                               InputFile& input, LineReader& reader, const LineOptions& shape,
+                               const TextInput& text, LineReader& reader, const LineOptions& shape,
                                const std::optional<FirstReading>& first) {
-  const FirstReading reading = first.value_or(FirstReading{});
+  InputFile& input = text.file;
+  FirstReading reading = first.value_or(FirstReading{});
+  if (!first) reading.utf8 = text.utf16 != nullptr;
   if (first) observer.setProgressMax(static_cast<std::size_t>(reading.lines));
   observer.setStatus("Converting...");
 
@@ -318,20 +347,21 @@ ConversionResult WriteDocument(const ConversionRequest& request, JobOptions& opt
   Progress progress(observer, first ? std::optional<std::uint64_t>(reading.lines) : std::nullopt);
   // Write errors come out of the sink as the document's error; what is left is the input's.
   const std::string& path = request.source;
+  const std::uint64_t rawStart = text.rawStart(reading.start);
   const bool whole = Reading(path, [&] {
     lines.rewind(reading.start);
-    if (first) input.fingerprintFrom(reading.start);
-    return WriteBody(lines, stages, input, output, progress);
+    input.fingerprintFrom(rawStart);
+    return WriteBody(lines, stages, text.bytes(), output, progress);
   });
   if (!whole) return ConversionResult::kStopped;
   // The document is what this reading saw; if the file changed meanwhile, it is no document of
-  // any one version of it. The two readings' fingerprints also show a change that left the
-  // file's times alone.
+  // any one version of it. Its fingerprint, set beside the first reading's (or, read once, beside
+  // that of a second reading for the fingerprint alone), also shows a change that left the
+  // file's times alone, such as a write through a shared mapping.
   Reading(path, [&] {
     input.throwIfChanged();
-    if (first && input.fingerprint() != reading.fingerprint) {
-      throw std::system_error(FileChangedError());
-    }
+    const std::uint64_t before = first ? reading.fingerprint : input.fingerprintAgain(rawStart);
+    if (input.fingerprint() != before) throw std::system_error(FileChangedError());
   });
   output.write(kDocumentTail);
   output.commit();
@@ -359,20 +389,36 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
   if (shape.join) observer.setStatus("Joining paragraphs...");
   shape.detectUtf8 = options.detectUtf8();
 
+  // With detection on, a text that begins with a UTF-16 byte order mark is read decoded into
+  // UTF-8. Every text that holds a NUL character is refused: none of its bytes says "text".
+  const TextMark mark =
+      shape.detectUtf8 ? Reading(source, [&] { return ReadTextMark(input); }) : TextMark::kNone;
+  std::optional<Utf16Source> utf16;
+  if (IsUtf16(mark)) {
+    utf16.emplace(input, mark == TextMark::kUtf16Be);
+  } else {
+    input.refuseNulFrom(0);
+  }
+  const TextInput text{input, mark, utf16 ? &*utf16 : nullptr};
+
   // The count of lines is the progress range and nothing else, so a job whose progress nobody
   // sees reads its input once, unless the text may be UTF-8: one with a byte order mark, or one
   // whose reading proves to hold a character above U+007F, is read twice after all (the second
-  // time from the start, with nothing of the first kept).
-  const bool bom = shape.detectUtf8 && Reading(source, [&] { return StartsWithBom(input); });
-  if (!observer.showsProgress() && !bom) {
+  // time from the start, with nothing of the first kept). UTF-16 text is Unicode throughout.
+  if (!observer.showsProgress() && mark != TextMark::kUtf8) {
     // What a reading that starts over puts back: the emphasis it toggled, and the file that
     // failures are told against (the document, once it was opened).
     const EmphasisState emphasisBefore = emphasis;
     const Phase phaseBefore = phase;
     try {
+      if (utf16) {
+        LineReader reader(*utf16, request.bufferSize);
+        return WriteDocument(request, options, emphasis, observer, phase, text, reader, shape,
+                             std::nullopt);
+      }
       EightBitReading once(input, shape.detectUtf8);
       LineReader reader(once, request.bufferSize);
-      return WriteDocument(request, options, emphasis, observer, phase, input, reader, shape,
+      return WriteDocument(request, options, emphasis, observer, phase, text, reader, shape,
                            std::nullopt);
     } catch (const MayBeUtf8Text&) {
       emphasis = emphasisBefore;
@@ -380,9 +426,9 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
     }
   }
 
-  LineReader reader(input, request.bufferSize);
-  const FirstReading first = Reading(source, [&] { return ReadFirst(input, reader, shape, bom); });
-  return WriteDocument(request, options, emphasis, observer, phase, input, reader, shape, first);
+  LineReader reader(text.bytes(), request.bufferSize);
+  const FirstReading first = Reading(source, [&] { return ReadFirst(text, reader, shape); });
+  return WriteDocument(request, options, emphasis, observer, phase, text, reader, shape, first);
 }
 
 }  // namespace

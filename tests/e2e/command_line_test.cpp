@@ -28,7 +28,7 @@ class CommandLine : public ::testing::Test {
 };
 
 TEST_F(CommandLine, ConvertsTheFileBesideItAndExitsZero) {
-  const std::string bytes("plain\r\n\x00\x80\xff bytes\n", 17);
+  const std::string bytes("plain\r\n\x80\xff bytes\n");
   const std::string source = dir_.write("in.txt", bytes);
   const auto result = run({source});
   EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -36,7 +36,18 @@ TEST_F(CommandLine, ConvertsTheFileBesideItAndExitsZero) {
   const std::string html = ReadFile(dir_.file("in.html"));
   EXPECT_EQ(html.rfind("<!DOCTYPE HTML PUBLIC", 0), 0u);
   EXPECT_NE(html.find("<title>in</title>"), std::string::npos);
-  EXPECT_NE(html.find(std::string("<p>\x00\x80\xff bytes</p>\r\n", 18)), std::string::npos);
+  EXPECT_NE(html.find("<p>\x80\xff bytes</p>\r\n"), std::string::npos);
+}
+
+// A file with a NUL byte (a picture named .txt) is no text: no document, exit 1, and why.
+TEST_F(CommandLine, RefusesAFileThatIsNoText) {
+  const std::string source =
+      dir_.write("picture.txt", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+  const auto result = run({source});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "quillpress: Cannot open file \"" + source +
+                            "\". The file is not a text file: it holds a NUL character\n");
+  EXPECT_EQ(testing::ListDir(dir_.path()), (std::vector<std::string>{"picture.txt", "quillpress"}));
 }
 
 TEST_F(CommandLine, ResolvesRelativePaths) {

@@ -118,6 +118,84 @@ TEST_F(ConvertFileTest, WithNobodyWatchingReportsNoProgress) {
   }
 }
 
+// UTF-16 in either byte order, told by its byte order mark: the same document as the text in
+// UTF-8, read once or twice.
+TEST_F(ConvertFileTest, ReadsUtf16TextAsUnicode) {
+  const auto utf16 = [](std::u16string_view units, bool bigEndian, std::string tail = "") {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : units) {
+      const char low = static_cast<char>(unit & 0xFF);
+      const char high = static_cast<char>(unit >> 8);
+      bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes + tail;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"little end first", utf16(u"caf\u00e9 \u2014 <b>\r\n\r\nsecond & last", false),
+       "<p>caf&#233; &#8212; &#060;b&#062;</p>\r\n<p>second &#038; last</p>\r\n"},
+      {"big end first", utf16(u"caf\u00e9 \u2014 <b>\r\n\r\nsecond & last", true),
+       "<p>caf&#233; &#8212; &#060;b&#062;</p>\r\n<p>second &#038; last</p>\r\n"},
+      {"a surrogate pair, little end first", utf16(u"x \U0001F600 y\n", false),
+       "<p>x &#128512; y</p>\r\n"},
+      {"a surrogate pair, big end first", utf16(u"x \U0001F600 y\n", true),
+       "<p>x &#128512; y</p>\r\n"},
+      {"an unpaired surrogate", utf16(u"x \xD83D y", false), "<p>x &#65533; y</p>\r\n"},
+      {"an odd last byte", utf16(u"xy", true, "z"), "<p>xy&#65533;</p>\r\n"},
+      {"the mark alone", utf16(u"", false), ""},
+  };
+  for (const bool watched : {true, false}) {
+    observer_.watched = watched;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (watched ? ", read twice" : ", read once"));
+      std::filesystem::remove(dir_.file("u.html"));
+      EXPECT_EQ(convert(dir_.write("u.txt", c.text)), ConversionResult::kFinished);
+      EXPECT_EQ(ReadFile(TargetFile), Head("u") + c.body + kTail);
+    }
+  }
+}
+
+// A NUL character belongs to no text: such a file (a picture, a program, UTF-16 read as bytes)
+// is refused before or while it is read, and leaves nothing behind, however late it comes.
+TEST_F(ConvertFileTest, AFileHoldingNulIsNoText) {
+  std::string late;
+  while (late.size() < (std::size_t{3} << 20))
+    late += "a line of text well before the end\r\n";
+  late += std::string("\0", 1);
+  struct Case {
+    const char* name;
+    std::string text;
+    bool detect;
+  };
+  const Case cases[] = {
+      {"8-bit text", std::string("caf\xe9\0 x\r\n", 9), true},
+      {"UTF-8 text", std::string("caf\xc3\xa9\r\n\0", 8), true},
+      {"UTF-8 text with its mark", std::string("\xEF\xBB\xBFx\0", 5), true},
+      {"UTF-16 text", std::string("\xFF\xFEx\0\0\0y\0", 8), true},
+      {"UTF-16 text read as bytes", std::string("\xFF\xFEx\0y\0", 6), false},
+      {"a NUL after megabytes", late, true},
+  };
+  for (const bool watched : {true, false}) {
+    observer_.watched = watched;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (watched ? ", read twice" : ", read once"));
+      options_.detect = c.detect;
+      observer_.calls.clear();
+      std::filesystem::remove(dir_.file("n.html"));
+      const std::string source = dir_.write("n.txt", c.text);
+      EXPECT_EQ(convert(source), ConversionResult::kFailed);
+      EXPECT_EQ(observer_.callsStartingWith("showError"),
+                Calls{"showError Cannot open file \"" + source +
+                      "\". The file is not a text file: it holds a NUL character"});
+      EXPECT_EQ(testing::ListDir(dir_.path()), Calls{"n.txt"});
+    }
+  }
+}
+
 TEST_F(ConvertFileTest, ShowsTrayHintsWhenNoWindowIsVisible) {
   observer_.window = false;
   observer_.recordProgress = false;
@@ -422,20 +500,51 @@ TEST_F(ConvertFileTest, AnInputThatChangesWhileReadGivesNoDocument) {
       {"is rewritten through a shared mapping written to before", pages,
        [&](const std::string&) { mapping.at(5) = 'X'; }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string source = dir_.write("c.txt", c.text);
-    mapping.map(source);
-    const std::string target = dir_.write("c.html", "old");
+  // Read twice (progress shown), the input changes between counting the lines and converting
+  // them; read once, after the job has converted a few lines, from bytes read before.
+  for (const bool watched : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (watched ? ", read twice" : ", read once"));
+      const std::string source = dir_.write("c.txt", c.text);
+      mapping.map(source);
+      const std::string target = dir_.write("c.html", "old");
+      observer_.calls.clear();
+      observer_.watched = watched;
+      int polls = 0;
+      observer_.onProgressMax = [&] {
+        if (watched) c.change(source);
+      };
+      observer_.onPoll = [&] {
+        if (!watched && ++polls == 2) c.change(source);
+      };
+      EXPECT_EQ(convert(source), ConversionResult::kFailed);
+      EXPECT_EQ(observer_.callsStartingWith("showError"),
+                Calls{"showError Cannot open file \"" + source +
+                      "\". The file changed while it was being read"});
+      EXPECT_EQ(ReadFile(target), "old");
+      EXPECT_EQ(testing::ListDir(dir_.path()), (Calls{"c.html", "c.txt"}));
+    }
+  }
+}
+
+// A file whose size says more than it holds, as those of /sys do, is no file that changed.
+TEST_F(ConvertFileTest, AFileShorterThanItsSizeSaysSo) {
+  const std::string sysFile = "/sys/kernel/mm/transparent_hugepage/enabled";
+  struct stat st {};
+  if (::stat(sysFile.c_str(), &st) != 0 || st.st_size <= 0) GTEST_SKIP() << "no such /sys file";
+  for (const bool watched : {true, false}) {
+    SCOPED_TRACE(watched ? "read twice" : "read once");
     observer_.calls.clear();
-    // Between counting the lines and converting them, another program changes the input.
-    observer_.onProgressMax = [&] { c.change(source); };
-    EXPECT_EQ(convert(source), ConversionResult::kFailed);
-    EXPECT_EQ(observer_.callsStartingWith("showError"),
-              Calls{"showError Cannot open file \"" + source +
-                    "\". The file changed while it was being read"});
-    EXPECT_EQ(ReadFile(target), "old");
-    EXPECT_EQ(testing::ListDir(dir_.path()), (Calls{"c.html", "c.txt"}));
+    observer_.watched = watched;
+    ConversionRequest request;
+    request.source = sysFile;
+    request.target = dir_.file("enabled.html");
+    EmphasisState emphasis;
+    EXPECT_EQ(RunConversion(request, options_, emphasis, observer_), ConversionResult::kFailed);
+    EXPECT_EQ(
+        observer_.callsStartingWith("showError"),
+        Calls{"showError Cannot open file \"" + sysFile + "\". The size of the file is not known"});
+    EXPECT_EQ(testing::ListDir(dir_.path()), Calls{});
   }
 }
 #endif

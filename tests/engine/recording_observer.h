@@ -21,6 +21,7 @@ class RecordingObserver : public TConversionObserver {
   bool watched = true;                  // what showsProgress answers
   bool recordProgress = true;           // whether setProgressPosition calls are recorded
   std::function<void()> onProgressMax;  // runs when the job sets the progress range
+  std::function<void()> onPoll;         // runs when the job asks whether to stop
   std::deque<OverwriteAnswer> manyAnswers;
   std::vector<std::string> calls;
 
@@ -55,7 +56,10 @@ class RecordingObserver : public TConversionObserver {
   void setResultName(const std::string& name) override { calls.push_back("setResultName " + name); }
   void setIdle() override { calls.push_back("setIdle"); }
   void showError(const std::string& message) override { calls.push_back("showError " + message); }
-  bool stopRequested() override { return stopAfterPolls >= 0 && polls_++ >= stopAfterPolls; }
+  bool stopRequested() override {
+    if (onPoll) onPoll();
+    return stopAfterPolls >= 0 && polls_++ >= stopAfterPolls;
+  }
   bool mayRequestStop() override { return mayStop; }
   bool showsProgress() override { return watched; }
 
