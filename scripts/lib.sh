@@ -12,7 +12,7 @@ trap 'echo "${BASH_SOURCE[0]##*/}:$LINENO: exit $? from: ${BASH_COMMAND:0:160}" 
 PACKAGES=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core fonts-liberation desktop-file-utils
   opensp w3c-sgml-lib clang libclang-rt-14-dev xdotool
   appstream man-db dpkg-dev

@@ -18,4 +18,17 @@ bool HasAvx2() {
 #endif
 }
 
+bool HasSse42() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  static const bool sse42 = [] {
+    if (std::getenv("QUILLPRESS_NO_AVX2") != nullptr) return false;
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse4.2") != 0;
+  }();
+  return sse42;
+#else
+  return false;
+#endif
+}
+
 }  // namespace quillpress

@@ -8,4 +8,7 @@ namespace quillpress {
 // every x86-64 processor runs, so that the tests can cover it on any machine.
 bool HasAvx2();
 
+// Whether the processor has SSE 4.2's CRC32 instruction (and QUILLPRESS_NO_AVX2 is not set).
+bool HasSse42();
+
 }  // namespace quillpress

@@ -10,18 +10,19 @@
 namespace quillpress {
 namespace {
 
-// XXH3's own values of the first `size` bytes of Bytes() below, at the sizes where its loops
-// change: short inputs, one stripe, one block, and many blocks with a tail.
+// The values of the first `size` bytes of Bytes() below, worked out apart from this code (a
+// CRC-32C a bit at a time, of the even and of the odd 8-byte words), at the sizes where the words
+// and the pairs of them change. (The CRC-32C of "123456789" is 0xE3069283, its check value.)
 struct Known {
   std::size_t size;
   std::uint64_t value;
 };
 
 constexpr Known kKnown[] = {
-    {0, 0x2D06800538D394C2u},    {1, 0x4C5CCA45D0F4811Fu},    {16, 0xA7683B861E585AA6u},
-    {17, 0x637C1AA907698945u},   {128, 0x6D0F64C82DDAAD27u},  {129, 0xEAF3FC97C05F44F3u},
-    {240, 0x22F28CBBFAF0447Fu},  {241, 0x07525DBC14902C7Fu},  {1024, 0xE2898655DB7BC9EEu},
-    {1025, 0x134C652BA3D6FB9Eu}, {4103, 0x217B7BF40DF06317u}, {100003, 0xE449A420F68908DBu},
+    {0, 0x0000000000000000u},    {1, 0x86B737BA00000000u},      {8, 0x40795C7200000000u},
+    {9, 0x40795C7295E7C44Eu},    {16, 0x40795C722F22C3ADu},     {17, 0x30F58DF42F22C3ADu},
+    {64, 0x57DB0C74349B60A1u},   {65, 0x6CFACB6D349B60A1u},     {1024, 0x23A83AB60FE17106u},
+    {4103, 0x95B69B6E60BE29AFu}, {100003, 0xEDB8FEFD5C1559EFu},
 };
 
 std::string Bytes(std::size_t size) {
@@ -31,8 +32,8 @@ std::string Bytes(std::size_t size) {
   return bytes;
 }
 
-// The value is XXH3's, whichever loops this processor runs and however the bytes are cut.
-TEST(FingerprintTest, IsXxh3OfTheBytesHoweverTheyAreCut) {
+// The value is the same whichever loops this processor runs and however the bytes are cut.
+TEST(FingerprintTest, IsTheCrcOfTheWordsHoweverTheBytesAreCut) {
   Fingerprint print;
   for (const Known& known : kKnown) {
     const std::string bytes = Bytes(known.size);
@@ -43,6 +44,20 @@ TEST(FingerprintTest, IsXxh3OfTheBytesHoweverTheyAreCut) {
         print.add(bytes.data() + at, std::min(piece, bytes.size() - at));
       EXPECT_EQ(print.value(), known.value);
     }
+  }
+}
+
+TEST(FingerprintTest, ChangesWithAnyByte) {
+  const std::string bytes = Bytes(4103);
+  Fingerprint print;
+  print.add(bytes.data(), bytes.size());
+  const std::uint64_t original = print.value();
+  for (const std::size_t at : {0, 7, 8, 15, 16, 4000, 4102}) {
+    std::string changed = bytes;
+    changed[at] = static_cast<char>(changed[at] ^ 0x20);
+    print.reset();
+    print.add(changed.data(), changed.size());
+    EXPECT_NE(print.value(), original) << at;
   }
 }
 
