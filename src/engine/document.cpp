@@ -10,7 +10,7 @@ std::string DocumentTitle(std::string_view targetFile) {
   return RemoveAll(FileNamePart(targetFile), ".html");
 }
 
-std::string DocumentHead(std::string_view title, const LineList* stylesheet) {
+std::string DocumentHeadStart(std::string_view title) {
   std::string head;
   head.reserve(512);
   auto line = [&head](std::string_view text) {
@@ -25,19 +25,6 @@ std::string DocumentHead(std::string_view title, const LineList* stylesheet) {
   line(std::string("<meta name=\"author\" content=\"quillpress by Orrinvale (") + kHomePageAddress +
        ")\">");
   line(std::string("<title>").append(title).append("</title>"));
-  if (stylesheet != nullptr) {
-    line("<style type=\"text/css\">");
-    line("<!--");
-    for (std::string_view css : *stylesheet) {
-      const bool wholeComment =
-          css.find("<!--") != std::string_view::npos && css.find("-->") != std::string_view::npos;
-      if (!wholeComment) line(css);
-    }
-    line("-->");
-    line("</style>");
-  }
-  line("</head>");
-  line("<body>");
   return head;
 }
 

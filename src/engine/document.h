@@ -3,17 +3,16 @@
 #include <string>
 #include <string_view>
 
-#include "base/line_list.h"
-
 namespace quillpress {
 
 // The title of a document: the file-name part of its path with every ".html" removed.
 std::string DocumentTitle(std::string_view targetFile);
 
-// The fixed head of every document, from the document type to "<body>", each line followed by
-// CR LF. `stylesheet`, when not null, is embedded in a style element; its lines that hold a whole
-// comment ("<!--" and "-->") are left out.
-std::string DocumentHead(std::string_view title, const LineList* stylesheet);
+// The fixed head of every document in two parts, each line followed by CR LF: from the document
+// type to the title, and from "</head>" to "<body>". The style element, when there is one, goes
+// between them (WriteStyleElement).
+std::string DocumentHeadStart(std::string_view title);
+inline constexpr std::string_view kDocumentHeadEnd = "</head>\r\n<body>\r\n";
 
 // The two closing lines.
 inline constexpr std::string_view kDocumentTail = "</body>\r\n</html>\r\n";

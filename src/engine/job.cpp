@@ -10,13 +10,13 @@
 #include "base/file_io.h"
 #include "base/file_names.h"
 #include "base/input_file.h"
-#include "base/line_list.h"
 #include "base/line_reader.h"
 #include "base/utf16.h"
 #include "base/utf8.h"
 #include "engine/body.h"
 #include "engine/document.h"
 #include "engine/entity_list.h"
+#include "engine/stylesheet.h"
 
 namespace quillpress {
 
@@ -175,16 +175,16 @@ class Progress {
   std::uint64_t nextHintAt_ = 0;
 };
 
-// The head, with the stylesheet when it is chosen and exists.
-std::string Head(const std::string& title, JobOptions& options) {
-  std::string stylesheetPath;
+// Writes the style element when a stylesheet is chosen and exists.
+void WriteStylesheet(JobOptions& options, std::size_t bufferSize, OutputDocument& output) {
+  std::string path;
   const bool withStyle = options.includeStylesheet() &&
-                         !(stylesheetPath = options.stylesheetFile()).empty() &&
-                         IsRegularFile(stylesheetPath);
-  if (!withStyle) return DocumentHead(title, nullptr);
-  const LineList stylesheet =
-      Reading(stylesheetPath, [&] { return LineList::LoadFromFile(stylesheetPath); });
-  return DocumentHead(title, &stylesheet);
+                         !(path = options.stylesheetFile()).empty() && IsRegularFile(path);
+  if (!withStyle) return;
+  Reading(path, [&] {
+    InputFile stylesheet(path);
+    WriteStyleElement(stylesheet, bufferSize, [&](std::string_view bytes) { output.write(bytes); });
+  });
 }
 
 // The title as written: file names on Linux and other Unix systems are UTF-8 by convention, so one
@@ -326,7 +326,9 @@ ConversionResult WriteDocument(const ConversionRequest& request, JobOptions& opt
 
   OutputDocument output(request.target);
   phase = {&request.target, true};
-  output.write(Head(Title(request.title, shape.detectUtf8), options));
+  output.write(DocumentHeadStart(Title(request.title, shape.detectUtf8)));
+  WriteStylesheet(options, request.bufferSize, output);
+  output.write(kDocumentHeadEnd);
 
   const bool links = options.links();
   const bool emphasize = options.emphasis();

@@ -238,9 +238,10 @@ TEST_F(ConvertFileTest, NamesTargetAndTitleFromTheFileName) {
   }
 }
 
-TEST_F(ConvertFileTest, EmbedsTheStylesheetWithoutWholeCommentLines) {
+TEST_F(ConvertFileTest, EmbedsTheStylesheetWithoutWholeCommentLinesAndItsEndTags) {
   const std::string css = dir_.write(
-      "style.css", "p { margin: 0 }\r\n<!-- whole comment -->\n<!-- opens only\r--> closes only");
+      "style.css",
+      "p { margin: 0 }\r\n<!-- whole comment -->\n<!-- opens only\r--> closes only\n</style><p>");
   options_.includeCss = true;
   options_.cssFile = css;
   convert(dir_.write("s.txt", "x"));
@@ -248,7 +249,7 @@ TEST_F(ConvertFileTest, EmbedsTheStylesheetWithoutWholeCommentLines) {
   const std::string withStyle =
       head.substr(0, head.find("</head>")) +
       "<style type=\"text/css\">\r\n<!--\r\np { margin: 0 }\r\n<!-- opens only\r\n"
-      "--> closes only\r\n-->\r\n</style>\r\n</head>\r\n<body>\r\n";
+      "--> closes only\r\n<\\/style><p>\r\n-->\r\n</style>\r\n</head>\r\n<body>\r\n";
   EXPECT_EQ(ReadFile(TargetFile), withStyle + "<p>x</p>\r\n" + kTail);
 }
 
