@@ -439,12 +439,18 @@ ConversionResult RunConversion(const ConversionRequest& request, JobOptions& opt
                                EmphasisState& emphasis, TConversionObserver& observer) {
   ConversionResult result = ConversionResult::kFailed;
   Phase phase{&request.source, false};
+  // A job that writes no document leaves the emphasis as it found it, however far it got (a text
+  // read once may fail after its first lines: a NUL, a change).
+  const EmphasisState emphasisBefore = emphasis;
   try {
     result = Run(request, options, emphasis, observer, phase);
   } catch (const std::bad_alloc&) {
     observer.showError(phase.failure(OutOfMemory()).what());
   } catch (const std::exception& e) {
     observer.showError(e.what());
+  }
+  if (result == ConversionResult::kFailed || result == ConversionResult::kStopped) {
+    emphasis = emphasisBefore;
   }
   observer.setHandCursor();
   observer.setIdle();

@@ -87,7 +87,11 @@ class FixedJobOptions : public JobOptions {
 // above U+007F become numeric references, so the document is right although its head declares
 // iso-8859-1, as for every other file, whose bytes pass through as they are.
 //
-// No error escapes: failures are shown through observer.showError and leave no file behind.
+// A text that begins with a UTF-16 byte order mark (with detectUtf8 on) is read as the same text
+// in UTF-8. A text that holds a NUL character is refused as no text.
+//
+// No error escapes: failures are shown through observer.showError and leave no file behind, and
+// a job that writes no document (failed or stopped) leaves `emphasis` as it found it.
 // However it ends, the job ends with setHandCursor and setIdle.
 ConversionResult RunConversion(const ConversionRequest& request, JobOptions& options,
                                EmphasisState& emphasis, TConversionObserver& observer);

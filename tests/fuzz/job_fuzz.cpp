@@ -1,5 +1,7 @@
-// The whole job in process: fuzzed text, options, entity list and stylesheet. Every input gives a
-// finished document with the head and the tail in place, or a clear error; nothing else is left.
+// The whole job in process: fuzzed text (8-bit, UTF-8 or, after its byte order mark, UTF-16),
+// options, entity list and stylesheet. Every input gives a finished document with the head and the
+// tail in place, or (a text that holds a NUL character) the open error that says it is no text and
+// no document; nothing else is left.
 // A job whose progress nobody sees (read once, or twice where the text may be UTF-8) gives the
 // same document and leaves the same emphasis open as one whose progress is shown.
 #include <cstdint>
@@ -32,10 +34,14 @@ class QuietObserver : public quillpress::TConversionObserver {
   }
   void setResultName(const std::string&) override {}
   void setIdle() override {}
-  void showError(const std::string&) override { failed = true; }
+  void showError(const std::string& message) override {
+    failed = true;
+    error = message;
+  }
   bool showsProgress() override { return watched; }
   bool failed = false;
   bool watched = true;
+  std::string error;
 
  private:
   std::size_t max_ = 0;
@@ -58,6 +64,17 @@ const std::filesystem::path& Folder() {
     }
   } scratch;
   return scratch.path;
+}
+
+// Whether the job reads `text` as holding a NUL character: a zero byte, or in UTF-16 (with
+// detection on, after its byte order mark) a zero unit.
+bool HoldsNul(std::string_view text, bool detect) {
+  const bool utf16 = detect && (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"));
+  if (!utf16) return text.find('\0') != std::string_view::npos;
+  for (std::size_t i = 2; i + 1 < text.size(); i += 2) {
+    if (text[i] == '\0' && text[i + 1] == '\0') return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -83,13 +100,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.title = "in";
   request.entityList = options.entityListPath;
 
+  const bool noText = HoldsNul(input.rest(), options.detect);
   const auto convert = [&](bool watched, EmphasisState& emphasis) {
     QuietObserver observer;
     observer.watched = watched;
-    if (RunConversion(request, options, emphasis, observer) != ConversionResult::kFinished ||
-        observer.failed) {
-      std::abort();
+    std::filesystem::remove(request.target);
+    const ConversionResult result = RunConversion(request, options, emphasis, observer);
+    if (noText) {
+      if (result != ConversionResult::kFailed ||
+          !observer.error.ends_with("The file is not a text file: it holds a NUL character") ||
+          std::filesystem::exists(request.target)) {
+        std::abort();
+      }
+      return std::string();
     }
+    if (result != ConversionResult::kFinished || observer.failed) std::abort();
     std::ifstream in(request.target, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   };
@@ -97,8 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const EmphasisState open{(choices & 128) != 0, (choices & 1) != 0};
   EmphasisState shown = open;
   const std::string document = convert(true, shown);
-  if (!document.starts_with("<!DOCTYPE HTML PUBLIC") ||
-      !document.ends_with("</body>\r\n</html>\r\n")) {
+  if (!noText && (!document.starts_with("<!DOCTYPE HTML PUBLIC") ||
+                  !document.ends_with("</body>\r\n</html>\r\n"))) {
     std::abort();
   }
   EmphasisState unseen = open;
