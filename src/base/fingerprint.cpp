@@ -32,75 +32,85 @@ std::uint32_t CrcBytes(std::uint32_t crc, const char* bytes, std::size_t n) {
   return crc;
 }
 
-// The pairs of words of `pairs` × 16 bytes, one word into each CRC.
-void CrcPairsPlain(std::uint32_t& even, std::uint32_t& odd, const char* bytes, std::size_t pairs) {
-  for (std::size_t i = 0; i < pairs; ++i, bytes += 16) {
-    even = CrcBytes(even, bytes, 8);
-    odd = CrcBytes(odd, bytes + 8, 8);
+// The groups of `groups` × 32 bytes, word k of each into CRC k.
+void CrcGroupsPlain(std::uint32_t (&lanes)[4], const char* bytes, std::size_t groups) {
+  for (std::size_t i = 0; i < groups; ++i, bytes += 32) {
+    for (int k = 0; k < 4; ++k)
+      lanes[k] = CrcBytes(lanes[k], bytes + 8 * k, 8);
   }
 }
 
 #ifdef QUILLPRESS_CRC32_INSTRUCTION
-// The same with the CRC32 instruction (SSE 4.2, on every x86-64 processor since 2008), eight
-// bytes an instruction; the two CRCs do not wait for each other.
-[[gnu::target("sse4.2")]] void CrcPairsSse42(std::uint32_t& even, std::uint32_t& odd,
-                                             const char* bytes, std::size_t pairs) {
-  std::uint64_t a = even;
-  std::uint64_t b = odd;
-  const auto word = [](const char* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-  };
-  // Eight pairs a step: the loop's own instructions are then a fifth of them.
-  for (; pairs >= 8; pairs -= 8, bytes += 128) {
-    for (int i = 0; i < 128; i += 16) {
-      a = _mm_crc32_u64(a, word(bytes + i));
-      b = _mm_crc32_u64(b, word(bytes + i + 8));
-    }
+// One group into the four CRCs with the CRC32 instruction (SSE 4.2, on every x86-64 processor
+// since 2008), eight bytes an instruction; the four do not wait for each other, so the
+// instruction's latency is hidden.
+[[gnu::target("sse4.2"), gnu::always_inline]] inline void CrcGroupSse42(std::uint64_t (&crcs)[4],
+                                                                        const char* bytes) {
+  for (int k = 0; k < 4; ++k) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + 8 * k, 8);
+    crcs[k] = _mm_crc32_u64(crcs[k], word);
   }
-  for (; pairs > 0; --pairs, bytes += 16) {
-    a = _mm_crc32_u64(a, word(bytes));
-    b = _mm_crc32_u64(b, word(bytes + 8));
+}
+
+[[gnu::target("sse4.2")]] void CrcGroupsSse42(std::uint32_t (&lanes)[4], const char* bytes,
+                                              std::size_t groups) {
+  std::uint64_t crcs[4] = {lanes[0], lanes[1], lanes[2], lanes[3]};
+  // Four groups a step: the loop's own instructions are then a sixth of them.
+  for (; groups >= 4; groups -= 4, bytes += 128) {
+    CrcGroupSse42(crcs, bytes);
+    CrcGroupSse42(crcs, bytes + 32);
+    CrcGroupSse42(crcs, bytes + 64);
+    CrcGroupSse42(crcs, bytes + 96);
   }
-  even = static_cast<std::uint32_t>(a);
-  odd = static_cast<std::uint32_t>(b);
+  for (; groups > 0; --groups, bytes += 32)
+    CrcGroupSse42(crcs, bytes);
+  for (int k = 0; k < 4; ++k)
+    lanes[k] = static_cast<std::uint32_t>(crcs[k]);
 }
 #endif
 
-void CrcPairs(std::uint32_t& even, std::uint32_t& odd, const char* bytes, std::size_t pairs) {
+void CrcGroups(std::uint32_t (&lanes)[4], const char* bytes, std::size_t groups) {
 #ifdef QUILLPRESS_CRC32_INSTRUCTION
   if (HasSse42()) {
-    CrcPairsSse42(even, odd, bytes, pairs);
+    CrcGroupsSse42(lanes, bytes, groups);
     return;
   }
 #endif
-  CrcPairsPlain(even, odd, bytes, pairs);
+  CrcGroupsPlain(lanes, bytes, groups);
 }
 
 }  // namespace
 
 void Fingerprint::add(const char* bytes, std::size_t n) {
   if (tailSize_ > 0) {
-    const std::size_t taken = std::min(n, kPair - tailSize_);
+    const std::size_t taken = std::min(n, kGroup - tailSize_);
     std::memcpy(tail_ + tailSize_, bytes, taken);
     tailSize_ += taken;
     bytes += taken;
     n -= taken;
-    if (tailSize_ < kPair) return;
-    CrcPairs(even_, odd_, tail_, 1);
+    if (tailSize_ < kGroup) return;
+    CrcGroups(lanes_, tail_, 1);
     tailSize_ = 0;
   }
-  CrcPairs(even_, odd_, bytes, n / kPair);
-  tailSize_ = n % kPair;
+  CrcGroups(lanes_, bytes, n / kGroup);
+  tailSize_ = n % kGroup;
   std::memcpy(tail_, bytes + n - tailSize_, tailSize_);
 }
 
 std::uint64_t Fingerprint::value() const {
-  const std::size_t evenPart = std::min<std::size_t>(tailSize_, 8);
-  const std::uint32_t even = ~CrcBytes(even_, tail_, evenPart);
-  const std::uint32_t odd = ~CrcBytes(odd_, tail_ + evenPart, tailSize_ - evenPart);
-  return std::uint64_t{even} << 32 | odd;
+  std::uint32_t lanes[4];
+  for (std::size_t k = 0; k < 4; ++k) {
+    const std::size_t from = std::min(tailSize_, 8 * k);
+    const std::size_t to = std::min(tailSize_, 8 * k + 8);
+    lanes[k] = ~CrcBytes(lanes_[k], tail_ + from, to - from);
+  }
+  // CRCs 2 and 3 taken into 0 and 1 after 32 bits more of the CRC's steps (four zero bytes), so
+  // that a change that alters two CRCs alike does not cancel out (but once in 2^32 times).
+  const auto into = [](std::uint32_t crc, std::uint32_t taken) {
+    return crc ^ CrcBytes(taken, "\0\0\0\0", 4);
+  };
+  return std::uint64_t{into(lanes[0], lanes[2])} << 32 | into(lanes[1], lanes[3]);
 }
 
 }  // namespace quillpress

@@ -9,11 +9,11 @@ namespace quillpress {
 // same value however they are cut. It tells two readings of a file apart, not an adversary's
 // forgery.
 //
-// The value is two CRC-32C, one of the even and one of the odd 8-byte words of the bytes (the last
-// word may be shorter), the even ones' in the high half: a change within 32 bits is always seen,
-// any other all but once in 2^32 times (in 2^64 where it touches both kinds of word). On x86-64
-// the processor's CRC32 instruction takes 8 bytes at a time (about 0.17 instructions a byte: the
-// one-reading path passes over every byte twice).
+// The value is made of four CRC-32C, one of every fourth 8-byte word of the bytes (the last word
+// may be shorter), the third taken into the first and the fourth into the second (each advanced by
+// 32 bits): a change within 32 bits is always seen, any other all but about once in 2^32 times. On
+// x86-64 the processor's CRC32 instruction takes 8 bytes at a time, about 0.15 instructions a byte
+// (the one-reading path passes over every byte twice).
 class Fingerprint {
  public:
   // Starts again, as if no bytes had been added.
@@ -23,10 +23,10 @@ class Fingerprint {
   std::uint64_t value() const;
 
  private:
-  static constexpr std::size_t kPair = 16;  // an even and an odd word
-  std::uint32_t even_ = ~std::uint32_t{0};
-  std::uint32_t odd_ = ~std::uint32_t{0};
-  char tail_[kPair] = {};  // the bytes of a pair not yet complete
+  static constexpr std::size_t kGroup = 32;  // a word for each CRC
+  std::uint32_t lanes_[4] = {~std::uint32_t{0}, ~std::uint32_t{0}, ~std::uint32_t{0},
+                             ~std::uint32_t{0}};
+  char tail_[kGroup] = {};  // the bytes of a group not yet complete
   std::size_t tailSize_ = 0;
 };
 

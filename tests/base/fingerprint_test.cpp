@@ -11,8 +11,9 @@ namespace quillpress {
 namespace {
 
 // The values of the first `size` bytes of Bytes() below, worked out apart from this code (a
-// CRC-32C a bit at a time, of the even and of the odd 8-byte words), at the sizes where the words
-// and the pairs of them change. (The CRC-32C of "123456789" is 0xE3069283, its check value.)
+// CRC-32C a bit at a time of every fourth 8-byte word, the third taken into the first and the
+// fourth into the second, each advanced by 32 bits), at the sizes where the words and the groups of
+// them change. (The CRC-32C of "123456789" is 0xE3069283, its check value.)
 struct Known {
   std::size_t size;
   std::uint64_t value;
@@ -20,9 +21,9 @@ struct Known {
 
 constexpr Known kKnown[] = {
     {0, 0x0000000000000000u},    {1, 0x86B737BA00000000u},      {8, 0x40795C7200000000u},
-    {9, 0x40795C7295E7C44Eu},    {16, 0x40795C722F22C3ADu},     {17, 0x30F58DF42F22C3ADu},
-    {64, 0x57DB0C74349B60A1u},   {65, 0x6CFACB6D349B60A1u},     {1024, 0x23A83AB60FE17106u},
-    {4103, 0x95B69B6E60BE29AFu}, {100003, 0xEDB8FEFD5C1559EFu},
+    {9, 0x40795C7295E7C44Eu},    {32, 0x7D13FCC8FD8A08F8u},     {33, 0x2A3B26D0FD8A08F8u},
+    {64, 0x36812612DD89542Au},   {65, 0xA83BF137DD89542Au},     {1024, 0xFA13EBBBFDE854DBu},
+    {4103, 0xA41BA087BCC711E9u}, {100003, 0xD1CF5CD423D39D4Cu},
 };
 
 std::string Bytes(std::size_t size) {
@@ -52,13 +53,22 @@ TEST(FingerprintTest, ChangesWithAnyByte) {
   Fingerprint print;
   print.add(bytes.data(), bytes.size());
   const std::uint64_t original = print.value();
-  for (const std::size_t at : {0, 7, 8, 15, 16, 4000, 4102}) {
+  for (const std::size_t at : {0, 7, 8, 15, 16, 31, 32, 4000, 4102}) {
     std::string changed = bytes;
     changed[at] = static_cast<char>(changed[at] ^ 0x20);
     print.reset();
     print.add(changed.data(), changed.size());
     EXPECT_NE(print.value(), original) << at;
   }
+  // The same change in every word of a group alters each CRC alike: it is seen all the same.
+  std::string spaces(4096, ' ');
+  print.reset();
+  print.add(spaces.data(), spaces.size());
+  const std::uint64_t blank = print.value();
+  std::fill_n(spaces.begin() + 64, 32, '-');
+  print.reset();
+  print.add(spaces.data(), spaces.size());
+  EXPECT_NE(print.value(), blank);
 }
 
 }  // namespace
