@@ -79,8 +79,12 @@ class FixedJobOptions : public JobOptions {
 // is the progress range, and to tell whether it is UTF-8 text, and once to convert them. Where the
 // observer shows no progress, once: as 8-bit text, unless it may be UTF-8 (it begins with the byte
 // order mark, or holds a byte above 0x7F that may begin a character), which is then read twice
-// after all, from its start. The document streams into a temporary file that replaces the target
-// only when it is complete. Memory stays the same whatever the input's size.
+// after all, from its start (UTF-16 text, Unicode throughout, is read once). Each reading takes a
+// fingerprint of the bytes, and a job that reads its text once reads it again at the end for the
+// fingerprint alone: a text that changed meanwhile, also where its times did not (a write through
+// a shared mapping), is refused. The document streams into a temporary file that replaces the
+// target only when it is complete, and so does the stylesheet into its head. Memory stays the
+// same whatever the size of the input or the stylesheet.
 //
 // UTF-8 text (with detectUtf8 on): a file that is well-formed UTF-8 throughout and begins with
 // the byte order mark or holds a character above U+007F. Its mark is dropped and its characters

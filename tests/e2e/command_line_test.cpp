@@ -337,32 +337,53 @@ TEST_F(CommandLine, DoubleDashEndsTheOptions) {
 }
 
 // A UTF-8 text's document is valid HTML 4.01 Strict, checked by OpenSP against the W3C's DTD
-// (characters beyond U+FFFF aside: OpenSP's own character set stops there).
-TEST_F(CommandLine, AUtf8DocumentIsValidHtml401Strict) {
+// (characters beyond U+FFFF aside: OpenSP's own character set stops there), and the same text in
+// UTF-16, either byte order, gives the same document.
+TEST_F(CommandLine, AUtf8OrUtf16DocumentIsValidHtml401Strict) {
   const std::string catalog = "/usr/share/xml/w3c-sgml-lib/schema/dtd/sgml.soc";
   if (!fs::exists("/usr/bin/onsgmls") || !fs::exists(catalog)) {
     GTEST_SKIP() << "OpenSP or the W3C DTDs are not installed";
   }
-  const std::string source =
-      dir_.write("caf\xC3\xA9.txt",
-                 "\xEF\xBB\xBF"
-                 "Caf\xC3\xA9 cr\xC3\xA8me \xE2\x80\x94 \xE2\x80\x9Cquoted\xE2\x80\x9D & <b>\r\n"
-                 "_na\xC3\xAFve_ *r\xC3\xB4le* at www.example.org/\xC3\xA9t\xC3\xA9 (see it)\r\n");
-  const auto result = run({source});
-  ASSERT_EQ(result.exitCode, 0) << result.err;
-  const std::string document = ReadFile(dir_.file("caf\xC3\xA9.html"));
-  EXPECT_NE(document.find("<title>caf&#233;</title>"), std::string::npos);
-  EXPECT_NE(document.find("<p>Caf&#233; cr&#232;me &#8212; &#8220;quoted&#8221; &#038; "
-                          "&#060;b&#062;</p>"),
-            std::string::npos)
-      << document;
-  for (const char c : document)
-    EXPECT_LT(static_cast<unsigned char>(c), 0x80);
-  const auto check =
-      RunProgram("/usr/bin/onsgmls", {"-s", "-c", catalog, dir_.file("caf\xC3\xA9.html")},
-                 dir_.path().string());
-  EXPECT_EQ(check.exitCode, 0) << check.err;
-  EXPECT_EQ(check.err, "");
+  const std::u16string text =
+      u"Caf\u00e9 cr\u00e8me \u2014 \u201cquoted\u201d & <b>\r\n"
+      u"_na\u00efve_ *r\u00f4le* at www.example.org/\u00e9t\u00e9 (see it)\r\n";
+  const auto utf16 = [&](bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+      const char low = static_cast<char>(unit & 0xFF);
+      const char high = static_cast<char>(unit >> 8);
+      bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+  };
+  const std::pair<const char*, std::string> encodings[] = {
+      {"UTF-8",
+       "\xEF\xBB\xBF"
+       "Caf\xC3\xA9 cr\xC3\xA8me \xE2\x80\x94 \xE2\x80\x9Cquoted\xE2\x80\x9D & <b>\r\n"
+       "_na\xC3\xAFve_ *r\xC3\xB4le* at www.example.org/\xC3\xA9t\xC3\xA9 (see it)\r\n"},
+      {"UTF-16, little end first", utf16(false)},
+      {"UTF-16, big end first", utf16(true)},
+  };
+  for (const auto& [name, bytes] : encodings) {
+    SCOPED_TRACE(name);
+    fs::remove(dir_.file("caf\xC3\xA9.html"));
+    const std::string source = dir_.write("caf\xC3\xA9.txt", bytes);
+    const auto result = run({source});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string document = ReadFile(dir_.file("caf\xC3\xA9.html"));
+    EXPECT_NE(document.find("<title>caf&#233;</title>"), std::string::npos);
+    EXPECT_NE(document.find("<p>Caf&#233; cr&#232;me &#8212; &#8220;quoted&#8221; &#038; "
+                            "&#060;b&#062;</p>"),
+              std::string::npos)
+        << document;
+    for (const char c : document)
+      EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+    const auto check =
+        RunProgram("/usr/bin/onsgmls", {"-s", "-c", catalog, dir_.file("caf\xC3\xA9.html")},
+                   dir_.path().string());
+    EXPECT_EQ(check.exitCode, 0) << check.err;
+    EXPECT_EQ(check.err, "");
+  }
 }
 
 TEST_F(CommandLine, WithoutArgumentsAndWithoutDisplayPrintsUsage) {
