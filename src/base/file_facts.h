@@ -51,4 +51,33 @@ struct FileStamp {
 // cannot be looked at.
 std::optional<FileStamp> StampOf(const std::string& path);
 
+// Whether two stamps are of one file (the same device and file number), whatever its state.
+inline bool SameIdentity(const FileStamp& a, const FileStamp& b) {
+  return a.device == b.device && a.file == b.file;
+}
+
+// Whether `a` and `b` name one existing file: the same identity, links followed; on Windows also
+// the same path with letters folded for case (a file system that cannot tell them apart).
+bool SameFile(const std::string& a, const std::string& b);
+
+// What putting a new file in place of `target` may replace: whatever regular file is there (a
+// settings file, rewritten by this program alone), nothing (a document nobody was asked about),
+// or only the one file, by identity, that the user agreed to replace.
+struct MayReplace {
+  enum class Kind { kAnything, kNothing, kOnly };
+  Kind kind = Kind::kAnything;
+  FileStamp only;  // kOnly: the file that may be replaced
+  static MayReplace Anything() { return {}; }
+  static MayReplace Nothing() { return {Kind::kNothing, {}}; }
+  static MayReplace Only(const FileStamp& file) { return {Kind::kOnly, file}; }
+};
+
+// Why a document was not put in place, each a std::error_code whose message says so.
+enum class DocumentConflict {
+  kAppeared = 1,        // a file of its name appeared while it was written
+  kReplacedSinceAsked,  // the file the user agreed to replace is another one now
+  kIsTheText,           // the document would be the text being converted
+};
+std::error_code DocumentConflictError(DocumentConflict conflict);
+
 }  // namespace quillpress

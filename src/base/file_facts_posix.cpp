@@ -49,4 +49,10 @@ std::optional<FileStamp> StampOf(const std::string& path) {
   return stamp;
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  const std::optional<FileStamp> first = StampOf(a);
+  const std::optional<FileStamp> second = first ? StampOf(b) : std::nullopt;
+  return second && SameIdentity(*first, *second);
+}
+
 }  // namespace quillpress

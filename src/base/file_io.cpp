@@ -176,7 +176,7 @@ void AtomicFileWriter::writeOut(std::string_view bytes) {
   }
 }
 
-void AtomicFileWriter::commit() {
+void AtomicFileWriter::commit(const MayReplace& may) {
   if (fd_ < 0) ThrowErrno(EBADF, target_);
   flush();
   if (durability_ == Durability::kSync && SyncFd(fd_) != 0) {
@@ -220,8 +220,13 @@ void AtomicFileWriter::commit() {
     discard();
     throw;
   }
-  if (MoveTemporaryIntoPlace(temporary_, target_) != 0) {
-    const std::error_code error = LastError();
+  if (MoveTemporaryIntoPlace(temporary_, target_, may) != 0) {
+    std::error_code error = LastError();
+    if (error == std::errc::file_exists && may.kind != MayReplace::Kind::kAnything) {
+      error = DocumentConflictError(may.kind == MayReplace::Kind::kNothing
+                                        ? DocumentConflict::kAppeared
+                                        : DocumentConflict::kReplacedSinceAsked);
+    }
     discard();
     ThrowError(error, target_);
   }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/file_facts.h"
+
 namespace quillpress {
 
 struct FreeBytes {
@@ -61,8 +63,10 @@ class AtomicFileWriter {
   void flushIfFull() {
     if (buffer_.size() >= kBufferSize) flush();
   }
-  // Flushes, optionally syncs, and renames the temporary file over the target.
-  void commit();
+  // Flushes, optionally syncs, and renames the temporary file over the target, as `may` allows:
+  // what stands there and may not be replaced stays, and the error is DocumentConflictError
+  // (kAppeared when nothing was to be there, kReplacedSinceAsked when another file is).
+  void commit(const MayReplace& may = MayReplace::Anything());
 
   const std::string& target() const { return target_; }
 

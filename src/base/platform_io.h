@@ -51,6 +51,13 @@ int NameUnnamed(int fd, const std::string& name);
 void KeepMode(int fd, unsigned mode);
 // Renames `from` to `to`, replacing a file of that name in one step.
 int RenameOnto(const std::string& from, const std::string& to);
+// Renames `from` to `to` only when nothing has that name: EEXIST otherwise, checked by the system
+// in the same step (Linux: renameat2 RENAME_NOREPLACE, or a link then an unlink where the file
+// system has no such rename; Windows: MoveFileEx without replacing).
+int RenameNoReplace(const std::string& from, const std::string& to);
+// Swaps the two names in one step (Linux's RENAME_EXCHANGE); -1 and EINVAL or ENOSYS where the
+// system or the file system cannot.
+int ExchangeNames(const std::string& a, const std::string& b);
 
 // The error of the wrapper that failed last in this thread.
 std::error_code LastError();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "base/platform_io.h"
 
@@ -116,6 +117,28 @@ void KeepMode(int fd, unsigned mode) {
 
 int RenameOnto(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str());
+}
+
+int RenameNoReplace(const std::string& from, const std::string& to) {
+#if defined(RENAME_NOREPLACE)
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+#endif
+  // A file system without it: a link, which never replaces, then the temporary name goes.
+  if (::link(from.c_str(), to.c_str()) != 0) return -1;
+  (void)::unlink(from.c_str());
+  return 0;
+}
+
+int ExchangeNames(const std::string& a, const std::string& b) {
+#if defined(RENAME_EXCHANGE)
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+#else
+  (void)a;
+  (void)b;
+  errno = ENOSYS;
+  return -1;
+#endif
 }
 
 std::error_code LastError() {

@@ -254,6 +254,17 @@ int RenameOnto(const std::string& from, const std::string& to) {
   return FailWindows(error);
 }
 
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING an existing `to` is ERROR_ALREADY_EXISTS.
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+  return FailWindows(GetLastError());
+}
+
+int ExchangeNames(const std::string&, const std::string&) {
+  errno = ENOSYS;
+  return -1;
+}
+
 bool IsDirectoryMode(unsigned mode) {
   return (mode & _S_IFDIR) != 0;
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/file_facts.h"
+
 namespace quillpress {
 
 // The temporary files this program writes beside a document or a settings file before renaming
@@ -28,10 +30,12 @@ void InstallTemporaryCleanupHandlers();
 void RegisterTemporary(const std::string& path);
 void UnregisterTemporary(const std::string& path);
 
-// Renames the registered temporary file `path` onto `target`, replacing it, and unregisters it
-// when that succeeds; -1 and errno (sys::LastError) when it fails. A console event that ends the
-// process meanwhile waits for it, so a replacement is never cut off half-way by one.
-int MoveTemporaryIntoPlace(const std::string& path, const std::string& target);
+// Renames the registered temporary file `path` onto `target`, as `may` allows, and unregisters it
+// when that succeeds; -1 and errno (sys::LastError) when it fails, EEXIST when what stands at
+// `target` is not what `may` allows to replace. A console event that ends the process meanwhile
+// waits for it, so a replacement is never cut off half-way by one.
+int MoveTemporaryIntoPlace(const std::string& path, const std::string& target,
+                           const MayReplace& may = MayReplace::Anything());
 
 // Called on the replacing thread each time MoveTemporaryIntoPlace has the registry to itself,
 // before it renames: lets a test start a console event while a replacement is surely in

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/error.h"
+#include "base/file_facts.h"
 #include "base/file_io.h"
 #include "base/file_names.h"
 #include "base/input_file.h"
@@ -69,8 +70,9 @@ std::size_t WholeLineLimit(std::size_t bufferSize, const EntityList* entities) {
 // megabyte at a time.
 class OutputDocument : public ParagraphSink {
  public:
-  explicit OutputDocument(const std::string& target)
-      : ParagraphSink(kDrainAt), writer_(Open(target)) {
+  // `may`: what the finished document may take the place of.
+  OutputDocument(const std::string& target, const MayReplace& may)
+      : ParagraphSink(kDrainAt), writer_(Open(target)), may_(may) {
     // The buffer's room made once: drained at kDrainAt, it holds up to that and one paragraph
     // more, so growing it as it fills would copy it again and again.
     buffer().room(kBufferRoom);
@@ -88,7 +90,7 @@ class OutputDocument : public ParagraphSink {
 
   void commit() {
     drain();
-    Guarded([&] { writer_.commit(); });
+    Guarded([&] { writer_.commit(may_); });
   }
 
  private:
@@ -116,6 +118,7 @@ class OutputDocument : public ParagraphSink {
   }
 
   AtomicFileWriter writer_;
+  MayReplace may_;
 };
 
 // The progress bar and the tray hint follow the line number. Positions are reported at least
@@ -290,12 +293,12 @@ class EightBitReading : public ByteSource {
 ConversionResult WriteDocument(const ConversionRequest& request, JobOptions& options,
                                EmphasisState& emphasis, TConversionObserver& observer, Phase& phase,
                                InputFile& input, LineReader& reader, const LineOptions& shape,
-                               const std::optional<FirstReading>& first) {
+                               const std::optional<FirstReading>& first, const MayReplace& may) {
   const FirstReading reading = first.value_or(FirstReading{});
   if (first) observer.setProgressMax(static_cast<std::size_t>(reading.lines));
   observer.setStatus("Converting...");
 
-  OutputDocument output(request.target);
+  OutputDocument output(request.target, may);
   phase = {&request.target, true};
   output.write(Head(Title(request.title, shape.detectUtf8), options));
 
@@ -343,10 +346,19 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
                      TConversionObserver& observer, Phase& phase) {
   if (!observer.windowVisible()) observer.showTrayIcon();
   observer.setBusyCursor();
-  if (IsRegularFile(request.target) &&
+  // The document would take the place of its own text: after a yes, the text would be gone.
+  if (SameFile(request.source, request.target)) {
+    throw CannotCreateFile(request.target,
+                           std::system_error(DocumentConflictError(DocumentConflict::kIsTheText)));
+  }
+  // A document replaces only the file the user was asked about, and nothing when nobody was.
+  const std::optional<FileStamp> existing =
+      IsRegularFile(request.target) ? StampOf(request.target) : std::nullopt;
+  if (existing &&
       !observer.confirmOverwrite("\"" + request.target + "\" already exists.\r\nOwerwrite?")) {
     return ConversionResult::kDeclined;
   }
+  const MayReplace may = existing ? MayReplace::Only(*existing) : MayReplace::Nothing();
   observer.setProgressPosition(0);
   observer.setStatus("Loading file...");
   observer.setResultName(FileNamePart(request.target));
@@ -373,7 +385,7 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
       EightBitReading once(input, shape.detectUtf8);
       LineReader reader(once, request.bufferSize);
       return WriteDocument(request, options, emphasis, observer, phase, input, reader, shape,
-                           std::nullopt);
+                           std::nullopt, may);
     } catch (const MayBeUtf8Text&) {
       emphasis = emphasisBefore;
       phase = phaseBefore;
@@ -382,7 +394,8 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
 
   LineReader reader(input, request.bufferSize);
   const FirstReading first = Reading(source, [&] { return ReadFirst(input, reader, shape, bom); });
-  return WriteDocument(request, options, emphasis, observer, phase, input, reader, shape, first);
+  return WriteDocument(request, options, emphasis, observer, phase, input, reader, shape, first,
+                       may);
 }
 
 }  // namespace
