@@ -60,6 +60,17 @@ inline bool SameIdentity(const FileStamp& a, const FileStamp& b) {
 // the same path with letters folded for case (a file system that cannot tell them apart).
 bool SameFile(const std::string& a, const std::string& b);
 
+// Whether nobody but this process's user and root may change the file or folder at `path` (links
+// followed): it belongs to one of them, and neither others nor its group may write to it (a group
+// of the owner alone, as a user private group is, aside). False when it cannot be looked at. On
+// Windows always true: the rights of a folder there are judged where the files are located.
+bool OnlyOwnerMayChange(const std::string& path);
+
+// Whether the symbolic link `path` belongs to this process's user or to root, as the kernel's
+// protected_symlinks wants of a link that is followed in a shared folder. True for what is no
+// link; false when it cannot be looked at.
+bool LinkOwnedByUserOrRoot(const std::string& path);
+
 // What putting a new file in place of `target` may replace: whatever regular file is there (a
 // settings file, rewritten by this program alone), nothing (a document nobody was asked about),
 // or only the one file, by identity, that the user agreed to replace.

@@ -100,6 +100,14 @@ std::optional<FileStamp> StampOf(const std::string& path) {
   return stamp;
 }
 
+bool OnlyOwnerMayChange(const std::string&) {
+  return true;
+}
+
+bool LinkOwnedByUserOrRoot(const std::string&) {
+  return true;
+}
+
 // Names that differ in case alone are one file on the usual Windows file systems; the identity
 // catches the rest (a link, a short name, another spelling of the folder).
 bool SameFile(const std::string& a, const std::string& b) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "base/executable_path.h"
+#include "base/file_facts.h"
 #include "base/file_io.h"
 #include "base/file_names.h"
 #include "quillpress/console_observer.h"
@@ -45,16 +46,24 @@ class FallbackParts final : public TrayParts {
 
 }  // namespace
 
-std::string FrontEndModulePath(const std::string& program) {
+std::string FrontEndModulePath(const std::string& program,
+                               const std::vector<std::string>& prefixes) {
   namespace fs = std::filesystem;
   if (program.empty()) return {};
-  const fs::path folder = DirectoryPart(program);
-  for (const fs::path& candidate :
-       {folder / QUILLPRESS_FRONT_END_FOLDER / kModuleName, folder / kModuleName}) {
-    const std::string path = candidate.lexically_normal().string();
-    if (IsRegularFile(path)) return path;
-  }
-  return {};
+  const std::string folder = DirectoryPart(program);
+  const std::string prefix = InstalledPrefix(folder, prefixes);
+  const fs::path candidate = prefix.empty()
+                                 ? fs::path(folder) / kModuleName
+                                 : fs::path(prefix) / QUILLPRESS_MODULE_FOLDER / kModuleName;
+  const std::string path = candidate.lexically_normal().string();
+  return IsRegularFile(path) ? path : std::string();
+}
+
+bool MayLoadModule(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::canonical(path, error);
+  return !error && OnlyOwnerMayChange(real.string()) &&
+         OnlyOwnerMayChange(real.parent_path().string());
 }
 
 FrontEnd* LoadFrontEnd() {
@@ -63,6 +72,13 @@ FrontEnd* LoadFrontEnd() {
     if (path.empty()) {
       std::fprintf(stderr, "quillpress: the window's part of the program (%s) is missing\n",
                    kModuleName);
+      return nullptr;
+    }
+    if (!MayLoadModule(path)) {
+      std::fprintf(stderr,
+                   "quillpress: the window's part of the program (%s) is not loaded: another user "
+                   "may change it or its folder\n",
+                   ForTerminal(path).c_str());
       return nullptr;
     }
     // Bound at once, so that a module that does not fit this program fails here, not midway.
