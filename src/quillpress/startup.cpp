@@ -74,7 +74,9 @@ void PrintUsage(std::FILE* to) {
                "\n"
                "Settings file: %s\n"
                "Entity list:   %s\n",
-               locations.settings.c_str(), locations.entityList.c_str());
+               locations.settings.c_str(),
+               locations.entityList.empty() ? "none" : locations.entityList.c_str());
+  if (locations.sharedFolder) std::fprintf(to, "%s\n", kSharedFolderNotice);
 }
 
 // The exit code of a run: the worst outcome wins.
