@@ -79,7 +79,9 @@ class AtomicFileWriter {
   void discard() noexcept;
 
   std::string target_;
-  std::string folder_;     // the target's folder, "" for the current one
+  std::string folder_;     // the target's folder, "" for the current one, or a shorter path to it
+  int folderHandle_ = -1;  // what keeps that shorter path valid, when there is one
+  std::string place_;      // the target's path from folder_
   std::string temporary_;  // the temporary file's name, while it has one
   bool unnamed_ = false;   // the temporary file was created without a name
   Durability durability_;

@@ -47,6 +47,11 @@ int CreateExclusive(const std::string& path, int mode);
 // NameUnnamed gives it one.
 int CreateUnnamed(const std::string& folder);
 int NameUnnamed(int fd, const std::string& name);
+// `folder` (with its trailing separator, "" for the current one) as a path that leaves room for
+// `room` more bytes within the longest path the system takes: `folder` itself when it does, else
+// (Linux) "/proc/self/fd/N/" of a handle to the folder, put in `*handle`, which the caller closes
+// with CloseFd once done with every path made from it. `*handle` is -1 when none was opened.
+std::string RoomyFolderPath(const std::string& folder, std::size_t room, int* handle);
 // Gives the open file the permission bits of `mode`, where the system has them.
 void KeepMode(int fd, unsigned mode);
 // Renames `from` to `to`, replacing a file of that name in one step.

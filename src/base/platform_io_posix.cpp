@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 
 #include "base/platform_io.h"
@@ -109,6 +110,14 @@ int NameUnnamed(int fd, const std::string& name) {
   errno = ENOSYS;
   return -1;
 #endif
+}
+
+std::string RoomyFolderPath(const std::string& folder, std::size_t room, int* handle) {
+  *handle = -1;
+  if (folder.size() + room < PATH_MAX || ::access("/proc/self/fd", X_OK) != 0) return folder;
+  *handle = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (*handle < 0) return folder;
+  return "/proc/self/fd/" + std::to_string(*handle) + "/";
 }
 
 void KeepMode(int fd, unsigned mode) {

@@ -96,6 +96,8 @@ void InstallHandlers() {
 
 }  // namespace
 
+static_assert(kTemporaryNameLength == sizeof kPrefix - 1 + kDigits + sizeof kSuffix - 1);
+
 std::string TemporaryName(const std::string& folder) {
   thread_local std::mt19937_64 random{std::random_device{}()};
   char name[sizeof kPrefix + kDigits + sizeof kSuffix];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "base/file_facts.h"
@@ -11,6 +12,8 @@ namespace quillpress {
 // does not depend on the target's, so a target whose name is as long as the system allows can
 // still be written.
 std::string TemporaryName(const std::string& folder);
+// The length of that name, without the folder.
+inline constexpr std::size_t kTemporaryNameLength = 28;
 
 // Whether `name` (a file name, without folder) is one of those temporary files; also the older
 // form ".<target name>.<eight hexadecimal digits>.tmp" when `target` is given.

@@ -37,6 +37,8 @@ struct Hostile {
       plant;
   // Checks the outcome.
   std::function<void(const testing::TempDir& dir, const testing::ProcessResult& result)> check;
+  // When not empty: the program runs on a terminal, with this typed ahead (a yes to any question).
+  std::string typed;
 };
 
 void PrintTo(const Hostile& c, std::ostream* out) {
@@ -68,7 +70,8 @@ const Hostile kHostile[] = {
      [](const testing::TempDir& dir, const testing::ProcessResult& result) {
        EXPECT_EQ(result.exitCode, 0) << result.err;
        EXPECT_EQ(ReadFile(dir.file("note.html")).find(kSecret), std::string::npos);
-     }},
+     },
+     ""},
     // --help names the files used instead, and says why.
     {"HelpInASharedFolder",
      [](const testing::TempDir& dir) {
@@ -87,7 +90,8 @@ const Hostile kHostile[] = {
            std::string::npos)
            << result.out;
        EXPECT_EQ(ReadFile(dir.file("home/.bashrc")), "export PATH\n");
-     }},
+     },
+     ""},
     // An entity list in share/quillpress above a copy in x/ (as /tmp/share/quillpress is above
     // /tmp/x) does not make the copy an installed one that reads it.
     {"AnEntityListAboveACopy",
@@ -105,7 +109,8 @@ const Hostile kHostile[] = {
      [](const testing::TempDir& dir, const testing::ProcessResult& result) {
        EXPECT_EQ(result.exitCode, 0) << result.err;
        EXPECT_EQ(ReadFile(dir.file("caf.html")).find("PLANTED"), std::string::npos);
-     }},
+     },
+     ""},
     // A text whose document would be itself.
     {"AnHtmlText",
      [](const testing::TempDir& dir) {
@@ -114,11 +119,15 @@ const Hostile kHostile[] = {
      },
      [](const testing::TempDir& dir, const testing::ProcessResult& result) {
        EXPECT_EQ(result.exitCode, 1);
-       EXPECT_EQ(result.err, "quillpress: Cannot create file \"" + dir.file("page.html") +
+       EXPECT_NE(result.out.find("quillpress: Cannot create file \"" + dir.file("page.html") +
                                  "\". It is the text being converted, which the document would "
-                                 "replace; nothing was changed\n");
+                                 "replace; nothing was changed"),
+                 std::string::npos)
+           << result.out;
+       EXPECT_EQ(result.out.find("Overwrite?"), std::string::npos) << result.out;
        EXPECT_EQ(ReadFile(dir.file("page.html")), kSecret);
-     }},
+     },
+     "y\n"},
     {"ALinkToItsDocument",
      [](const testing::TempDir& dir) {
        dir.write("a.html", kSecret);
@@ -129,7 +138,8 @@ const Hostile kHostile[] = {
        EXPECT_EQ(result.exitCode, 1);
        EXPECT_EQ(ReadFile(dir.file("a.html")), kSecret);
        EXPECT_TRUE(fs::is_symlink(dir.file("a.txt")));
-     }},
+     },
+     "y\n"},
     // Two texts of one document in one run: the second asks, and where nobody can be asked the
     // first one's document stays.
     {"TwoTextsOfOneDocument",
@@ -141,7 +151,8 @@ const Hostile kHostile[] = {
      [](const testing::TempDir& dir, const testing::ProcessResult& result) {
        EXPECT_EQ(result.exitCode, 1);
        EXPECT_NE(ReadFile(dir.file("a.html")).find("<p>first</p>"), std::string::npos);
-     }},
+     },
+     ""},
 };
 
 class HostileInput : public ::testing::TestWithParam<Hostile> {};
@@ -154,7 +165,9 @@ TEST_P(HostileInput, IsRefused) {
   testing::RunOptions options;
   options.environment = {{"HOME", dir.file("home")}, {"XDG_CONFIG_HOME", dir.file("home/config")}};
   const testing::ProcessResult result =
-      testing::RunProgram(program, args, dir.path().string(), options);
+      GetParam().typed.empty()
+          ? testing::RunProgram(program, args, dir.path().string(), options)
+          : testing::RunOnTerminal(program, args, dir.path().string(), GetParam().typed);
   GetParam().check(dir, result);
 }
 
