@@ -28,8 +28,8 @@ bool MayLoadModule(const std::string& path);
 FrontEnd* LoadFrontEnd();
 
 // The tray observer's parts, loading the front end when the first one is needed. Where it cannot
-// be loaded, the icon shows nothing, errors go to stderr and the overwrite question is answered
-// No, as when nobody can be asked.
+// be loaded (or started), the icon shows nothing, and the overwrite question and errors go the
+// console's way: asked on the terminal, else the document is kept and stderr says so.
 class TrayOnDemand final : public TrayParts {
  public:
   TrayOnDemand(int& argc, char** argv) : argc_(argc), argv_(argv) {}
@@ -37,6 +37,8 @@ class TrayOnDemand final : public TrayParts {
 
   NotificationIcon& icon() override;
   MessageBoxes& boxes() override;
+  // Whether an existing document was kept because nobody could be asked.
+  bool overwriteUnanswered() const;
 
  private:
   TrayParts& parts();
@@ -44,6 +46,7 @@ class TrayOnDemand final : public TrayParts {
   int& argc_;
   char** argv_;
   std::unique_ptr<TrayParts> loaded_;
+  TrayParts* fallback_ = nullptr;  // loaded_, when it stands in for the front end
 };
 
 }  // namespace quillpress

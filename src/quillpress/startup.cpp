@@ -146,7 +146,8 @@ int ConvertFromCommandLine(const std::vector<std::string>& files, int& argc, cha
     TrayOnDemand parts(argc, argv);
     TrayObserver tray(parts, kTrayIconDelay);
     CommandLineListener listener(tray, true, nullptr);
-    return ExitCode(ConvertFiles(files, tray, listener), false);
+    const BatchOutcome outcome = ConvertFiles(files, tray, listener);
+    return ExitCode(outcome, parts.overwriteUnanswered());
   }
 #else
   (void)argc;
