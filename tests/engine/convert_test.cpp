@@ -253,7 +253,11 @@ std::vector<OwnTextCase> OwnTextCases() {
          return d.file("sub/../page.html");
        }},
   };
-#ifndef _WIN32
+#ifdef _WIN32
+  // One file to Windows: its document's name differs in case alone.
+  cases.push_back(
+      {"ANameOfAnotherCase", [](testing::TempDir& d) { return d.write("Page.HTML", "words"); }});
+#else
   cases.push_back({"ALinkToItsDocument", [](testing::TempDir& d) {
                      d.write("a.html", "words");
                      std::filesystem::create_symlink("a.html", d.file("a.txt"));
