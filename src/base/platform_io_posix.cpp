@@ -134,9 +134,18 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
   if (errno != EINVAL && errno != ENOSYS) return -1;
 #endif
   // A file system without it: a link, which never replaces, then the temporary name goes.
-  if (::link(from.c_str(), to.c_str()) != 0) return -1;
-  (void)::unlink(from.c_str());
-  return 0;
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    (void)::unlink(from.c_str());
+    return 0;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP) return -1;
+  // Nor links (FAT): looked at just before the rename, which is all such a file system allows.
+  struct stat there {};
+  if (::lstat(to.c_str(), &there) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::rename(from.c_str(), to.c_str());
 }
 
 int ExchangeNames(const std::string& a, const std::string& b) {
