@@ -43,9 +43,12 @@ int main(int argc, char** argv) {
   openDialog->choices.push_back({path});
   auto messages = std::make_unique<testing::FakeMessageBoxes>();
   const testing::FakeMessageBoxes& shown = *messages;
-  MainFormParts parts{std::move(openDialog), std::make_unique<testing::FakeFileDialog>(),
+  MainFormParts parts{std::move(openDialog),
+                      std::make_unique<testing::FakeFileDialog>(),
                       std::make_unique<testing::FakeShell>(),
-                      std::make_unique<testing::FakeShellEntry>(), std::move(messages)};
+                      std::make_unique<testing::FakeShellEntry>(),
+                      std::move(messages),
+                      {}};
   int status = 0;
   {
     TMainForm form(std::move(parts));

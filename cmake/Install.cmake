@@ -68,7 +68,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Text to HTML converter")
 set(CPACK_PACKAGE_DESCRIPTION
     "Turns plain-text files into HTML 4.01 Strict documents, from a small window,\nthe command line or the file manager's right-click menu.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${QUILLPRESS_HOME_URL}")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${QUILLPRESS_PACKAGE_PREFIX})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUILLPRESS_COMPANY} <packages@orrinvale.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -28,7 +28,29 @@ class TargetKindCategory : public std::error_category {
   }
 };
 
+class DocumentConflictCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "quillpress.document"; }
+  std::string message(int conflict) const override {
+    switch (static_cast<DocumentConflict>(conflict)) {
+      case DocumentConflict::kAppeared:
+        return "A file of that name appeared while the document was being written; it was kept";
+      case DocumentConflict::kReplacedSinceAsked:
+        return "It is not the file it was when replacing it was agreed to; it was kept";
+      case DocumentConflict::kIsTheText:
+        return "It is the text being converted, which the document would replace; nothing "
+               "was changed";
+    }
+    return "The document was not put in place";
+  }
+};
+
 }  // namespace
+
+std::error_code DocumentConflictError(DocumentConflict conflict) {
+  static const DocumentConflictCategory category;
+  return {static_cast<int>(conflict), category};
+}
 
 void ThrowUnlessReplaceable(const std::string& path, const TargetFacts& facts) {
   switch (facts.kind) {

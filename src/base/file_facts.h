@@ -51,4 +51,44 @@ struct FileStamp {
 // cannot be looked at.
 std::optional<FileStamp> StampOf(const std::string& path);
 
+// Whether two stamps are of one file (the same device and file number), whatever its state.
+inline bool SameIdentity(const FileStamp& a, const FileStamp& b) {
+  return a.device == b.device && a.file == b.file;
+}
+
+// Whether `a` and `b` name one existing file: the same identity, links followed; on Windows also
+// the same path with letters folded for case (a file system that cannot tell them apart).
+bool SameFile(const std::string& a, const std::string& b);
+
+// Whether nobody but this process's user and root may change the file or folder at `path` (links
+// followed): it belongs to one of them, and neither others nor its group may write to it (a group
+// of the owner alone, as a user private group is, aside). False when it cannot be looked at. On
+// Windows always true: the rights of a folder there are judged where the files are located.
+bool OnlyOwnerMayChange(const std::string& path);
+
+// Whether the symbolic link `path` belongs to this process's user or to root, as the kernel's
+// protected_symlinks wants of a link that is followed in a shared folder. True for what is no
+// link; false when it cannot be looked at.
+bool LinkOwnedByUserOrRoot(const std::string& path);
+
+// What putting a new file in place of `target` may replace: whatever regular file is there (a
+// settings file, rewritten by this program alone), nothing (a document nobody was asked about),
+// or only the one file, by identity, that the user agreed to replace.
+struct MayReplace {
+  enum class Kind { kAnything, kNothing, kOnly };
+  Kind kind = Kind::kAnything;
+  FileStamp only;  // kOnly: the file that may be replaced
+  static MayReplace Anything() { return {}; }
+  static MayReplace Nothing() { return {Kind::kNothing, {}}; }
+  static MayReplace Only(const FileStamp& file) { return {Kind::kOnly, file}; }
+};
+
+// Why a document was not put in place, each a std::error_code whose message says so.
+enum class DocumentConflict {
+  kAppeared = 1,        // a file of its name appeared while it was written
+  kReplacedSinceAsked,  // the file the user agreed to replace is another one now
+  kIsTheText,           // the document would be the text being converted
+};
+std::error_code DocumentConflictError(DocumentConflict conflict);
+
 }  // namespace quillpress

@@ -100,4 +100,24 @@ std::optional<FileStamp> StampOf(const std::string& path) {
   return stamp;
 }
 
+bool OnlyOwnerMayChange(const std::string&) {
+  return true;
+}
+
+bool LinkOwnedByUserOrRoot(const std::string&) {
+  return true;
+}
+
+// Names that differ in case alone are one file on the usual Windows file systems; the identity
+// catches the rest (a link, a short name, another spelling of the folder).
+bool SameFile(const std::string& a, const std::string& b) {
+  if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) ==
+      CSTR_EQUAL) {
+    return StampOf(a).has_value();
+  }
+  const std::optional<FileStamp> first = StampOf(a);
+  const std::optional<FileStamp> second = first ? StampOf(b) : std::nullopt;
+  return second && SameIdentity(*first, *second);
+}
+
 }  // namespace quillpress

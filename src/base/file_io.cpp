@@ -103,6 +103,10 @@ AtomicFileWriter::AtomicFileWriter(std::string target, Durability durability)
   // swept away by a later write.
   folder_ = DirectoryPart(target_);
   SweepStaleTemporaries(folder_, FileNamePart(target_));
+  // A document whose path is near the longest the system takes may have a shorter name than the
+  // temporary file's: the folder is then reached by a short path of its own.
+  folder_ = RoomyFolderPath(folder_, kTemporaryNameLength, &folderHandle_);
+  place_ = folderHandle_ < 0 ? target_ : folder_ + FileNamePart(target_);
   fd_ = CreateUnnamed(folder_);
   if (fd_ >= 0) {
     unnamed_ = true;
@@ -135,6 +139,7 @@ AtomicFileWriter::AtomicFileWriter(std::string target, Durability durability)
 
 AtomicFileWriter::~AtomicFileWriter() {
   discard();
+  if (folderHandle_ >= 0) CloseFd(folderHandle_);
 }
 
 void AtomicFileWriter::write(std::string_view bytes) {
@@ -176,7 +181,7 @@ void AtomicFileWriter::writeOut(std::string_view bytes) {
   }
 }
 
-void AtomicFileWriter::commit() {
+void AtomicFileWriter::commit(const MayReplace& may) {
   if (fd_ < 0) ThrowErrno(EBADF, target_);
   flush();
   if (durability_ == Durability::kSync && SyncFd(fd_) != 0) {
@@ -220,8 +225,13 @@ void AtomicFileWriter::commit() {
     discard();
     throw;
   }
-  if (MoveTemporaryIntoPlace(temporary_, target_) != 0) {
-    const std::error_code error = LastError();
+  if (MoveTemporaryIntoPlace(temporary_, place_, may) != 0) {
+    std::error_code error = LastError();
+    if (error == std::errc::file_exists && may.kind != MayReplace::Kind::kAnything) {
+      error = DocumentConflictError(may.kind == MayReplace::Kind::kNothing
+                                        ? DocumentConflict::kAppeared
+                                        : DocumentConflict::kReplacedSinceAsked);
+    }
     discard();
     ThrowError(error, target_);
   }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/file_facts.h"
+
 namespace quillpress {
 
 struct FreeBytes {
@@ -61,8 +63,10 @@ class AtomicFileWriter {
   void flushIfFull() {
     if (buffer_.size() >= kBufferSize) flush();
   }
-  // Flushes, optionally syncs, and renames the temporary file over the target.
-  void commit();
+  // Flushes, optionally syncs, and renames the temporary file over the target, as `may` allows:
+  // what stands there and may not be replaced stays, and the error is DocumentConflictError
+  // (kAppeared when nothing was to be there, kReplacedSinceAsked when another file is).
+  void commit(const MayReplace& may = MayReplace::Anything());
 
   const std::string& target() const { return target_; }
 
@@ -75,7 +79,9 @@ class AtomicFileWriter {
   void discard() noexcept;
 
   std::string target_;
-  std::string folder_;     // the target's folder, "" for the current one
+  std::string folder_;     // the target's folder, "" for the current one, or a shorter path to it
+  int folderHandle_ = -1;  // what keeps that shorter path valid, when there is one
+  std::string place_;      // the target's path from folder_
   std::string temporary_;  // the temporary file's name, while it has one
   bool unnamed_ = false;   // the temporary file was created without a name
   Durability durability_;

@@ -47,10 +47,22 @@ int CreateExclusive(const std::string& path, int mode);
 // NameUnnamed gives it one.
 int CreateUnnamed(const std::string& folder);
 int NameUnnamed(int fd, const std::string& name);
+// `folder` (with its trailing separator, "" for the current one) as a path that leaves room for
+// `room` more bytes within the longest path the system takes: `folder` itself when it does, else
+// (Linux) "/proc/self/fd/N/" of a handle to the folder, put in `*handle`, which the caller closes
+// with CloseFd once done with every path made from it. `*handle` is -1 when none was opened.
+std::string RoomyFolderPath(const std::string& folder, std::size_t room, int* handle);
 // Gives the open file the permission bits of `mode`, where the system has them.
 void KeepMode(int fd, unsigned mode);
 // Renames `from` to `to`, replacing a file of that name in one step.
 int RenameOnto(const std::string& from, const std::string& to);
+// Renames `from` to `to` only when nothing has that name: EEXIST otherwise, checked by the system
+// in the same step (Linux: renameat2 RENAME_NOREPLACE, or a link then an unlink where the file
+// system has no such rename; Windows: MoveFileEx without replacing).
+int RenameNoReplace(const std::string& from, const std::string& to);
+// Swaps the two names in one step (Linux's RENAME_EXCHANGE); -1 and EINVAL or ENOSYS where the
+// system or the file system cannot.
+int ExchangeNames(const std::string& a, const std::string& b);
 
 // The error of the wrapper that failed last in this thread.
 std::error_code LastError();

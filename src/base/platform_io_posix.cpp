@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 
 #include "base/platform_io.h"
 
@@ -110,12 +112,51 @@ int NameUnnamed(int fd, const std::string& name) {
 #endif
 }
 
+std::string RoomyFolderPath(const std::string& folder, std::size_t room, int* handle) {
+  *handle = -1;
+  if (folder.size() + room < PATH_MAX || ::access("/proc/self/fd", X_OK) != 0) return folder;
+  *handle = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (*handle < 0) return folder;
+  return "/proc/self/fd/" + std::to_string(*handle) + "/";
+}
+
 void KeepMode(int fd, unsigned mode) {
   (void)::fchmod(fd, mode & 07777);
 }
 
 int RenameOnto(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str());
+}
+
+int RenameNoReplace(const std::string& from, const std::string& to) {
+#if defined(RENAME_NOREPLACE)
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+#endif
+  // A file system without it: a link, which never replaces, then the temporary name goes.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    (void)::unlink(from.c_str());
+    return 0;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP) return -1;
+  // Nor links (FAT): looked at just before the rename, which is all such a file system allows.
+  struct stat there {};
+  if (::lstat(to.c_str(), &there) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::rename(from.c_str(), to.c_str());
+}
+
+int ExchangeNames(const std::string& a, const std::string& b) {
+#if defined(RENAME_EXCHANGE)
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+#else
+  (void)a;
+  (void)b;
+  errno = ENOSYS;
+  return -1;
+#endif
 }
 
 std::error_code LastError() {

@@ -254,6 +254,22 @@ int RenameOnto(const std::string& from, const std::string& to) {
   return FailWindows(error);
 }
 
+std::string RoomyFolderPath(const std::string& folder, std::size_t, int* handle) {
+  *handle = -1;
+  return folder;
+}
+
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING an existing `to` is ERROR_ALREADY_EXISTS.
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+  return FailWindows(GetLastError());
+}
+
+int ExchangeNames(const std::string&, const std::string&) {
+  errno = ENOSYS;
+  return -1;
+}
+
 bool IsDirectoryMode(unsigned mode) {
   return (mode & _S_IFDIR) != 0;
 }

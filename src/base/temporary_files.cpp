@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -95,6 +96,8 @@ void InstallHandlers() {
 
 }  // namespace
 
+static_assert(kTemporaryNameLength == sizeof kPrefix - 1 + kDigits + sizeof kSuffix - 1);
+
 std::string TemporaryName(const std::string& folder) {
   thread_local std::mt19937_64 random{std::random_device{}()};
   char name[sizeof kPrefix + kDigits + sizeof kSuffix];
@@ -177,10 +180,51 @@ void SetReplacementStartedHook(void (*hook)()) {
   replacementStarted.store(hook);
 }
 
-int MoveTemporaryIntoPlace(const std::string& path, const std::string& target) {
+namespace {
+
+// Puts `path` in place of `target` only when the file there is `only`: the two names swap, and
+// what came out is looked at; another file goes back. Where the names cannot swap, the file is
+// looked at just before it is replaced. A target gone meanwhile is replaced by nothing.
+int ReplaceOnly(const std::string& path, const std::string& target, const FileStamp& only) {
+  if (sys::ExchangeNames(path, target) == 0) {
+    const std::optional<FileStamp> out = StampOf(path);
+    if (out && SameIdentity(*out, only)) {
+      (void)std::remove(path.c_str());
+      return 0;
+    }
+    (void)sys::ExchangeNames(path, target);
+    errno = EEXIST;
+    return -1;
+  }
+  if (errno == ENOENT) return sys::RenameNoReplace(path, target);
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  const std::optional<FileStamp> now = StampOf(target);
+  if (!now) return sys::RenameNoReplace(path, target);
+  if (!SameIdentity(*now, only)) {
+    errno = EEXIST;
+    return -1;
+  }
+  return sys::RenameOnto(path, target);
+}
+
+}  // namespace
+
+int MoveTemporaryIntoPlace(const std::string& path, const std::string& target,
+                           const MayReplace& may) {
   std::unique_lock lock(slotsMutex);
   if (const auto hook = replacementStarted.load()) hook();
-  const int result = sys::RenameOnto(path, target);
+  int result = -1;
+  switch (may.kind) {
+    case MayReplace::Kind::kAnything:
+      result = sys::RenameOnto(path, target);
+      break;
+    case MayReplace::Kind::kNothing:
+      result = sys::RenameNoReplace(path, target);
+      break;
+    case MayReplace::Kind::kOnly:
+      result = ReplaceOnly(path, target, may.only);
+      break;
+  }
   if (result == 0) UnregisterLocked(path);
   const int error = errno;
   lock.unlock();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+#include "base/file_facts.h"
 
 namespace quillpress {
 
@@ -9,6 +12,8 @@ namespace quillpress {
 // does not depend on the target's, so a target whose name is as long as the system allows can
 // still be written.
 std::string TemporaryName(const std::string& folder);
+// The length of that name, without the folder.
+inline constexpr std::size_t kTemporaryNameLength = 28;
 
 // Whether `name` (a file name, without folder) is one of those temporary files; also the older
 // form ".<target name>.<eight hexadecimal digits>.tmp" when `target` is given.
@@ -28,10 +33,12 @@ void InstallTemporaryCleanupHandlers();
 void RegisterTemporary(const std::string& path);
 void UnregisterTemporary(const std::string& path);
 
-// Renames the registered temporary file `path` onto `target`, replacing it, and unregisters it
-// when that succeeds; -1 and errno (sys::LastError) when it fails. A console event that ends the
-// process meanwhile waits for it, so a replacement is never cut off half-way by one.
-int MoveTemporaryIntoPlace(const std::string& path, const std::string& target);
+// Renames the registered temporary file `path` onto `target`, as `may` allows, and unregisters it
+// when that succeeds; -1 and errno (sys::LastError) when it fails, EEXIST when what stands at
+// `target` is not what `may` allows to replace. A console event that ends the process meanwhile
+// waits for it, so a replacement is never cut off half-way by one.
+int MoveTemporaryIntoPlace(const std::string& path, const std::string& target,
+                           const MayReplace& may = MayReplace::Anything());
 
 // Called on the replacing thread each time MoveTemporaryIntoPlace has the registry to itself,
 // before it renames: lets a test start a console event while a replacement is surely in

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/error.h"
+#include "base/file_facts.h"
 #include "base/file_io.h"
 #include "base/file_names.h"
 #include "base/input_file.h"
@@ -70,8 +71,9 @@ std::size_t WholeLineLimit(std::size_t bufferSize, const EntityList* entities) {
 // megabyte at a time.
 class OutputDocument : public ParagraphSink {
  public:
-  explicit OutputDocument(const std::string& target)
-      : ParagraphSink(kDrainAt), writer_(Open(target)) {
+  // `may`: what the finished document may take the place of.
+  OutputDocument(const std::string& target, const MayReplace& may)
+      : ParagraphSink(kDrainAt), writer_(Open(target)), may_(may) {
     // The buffer's room made once: drained at kDrainAt, it holds up to that and one paragraph
     // more, so growing it as it fills would copy it again and again.
     buffer().room(kBufferRoom);
@@ -89,7 +91,7 @@ class OutputDocument : public ParagraphSink {
 
   void commit() {
     drain();
-    Guarded([&] { writer_.commit(); });
+    Guarded([&] { writer_.commit(may_); });
   }
 
  private:
@@ -117,6 +119,7 @@ class OutputDocument : public ParagraphSink {
   }
 
   AtomicFileWriter writer_;
+  MayReplace may_;
 };
 
 // The progress bar and the tray hint follow the line number. Positions are reported at least
@@ -317,14 +320,14 @@ class EightBitReading : public ByteSource {
 ConversionResult WriteDocument(const ConversionRequest& request, JobOptions& options,
                                EmphasisState& emphasis, TConversionObserver& observer, Phase& phase,
                                const TextInput& text, LineReader& reader, const LineOptions& shape,
-                               const std::optional<FirstReading>& first) {
+                               const std::optional<FirstReading>& first, const MayReplace& may) {
   InputFile& input = text.file;
   FirstReading reading = first.value_or(FirstReading{});
   if (!first) reading.utf8 = text.utf16 != nullptr;
   if (first) observer.setProgressMax(static_cast<std::size_t>(reading.lines));
   observer.setStatus("Converting...");
 
-  OutputDocument output(request.target);
+  OutputDocument output(request.target, may);
   phase = {&request.target, true};
   output.write(DocumentHeadStart(Title(request.title, shape.detectUtf8)));
   WriteStylesheet(options, request.bufferSize, output);
@@ -375,10 +378,19 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
                      TConversionObserver& observer, Phase& phase) {
   if (!observer.windowVisible()) observer.showTrayIcon();
   observer.setBusyCursor();
-  if (IsRegularFile(request.target) &&
+  // The document would take the place of its own text: after a yes, the text would be gone.
+  if (SameFile(request.source, request.target)) {
+    throw CannotCreateFile(request.target,
+                           std::system_error(DocumentConflictError(DocumentConflict::kIsTheText)));
+  }
+  // A document replaces only the file the user was asked about, and nothing when nobody was.
+  const std::optional<FileStamp> existing =
+      IsRegularFile(request.target) ? StampOf(request.target) : std::nullopt;
+  if (existing &&
       !observer.confirmOverwrite("\"" + request.target + "\" already exists.\r\nOwerwrite?")) {
     return ConversionResult::kDeclined;
   }
+  const MayReplace may = existing ? MayReplace::Only(*existing) : MayReplace::Nothing();
   observer.setProgressPosition(0);
   observer.setStatus("Loading file...");
   observer.setResultName(FileNamePart(request.target));
@@ -416,12 +428,12 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
       if (utf16) {
         LineReader reader(*utf16, request.bufferSize);
         return WriteDocument(request, options, emphasis, observer, phase, text, reader, shape,
-                             std::nullopt);
+                             std::nullopt, may);
       }
       EightBitReading once(input, shape.detectUtf8);
       LineReader reader(once, request.bufferSize);
       return WriteDocument(request, options, emphasis, observer, phase, text, reader, shape,
-                           std::nullopt);
+                           std::nullopt, may);
     } catch (const MayBeUtf8Text&) {
       emphasis = emphasisBefore;
       phase = phaseBefore;
@@ -430,7 +442,8 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
 
   LineReader reader(text.bytes(), request.bufferSize);
   const FirstReading first = Reading(source, [&] { return ReadFirst(text, reader, shape); });
-  return WriteDocument(request, options, emphasis, observer, phase, text, reader, shape, first);
+  return WriteDocument(request, options, emphasis, observer, phase, text, reader, shape, first,
+                       may);
 }
 
 }  // namespace

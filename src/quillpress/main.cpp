@@ -1,3 +1,5 @@
 #include "quillpress/startup.h"
 
-int main(int argc, char** argv) { return quillpress::Run(argc, argv); }
+int main(int argc, char** argv) {
+  return quillpress::Run(argc, argv);
+}

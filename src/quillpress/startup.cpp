@@ -74,7 +74,9 @@ void PrintUsage(std::FILE* to) {
                "\n"
                "Settings file: %s\n"
                "Entity list:   %s\n",
-               locations.settings.c_str(), locations.entityList.c_str());
+               locations.settings.c_str(),
+               locations.entityList.empty() ? "none" : locations.entityList.c_str());
+  if (locations.sharedFolder) std::fprintf(to, "%s\n", kSharedFolderNotice);
 }
 
 // The exit code of a run: the worst outcome wins.
@@ -144,7 +146,8 @@ int ConvertFromCommandLine(const std::vector<std::string>& files, int& argc, cha
     TrayOnDemand parts(argc, argv);
     TrayObserver tray(parts, kTrayIconDelay);
     CommandLineListener listener(tray, true, nullptr);
-    return ExitCode(ConvertFiles(files, tray, listener), false);
+    const BatchOutcome outcome = ConvertFiles(files, tray, listener);
+    return ExitCode(outcome, parts.overwriteUnanswered());
   }
 #else
   (void)argc;

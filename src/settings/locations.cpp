@@ -6,8 +6,10 @@
 
 #include "base/build_info.h"
 #include "base/executable_path.h"
+#include "base/file_facts.h"
 #include "base/file_io.h"
 #include "base/file_names.h"
+#include "base/installed_layout.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -109,6 +111,10 @@ LocationEnvironment LocationEnvironment::Current() {
     if (!OwnedByRoot(environment.xdgConfigHome)) environment.xdgConfigHome.clear();
   }
 #endif
+  environment.ownersAlone = [](const std::string& folder) {
+    return OnlyOwnerMayChange(folder.empty() ? "." : folder);
+  };
+  environment.installPrefixes = BuiltInstallPrefixes();
   environment.writable = [](const std::string& folder) {
 #ifdef _WIN32
     return MayAddFiles(folder);
@@ -133,11 +139,16 @@ FileLocations LocateFiles(const LocationEnvironment& environment) {
 #else
   // <prefix>/bin/quillpress ships its list in <prefix>/share/quillpress. A copy in that layout is
   // installed whoever runs it: root may write to /usr/bin, but its settings belong in its own
-  // config folder, not beside the program.
-  const fs::path shippedFolder = (fs::path(folder) / kShippedDataFolder).lexically_normal();
-  std::error_code ignored;
-  const bool installed = fs::is_directory(shippedFolder, ignored);
-  const bool portable = !installed && (PathExists(besideSettings) || environment.writable(folder));
+  // config folder, not beside the program. Only the prefixes fixed at build time count: anyone
+  // may make /tmp/share/quillpress beside a copy in /tmp/x.
+  const std::string prefix = InstalledPrefix(folder, environment.installPrefixes);
+  const bool installed = !prefix.empty();
+  // What others may put beside the program (a settings file naming the user's private file as
+  // the stylesheet, a link to ~/.bashrc) is not the user's: such a folder is never portable.
+  locations.sharedFolder =
+      !installed && !(environment.ownersAlone && environment.ownersAlone(folder));
+  const bool portable = !installed && !locations.sharedFolder &&
+                        (PathExists(besideSettings) || environment.writable(folder));
 #endif
   if (portable) {
     locations.settings = besideSettings;
@@ -159,8 +170,16 @@ FileLocations LocateFiles(const LocationEnvironment& environment) {
                         : fs::path(environment.home.empty() ? "/" : environment.home) / ".config";
   locations.settings = (config / "quillpress" / "quillpress.ini").string();
   locations.userEntityList = (config / "quillpress" / "quillpress.ent").string();
-  locations.shippedEntityList =
-      (fs::path(folder) / kShippedDataFolder / "quillpress.ent").lexically_normal().string();
+  // A copy that is not installed (a build tree the user may not write to) ships the list beside
+  // itself; one in a shared folder ships none.
+  if (installed) {
+    locations.shippedEntityList =
+        (fs::path(prefix) / kProgramFolder / kShippedDataFolder / "quillpress.ent")
+            .lexically_normal()
+            .string();
+  } else if (!locations.sharedFolder) {
+    locations.shippedEntityList = besideList;
+  }
 #endif
   locations.entityList = IsRegularFile(locations.userEntityList) ? locations.userEntityList
                                                                  : locations.shippedEntityList;

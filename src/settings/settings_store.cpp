@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/error.h"
+#include "base/file_facts.h"
 #include "base/file_io.h"
 #include "settings/ini_encoding.h"
 
@@ -16,20 +17,31 @@ SettingsStore* Settings = nullptr;
 
 namespace {
 
+// A symbolic link on the way to the settings file that belongs to another user (not root): it is
+// never followed, as the kernel's protected_symlinks would not follow it in a shared folder. The
+// program follows the links itself, so that rule must be kept here.
+struct ForeignLink {
+  std::string link;
+};
+
 // The file that `path` names once every symbolic link on the way to it is followed (a link whose
-// target is missing gives that target); `path` itself when it is no link.
+// target is missing gives that target); `path` itself when it is no link. Throws ForeignLink at a
+// link of another user's.
 std::string ResolveLinks(const std::string& path) {
   namespace fs = std::filesystem;
   fs::path resolved = path;
   std::error_code error;
   // A bound on the links followed, as the system has one: a loop of links ends here.
   for (int hop = 0; hop < 40 && fs::is_symlink(resolved, error); ++hop) {
+    if (!LinkOwnedByUserOrRoot(resolved.string())) throw ForeignLink{resolved.string()};
     const fs::path target = fs::read_symlink(resolved, error);
     if (error) break;
     resolved = target.is_absolute() ? target : resolved.parent_path() / target;
   }
   return resolved.string();
 }
+
+constexpr char kForeignLinkReason[] = "It is a symbolic link that belongs to another user";
 
 }  // namespace
 
@@ -46,8 +58,22 @@ std::string SettingsStore::RefreshLocked() const {
   // On Windows the file is looked at under the lock too: a writer's replacement of a file that is
   // open moves it aside for a moment.
   const ReadLock lock(path_ + ".lock", lockWait_);
+  // Another user's link is read as no file at all, with a word about it.
+  std::string file;
+  try {
+    file = ResolveLinks(path_);
+  } catch (const ForeignLink& foreign) {
+    const bool told = parsed_ && !parsedStamp_;
+    document_ = IniDocument();
+    parsed_ = true;
+    parsedStamp_.reset();
+    if (told) return {};
+    return "The settings file \"" + path_ + "\" leads through a symbolic link that belongs to " +
+           "another user (" + foreign.link + "): it is not read, and every option has its " +
+           "default";
+  }
   // A look at the file costs a system call; reading and parsing it, its whole size.
-  const std::optional<FileStamp> stamp = StampOf(path_);
+  const std::optional<FileStamp> stamp = StampOf(file);
   if (parsed_ && stamp == parsedStamp_) return {};
   document_ = IniDocument();
   // What the document now holds stands for the file until the file changes.
@@ -58,7 +84,7 @@ std::string SettingsStore::RefreshLocked() const {
   if (!stamp) return {};
   if (stamp->size > kMaxFileSize) return tooLarge;
   try {
-    document_ = IniDocument(DecodeIni(ReadWholeFile(path_, kMaxFileSize)).text);
+    document_ = IniDocument(DecodeIni(ReadWholeFile(file, kMaxFileSize)).text);
     return {};
   } catch (const std::system_error& error) {
     // It grew past the limit since it was looked at.
@@ -119,6 +145,8 @@ void SettingsStore::WriteValue(std::string_view section, std::string_view key,
     }
     WriteWholeFile(file, EncodeIni(document.WithValue(section, key, value), encoding),
                    AtomicFileWriter::Durability::kSync);
+  } catch (const ForeignLink&) {
+    throw Error("Unable to write to " + path_ + ". " + kForeignLinkReason);
   } catch (const LockTimeout& timeout) {
     throw Error("Unable to write to " + path_ + ". Another program keeps it locked (" +
                 timeout.what() + ")");

@@ -25,6 +25,9 @@ MainFormModel::MainFormModel(MainFormView& view, UiThread& ui, MainFormParts par
       shell_(std::move(parts.shell)),
       shellEntry_(std::move(parts.shellEntry)),
       messages_(std::move(parts.messages)),
+      locateFiles_(parts.locateFiles
+                       ? std::move(parts.locateFiles)
+                       : std::function<FileLocations()>([] { return LocateFiles(); })),
       observer_(ui, *this) {}
 
 MainFormModel::~MainFormModel() {
@@ -93,6 +96,11 @@ void MainFormModel::FormCreate() {
   // Showing the stored value is no change to write back.
   minLengthText_ = std::to_string(ClampMinLength(minLength));
   view_.setMinLengthText(minLengthText_);
+
+  // Nothing beside a copy in a folder that others may change is used: the status line says where
+  // the settings are instead.
+  const FileLocations locations = locateFiles_();
+  if (locations.sharedFolder) ShowStatus({kSharedFolderStatus, locations.settings, ""});
 }
 
 void MainFormModel::FormClose() {
@@ -158,7 +166,7 @@ void MainFormModel::lbFilenameMouseDown(bool shiftHeld) {
 void MainFormModel::entlabelClick() {
   // The user's own list: beside a portable executable (an empty one to start from when there is
   // none yet), or for an installed one in the user's folder, first copied from the shipped list.
-  const FileLocations locations = LocateFiles();
+  const FileLocations locations = locateFiles_();
   std::string path;
   try {
     path = PrepareEntityListForEditing(locations);

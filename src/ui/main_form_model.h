@@ -115,6 +115,7 @@ class MainFormModel : private JobView {
   std::unique_ptr<Shell> shell_;
   std::unique_ptr<ShellEntry> shellEntry_;
   std::unique_ptr<MessageBoxes> messages_;
+  std::function<FileLocations()> locateFiles_;
   // The store the start-up created; null once the window has closed.
   SettingsStore* store_ = nullptr;
   bool idle_ = true;

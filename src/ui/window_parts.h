@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "engine/observer.h"
 #include "platform/shell.h"
 #include "platform/shell_entry.h"
+#include "settings/locations.h"
 
 namespace quillpress {
 
@@ -40,6 +42,8 @@ struct MainFormParts {
   std::unique_ptr<Shell> shell;
   std::unique_ptr<ShellEntry> shellEntry;
   std::unique_ptr<MessageBoxes> messages;
+  // Where the settings and the entity list are; LocateFiles() when empty.
+  std::function<FileLocations()> locateFiles;
 };
 
 }  // namespace quillpress

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <climits>
+
 #include "test_support.h"
 
 namespace quillpress {
@@ -35,6 +37,30 @@ TEST(AtomicFileWriter, DroppedWriterTouchesNothing) {
 }
 
 #ifndef _WIN32
+// A document whose path is as long as the system takes has a name shorter than the temporary
+// file's: it is written all the same, whether it is new or replaces one.
+TEST(AtomicFileWriter, WritesADocumentNearTheLongestPath) {
+  testing::TempDir dir;
+  fs::path folder = dir.path();
+  const std::string name = "a.html";
+  while (folder.string().size() + 1 + name.size() < PATH_MAX - 1 - 200) {
+    folder /= std::string(200, 'd');
+    fs::create_directory(folder);
+  }
+  const std::size_t last = PATH_MAX - 1 - folder.string().size() - 2 - name.size();
+  folder /= std::string(last, 'e');
+  fs::create_directory(folder);
+  const std::string target = (folder / name).string();
+  ASSERT_EQ(target.size(), static_cast<std::size_t>(PATH_MAX - 1));
+  WriteWholeFile(target, "new");
+  EXPECT_EQ(testing::ReadFile(target), "new");
+  AtomicFileWriter replacing(target);
+  replacing.write("again");
+  replacing.commit(MayReplace::Only(*StampOf(target)));
+  EXPECT_EQ(testing::ReadFile(target), "again");
+  EXPECT_EQ(testing::ListDir(folder), std::vector<std::string>{name});
+}
+
 TEST(AtomicFileWriter, KeepsPermissionBitsOfExistingTarget) {
   testing::TempDir dir;
   const std::string target = dir.write("out.html", "old");

@@ -183,5 +183,27 @@ TEST_F(Desktop, AConversionThatMustAskLoadsQtForTheQuestion) {
   EXPECT_NE(ReadFile(dir_.file("asked.html")).find("<p>new text</p>"), std::string::npos);
 }
 
+// Under a limit on address space Qt's own threads cannot start, and Qt would wait for them for
+// ever: the run goes the console's way instead (here: nobody to ask, so the document stays).
+TEST_F(Desktop, WhereQtCannotStartTheRunGoesTheConsolesWay) {
+  const std::string source = dir_.write("tight.txt", "new text\r\n");
+  dir_.write("tight.html", "old");
+  testing::RunOptions onDisplay;
+  onDisplay.display = testing::Display::kOwn;
+  onDisplay.environment = {{"ANSWERS", ""}};
+  std::vector<std::string> command = testing::XvfbRunOptions();
+  command.insert(command.end(),
+                 {"-s", "-screen 0 1280x1024x24 -noreset", "bash", script_, dir_.file("err"),
+                  "/bin/sh", "-c", "ulimit -v 100000 && exec \"$0\" \"$@\"", program_, source});
+  const auto result = testing::RunProgram(kXvfbRun, command, dir_.path().string(), onDisplay);
+  EXPECT_EQ(result.out, "exit: 1\n") << ReadFile(dir_.file("err"));
+  EXPECT_NE(ReadFile(dir_.file("err"))
+                .find("quillpress: \"" + dir_.file("tight.html") +
+                      "\" already exists. Not replaced: there is no terminal to ask.\n"),
+            std::string::npos)
+      << ReadFile(dir_.file("err"));
+  EXPECT_EQ(ReadFile(dir_.file("tight.html")), "old");
+}
+
 }  // namespace
 }  // namespace quillpress

@@ -1,37 +1,46 @@
 #!/usr/bin/env bash
-# An installed copy as a user meets it: installed into a prefix the user may not write to, run by
-# an unprivileged user with a config folder of their own (as root: the prefix is root's and the
-# program runs as the user "nobody"; as anyone else: the prefix is made read-only and the program
-# runs as that user). The settings come from the user's config folder, the shipped entity list is
+# An installed copy as a user meets it: installed into a prefix of root's, run by the user "nobody"
+# with a config folder of their own. The settings come from the user's config folder, the shipped entity list is
 # used until the user has a list of their own, nothing is written under the prefix (by root
 # neither, whose files are in its own config folder), the installed desktop entry, metadata and
 # man page validate, and the installed entry never becomes the program for text files.
-#   installed_copy_test.sh BUILD_DIR
+# A copy is installed only in the prefix fixed at build time (INSTALL_PREFIX): the test installs into
+# a folder of its own and, in a mount namespace of its own, puts that folder over the prefix. That
+# needs root (otherwise the test is skipped, exit code 77), and a prefix other than / and /usr.
+#   installed_copy_test.sh BUILD_DIR INSTALL_PREFIX
 set -euo pipefail
 build=$1
+installed=$2
 fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+if [ "${3:-}" != --in-namespace ]; then
+  skip() {
+    echo "skipped: $*"
+    exit 77
+  }
+  [ "$(id -u)" -eq 0 ] || skip "needs root to put the installed copy over $installed"
+  case "$installed" in / | /usr | /usr/) skip "the install prefix $installed cannot be covered" ;; esac
+  [ -d "$installed" ] || skip "the install prefix $installed does not exist"
+  command -v unshare >/dev/null || skip "unshare (util-linux) is missing"
+  exec unshare --mount --propagation private "$0" "$build" "$installed" --in-namespace
+fi
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 chmod 755 "$work"
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
+mount --bind "$prefix" "$installed"
 home=$work/home
 mkdir -p "$home"
 user_env=(env -i HOME="$home" XDG_CONFIG_HOME="$home/config" PATH=/usr/bin:/bin
   QT_QPA_PLATFORM=offscreen)
-if [ "$(id -u)" -eq 0 ]; then
-  command -v runuser >/dev/null || fail "runuser (util-linux) is needed to run as nobody"
-  chmod -R a+rX,go-w "$prefix"
-  chown nobody "$home"
-  as_user() { runuser -u nobody -- "${user_env[@]}" "$@"; }
-else
-  chmod -R a+rX,a-w "$prefix"
-  as_user() { "${user_env[@]}" "$@"; }
-fi
-program=$prefix/bin/quillpress
+command -v runuser >/dev/null || fail "runuser (util-linux) is needed to run as nobody"
+chmod -R a+rX,go-w "$prefix"
+chown nobody "$home"
+as_user() { runuser -u nobody -- "${user_env[@]}" "$@"; }
+program=$installed/bin/quillpress
 touch "$work/before"
 
 # The window's module, with a build that has one, in a library folder of its own.
@@ -42,7 +51,7 @@ fi
 # The files it will use.
 help=$(as_user "$program" --help </dev/null)
 grep -qF "Settings file: $home/config/quillpress/quillpress.ini" <<<"$help" || fail "settings: $help"
-grep -qF "Entity list:   $prefix/share/quillpress/quillpress.ent" <<<"$help" || fail "list: $help"
+grep -qF "Entity list:   $installed/share/quillpress/quillpress.ent" <<<"$help" || fail "list: $help"
 
 # Options saved by the user (as the window would), read from the user's folder: the shipped list.
 as_user mkdir -p "$home/config/quillpress"
@@ -59,18 +68,16 @@ grep -qF '<p>cafE-ACUTE</p>' "$home/notes.html" || fail "the user's list not use
 
 # Root, which may write to the prefix, keeps its settings in its own config folder too, also with
 # a user's environment (sudo -E).
-if [ "$(id -u)" -eq 0 ]; then
-  root_home=$(getent passwd root | cut -d: -f6)
-  for root_env in "HOME=$root_home" "HOME=$home"; do
-    help=$(env -i "$root_env" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen "$program" --help </dev/null)
-    grep -qF "Settings file: $root_home/.config/quillpress/quillpress.ini" <<<"$help" ||
-      fail "root ($root_env): $help"
-  done
-  printf 'as root\r\n' >"$work/root.txt"
-  env -i HOME="$root_home" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen "$program" "$work/root.txt" \
-    </dev/null
-  grep -qF '<p>as root</p>' "$work/root.html" || fail "root's conversion"
-fi
+root_home=$(getent passwd root | cut -d: -f6)
+for root_env in "HOME=$root_home" "HOME=$home"; do
+  help=$(env -i "$root_env" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen "$program" --help </dev/null)
+  grep -qF "Settings file: $root_home/.config/quillpress/quillpress.ini" <<<"$help" ||
+    fail "root ($root_env): $help"
+done
+printf 'as root\r\n' >"$work/root.txt"
+env -i HOME="$root_home" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen "$program" "$work/root.txt" \
+  </dev/null
+grep -qF '<p>as root</p>' "$work/root.html" || fail "root's conversion"
 
 # Nothing new under the prefix.
 changed=$(find "$prefix" -newer "$work/before" -print)

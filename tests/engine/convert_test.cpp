@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 
+#include "base/file_names.h"
 #include "engine/document.h"
 #include "engine/entity_list.h"
 #include "recording_observer.h"
@@ -296,20 +297,102 @@ TEST_F(ConvertFileTest, AsksBeforeReplacingAndKeepsTheFileOnNo) {
   EXPECT_EQ(ReadFile(target), Head("r") + "<p>new</p>\r\n" + kTail);
 }
 
-TEST_F(ConvertFileTest, ReplacesAnHtmlInputThatIsItsOwnTarget) {
-  const std::string source = dir_.write("page.html", "plain words");
-#ifndef _WIN32
-  ASSERT_EQ(::chmod(source.c_str(), 0640), 0);
+// A document that would be its own text is refused before anyone is asked: after a yes the only
+// copy of the text would be gone.
+struct OwnTextCase {
+  std::string name;
+  std::function<std::string(testing::TempDir&)> make;  // makes the text; gives the path to convert
+};
+
+class ConvertOwnTextTest : public ConvertFileTest,
+                           public ::testing::WithParamInterface<OwnTextCase> {};
+
+TEST_P(ConvertOwnTextTest, IsRefusedAndNothingChanges) {
+  const std::string source = GetParam().make(dir_);
+  const std::string target = ChangeExtension(source, ".html");
+  const Calls before = testing::ListDir(dir_.path());
+  const std::string text = ReadFile(source);
+  EXPECT_EQ(convert(source), ConversionResult::kFailed);
+  EXPECT_EQ(observer_.callsStartingWith("confirmOverwrite"), Calls{});
+  EXPECT_EQ(observer_.callsStartingWith("showError"),
+            (Calls{"showError Cannot create file \"" + target +
+                   "\". It is the text being converted, which the document would replace; "
+                   "nothing was changed"}));
+  EXPECT_EQ(ReadFile(source), text);
+  EXPECT_EQ(testing::ListDir(dir_.path()), before);
+}
+
+std::vector<OwnTextCase> OwnTextCases() {
+  std::vector<OwnTextCase> cases = {
+      {"AnHtmlText", [](testing::TempDir& d) { return d.write("page.html", "words"); }},
+      {"ADocumentNamedThroughAnotherFolder",
+       [](testing::TempDir& d) {
+         std::filesystem::create_directory(d.file("sub"));
+         d.write("page.html", "words");
+         return d.file("sub/../page.html");
+       }},
+  };
+#ifdef _WIN32
+  // One file to Windows: its document's name differs in case alone.
+  cases.push_back(
+      {"ANameOfAnotherCase", [](testing::TempDir& d) { return d.write("Page.HTML", "words"); }});
+#else
+  cases.push_back({"ALinkToItsDocument", [](testing::TempDir& d) {
+                     d.write("a.html", "words");
+                     std::filesystem::create_symlink("a.html", d.file("a.txt"));
+                     return d.file("a.txt");
+                   }});
+  cases.push_back({"AHardLinkOfItsDocument", [](testing::TempDir& d) {
+                     d.write("a.html", "words");
+                     std::filesystem::create_hard_link(d.file("a.html"), d.file("a.txt"));
+                     return d.file("a.txt");
+                   }});
 #endif
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConvertOwnTextTest, ::testing::ValuesIn(OwnTextCases()),
+                         [](const auto& tc) { return tc.param.name; });
+
+// The document takes the place of nothing that the user was not asked about, whatever appears
+// while it is written.
+TEST_F(ConvertFileTest, KeepsADocumentThatAppearedWhileItWasWritten) {
+  const std::string source = dir_.write("r.txt", "new");
+  const std::string target = dir_.file("r.html");
+  observer_.onProgressMax = [&] { dir_.write("r.html", "written meanwhile"); };
+  EXPECT_EQ(convert(source), ConversionResult::kFailed);
+  EXPECT_EQ(observer_.callsStartingWith("confirmOverwrite"), Calls{});
+  EXPECT_EQ(observer_.callsStartingWith("showError"),
+            (Calls{"showError Cannot create file \"" + target +
+                   "\". A file of that name appeared while the document was being written; it "
+                   "was kept"}));
+  EXPECT_EQ(ReadFile(target), "written meanwhile");
+  EXPECT_EQ(testing::ListDir(dir_.path()), (Calls{"r.html", "r.txt"}));
+}
+
+// A yes replaces the file it was asked about, not another that took its name meanwhile.
+TEST_F(ConvertFileTest, AYesReplacesOnlyTheFileItWasAbout) {
+  const std::string source = dir_.write("r.txt", "new");
+  const std::string target = dir_.write("r.html", "asked about");
+  observer_.onProgressMax = [&] {
+    const std::string other = dir_.write("other", "put in its place");
+    std::filesystem::rename(other, target);
+  };
+  EXPECT_EQ(convert(source), ConversionResult::kFailed);
+  EXPECT_EQ(observer_.callsStartingWith("showError"),
+            (Calls{"showError Cannot create file \"" + target +
+                   "\". It is not the file it was when replacing it was agreed to; it was kept"}));
+  EXPECT_EQ(ReadFile(target), "put in its place");
+  EXPECT_EQ(testing::ListDir(dir_.path()), (Calls{"r.html", "r.txt"}));
+}
+
+// A file asked about that is gone by the end leaves its name free: the document takes it.
+TEST_F(ConvertFileTest, AYesAboutAFileRemovedMeanwhileWritesTheDocument) {
+  const std::string source = dir_.write("r.txt", "new");
+  const std::string target = dir_.write("r.html", "asked about");
+  observer_.onProgressMax = [&] { std::filesystem::remove(target); };
   EXPECT_EQ(convert(source), ConversionResult::kFinished);
-  EXPECT_EQ(ReadFile(source), Head("page") + "<p>plain words</p>\r\n" + kTail);
-#ifndef _WIN32
-  // The document keeps the permission bits of the file it replaced.
-  struct stat st {};
-  ASSERT_EQ(::stat(source.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-#endif
-  EXPECT_EQ(testing::ListDir(dir_.path()), (Calls{"page.html"}));
+  EXPECT_EQ(ReadFile(target), Head("r") + "<p>new</p>\r\n" + kTail);
 }
 
 TEST_F(ConvertFileTest, MissingInputIsTheOpenError) {

@@ -31,6 +31,9 @@ class LocationsTest : public ::testing::Test {
     environment.executable = (dir_.path() / "usr" / "bin" / "quillpress").string();
     environment.home = (dir_.path() / "home").string();
     environment.writable = [folderWritable](const std::string&) { return folderWritable; };
+    environment.ownersAlone = [this](const std::string&) { return !sharedFolder_; };
+    // The one prefix fixed at build time, when the copy is to be an installed one.
+    if (installed_) environment.installPrefixes = {(dir_.path() / "usr").string()};
     return environment;
   }
   std::string under(const std::string& relative) const { return (dir_.path() / relative).string(); }
@@ -38,6 +41,8 @@ class LocationsTest : public ::testing::Test {
   void SetUp() override { std::filesystem::create_directories(dir_.path() / "usr" / "bin"); }
 
   testing::TempDir dir_;
+  bool sharedFolder_ = false;  // other users may change the program's folder
+  bool installed_ = false;     // <dir>/usr is the install prefix
 };
 
 TEST_F(LocationsTest, APortableCopyKeepsBothFilesBesideItself) {
@@ -53,6 +58,7 @@ TEST_F(LocationsTest, APortableCopyKeepsBothFilesBesideItself) {
 }
 
 TEST_F(LocationsTest, AnInstalledCopyUsesTheUsersConfigFolder) {
+  installed_ = true;
   struct Case {
     const char* name;
     std::string xdgConfigHome;
@@ -75,6 +81,7 @@ TEST_F(LocationsTest, AnInstalledCopyUsesTheUsersConfigFolder) {
 // Root may write to <prefix>/bin, and a settings file may have been left there by an earlier
 // version: a copy in the installed layout uses the config folder all the same.
 TEST_F(LocationsTest, AnInstalledCopyIsNeverPortable) {
+  installed_ = true;
   std::filesystem::create_directories(dir_.path() / "usr" / "share" / "quillpress");
   struct Case {
     const char* name;
@@ -93,6 +100,7 @@ TEST_F(LocationsTest, AnInstalledCopyIsNeverPortable) {
 }
 
 TEST_F(LocationsTest, AnInstalledCopyReadsTheShippedListUntilTheUserHasOne) {
+  installed_ = true;
   std::filesystem::create_directories(dir_.path() / "usr" / "share" / "quillpress");
   dir_.write("usr/share/quillpress/quillpress.ent", "\xe9\t&eacute;\r\n");
   FileLocations locations = LocateFiles(environment(false));
@@ -109,6 +117,49 @@ TEST_F(LocationsTest, AnInstalledCopyReadsTheShippedListUntilTheUserHasOne) {
   // A list the user changed is kept as it is.
   dir_.write("home/.config/quillpress/quillpress.ent", "mine");
   EXPECT_EQ(testing::ReadFile(PrepareEntityListForEditing(locations)), "mine");
+}
+
+// Anyone may make /tmp/share/quillpress: a copy in /tmp/x is no installed one for that.
+TEST_F(LocationsTest, AFolderAboveACopyNeverMakesItInstalled) {
+  std::filesystem::create_directories(dir_.path() / "share" / "quillpress");
+  dir_.write("share/quillpress/quillpress.ent", "\xe9\tplanted\r\n");
+  std::filesystem::create_directories(dir_.path() / "x");
+  LocationEnvironment env = environment(true);
+  env.executable = under("x/quillpress");
+  const FileLocations locations = LocateFiles(env);
+  EXPECT_TRUE(locations.portable);
+  EXPECT_EQ(locations.settings, under("x/quillpress.ini"));
+  EXPECT_EQ(locations.entityList, under("x/quillpress.ent"));
+}
+
+// What others may put beside a copy in a shared folder (a settings file naming the user's private
+// file as the stylesheet, a link to ~/.bashrc, an entity list) is never used, even when the user
+// may write there too.
+TEST_F(LocationsTest, ACopyInASharedFolderUsesNothingBesideItself) {
+  sharedFolder_ = true;
+  dir_.write("usr/bin/quillpress.ini", "[Main]\r\nIncludeCSS=1\r\n");
+  dir_.write("usr/bin/quillpress.ent", "planted");
+  LocationEnvironment env = environment(true);
+  FileLocations locations = LocateFiles(env);
+  EXPECT_FALSE(locations.portable);
+  EXPECT_TRUE(locations.sharedFolder);
+  EXPECT_EQ(locations.settings, under("home/.config/quillpress/quillpress.ini"));
+  EXPECT_EQ(locations.entityList, "");
+  EXPECT_EQ(locations.shippedEntityList, "");
+  // Editing starts an empty list of the user's own, which is used from then on.
+  EXPECT_EQ(testing::ReadFile(PrepareEntityListForEditing(locations)), "");
+  locations = LocateFiles(env);
+  EXPECT_EQ(locations.entityList, under("home/.config/quillpress/quillpress.ent"));
+}
+
+// A build tree of root's that a user runs: the settings in the user's folder, the list beside it.
+TEST_F(LocationsTest, ACopyInAnotherTrustedFolderReadsTheListBesideIt) {
+  LocationEnvironment env = environment(false);
+  const FileLocations locations = LocateFiles(env);
+  EXPECT_FALSE(locations.portable);
+  EXPECT_FALSE(locations.sharedFolder);
+  EXPECT_EQ(locations.settings, under("home/.config/quillpress/quillpress.ini"));
+  EXPECT_EQ(locations.entityList, under("usr/bin/quillpress.ent"));
 }
 
 TEST_F(LocationsTest, APortableCopyStartsAnEmptyListToEdit) {

@@ -206,6 +206,47 @@ TEST(SettingsStore, WritesThroughASymbolicLink) {
   SettingsStore(dangling).WriteInteger(keys::kMain, keys::kMinLineLength, 7);
   EXPECT_EQ(testing::ReadFile(dir.file("dotfiles/new.ini")), "[Main]\r\nMinLineLength=7\r\n");
 }
+
+// Another user's link (here nobody's) is never followed, on the way to the file or as the file:
+// the file it leads to (the user's ~/.bashrc, say) is neither read nor written.
+TEST(SettingsStore, NeverFollowsAnotherUsersLink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to nobody";
+  struct Case {
+    const char* name;
+    std::string hops;  // "theirs" or "mine,theirs"
+  };
+  for (const Case& c : {Case{"TheirLink", "theirs"}, Case{"MyLinkToTheirs", "mine,theirs"}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string bashrc = dir.write("bashrc", "[Main]\nEntities=1\nexport PATH\n");
+    const std::string theirs = dir.file("theirs.ini");
+    std::filesystem::create_symlink(bashrc, theirs);
+    ASSERT_EQ(::lchown(theirs.c_str(), 65534, 65534), 0);
+    std::string path = theirs;
+    if (std::string(c.hops) == "mine,theirs") {
+      path = dir.file("quillpress.ini");
+      std::filesystem::create_symlink(theirs, path);
+    }
+    SettingsStore store(path);
+    std::vector<std::string> notices;
+    store.setNoticeHandler([&](const std::string& notice) { notices.push_back(notice); });
+    EXPECT_FALSE(store.ReadBool(keys::kMain, keys::kEntities, false));
+    EXPECT_FALSE(store.ReadBool(keys::kMain, keys::kEntities, false));
+    EXPECT_EQ(notices, std::vector<std::string>{
+                           "The settings file \"" + path +
+                           "\" leads through a symbolic link that belongs to another user (" +
+                           theirs + "): it is not read, and every option has its default"});
+    try {
+      store.WriteBool(keys::kMain, keys::kURL, false);
+      ADD_FAILURE() << "written";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), "Unable to write to " + path +
+                                           ". It is a symbolic link that belongs to another user");
+    }
+    EXPECT_EQ(ReadFile(bashrc), "[Main]\nEntities=1\nexport PATH\n");
+    EXPECT_EQ(ListDir(dir.path()).size(), path == theirs ? 2u : 3u);
+  }
+}
 #endif
 
 // A file larger than any real one is not read: every option has its default, the notice is given

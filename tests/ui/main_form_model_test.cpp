@@ -185,6 +185,24 @@ TEST_F(MainFormModelTest, ASettingsFileTooLargeToReadIsSaidInTheStatusLine) {
   EXPECT_NE(view_.statusLine().find("larger than 1 MiB"), std::string::npos) << view_.statusLine();
 }
 
+// A copy in a folder that others may change uses nothing beside itself, and says where its
+// settings are instead.
+TEST_F(MainFormModelTest, AProgramInASharedFolderSaysWhereItsSettingsAre) {
+  FileLocations shared;
+  shared.portable = false;
+  shared.sharedFolder = true;
+  shared.settings = dir_.file("config/quillpress/quillpress.ini");
+  locateFiles_ = [shared] { return shared; };
+  createModel();
+  EXPECT_EQ(view_.status, (StatusText{kSharedFolderStatus, shared.settings, ""}));
+}
+
+TEST_F(MainFormModelTest, AProgramInItsOwnFolderSaysNothingOfItsSettings) {
+  locateFiles_ = [] { return FileLocations{}; };
+  createModel();
+  EXPECT_EQ(view_.statusLine(), "");
+}
+
 // ---- Handlers, as a table ---------------------------------------------------------------------
 
 struct HandlerCase {

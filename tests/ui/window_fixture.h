@@ -50,7 +50,7 @@ class WindowFixture : public ::testing::Test {
     messages_ = messages.get();
     shellEntry->present = shellEntryPresent_;
     return MainFormParts{std::move(openDialog), std::move(cssDialog), std::move(shell),
-                         std::move(shellEntry), std::move(messages)};
+                         std::move(shellEntry), std::move(messages),  locateFiles_};
   }
 
   std::string settingsPath() const { return dir_.file("quillpress.ini"); }
@@ -78,6 +78,8 @@ class WindowFixture : public ::testing::Test {
   FakeMessageBoxes* messages_ = nullptr;
   // Set before the window is made to start with the context-menu entry present.
   bool shellEntryPresent_ = false;
+  // Where the window finds its files; the program's own (LocateFiles) when empty.
+  std::function<FileLocations()> locateFiles_;
 };
 
 }  // namespace quillpress::testing
