@@ -140,7 +140,7 @@ int ConvertFromCommandLine(const std::vector<std::string>& files, int& argc, cha
     });
   }
 #elif defined(QUILLPRESS_WITH_GUI)
-  if (!FrontEndModulePath(ExecutablePath()).empty() && DisplayReachable()) {
+  if (!ConsoleAttended() && !FrontEndModulePath(ExecutablePath()).empty() && DisplayReachable()) {
     TrayOnDemand parts(argc, argv);
     TrayObserver tray(parts, kTrayIconDelay);
     CommandLineListener listener(tray, true, nullptr);

@@ -17,6 +17,14 @@ inline constexpr char kRemoveShortcut[] = "Remove shell shortcut";
 // lbCSS before a stylesheet is chosen.
 inline constexpr char kNoStylesheet[] = "No CSS specified";
 
+// The message boxes' captions: the overwrite question, and errors.
+inline constexpr char kOverwriteCaption[] = "quillpress: HTML file exists";
+inline constexpr char kErrorCaption[] = "quillpress";
+// The one box at the end of a queue of several files that left some unconverted: this line, then
+// one line per file (at most kQueueProblemsListed of them, then how many more).
+inline constexpr char kQueueProblemsIntro[] = "These files were not converted:";
+inline constexpr std::size_t kQueueProblemsListed = 20;
+
 // The window's controls, in the order they are created.
 enum class ControlId {
   GroupBox1,

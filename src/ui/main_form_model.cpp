@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "base/file_io.h"
 #include "base/file_names.h"
+#include "engine/batch.h"
 #include "engine/convert.h"
 #include "settings/keys.h"
 #include "settings/locations.h"
@@ -65,6 +66,21 @@ void MainFormModel::SetIdle(bool idle) {
   idle_ = idle;
   view_.setOpenEnabled(idle);
 }
+
+namespace {
+
+// An error message as the status line shows it: its first line, with the path it quotes
+// ("Cannot open file \"/a/notes.txt\". No such file or directory") the part that may lose its
+// middle.
+StatusText StatusOfError(const std::string& message) {
+  const std::string line = message.substr(0, message.find('\n'));
+  const std::size_t open = line.find('"');
+  const std::size_t close = line.rfind('"');
+  if (open == std::string::npos || close == open) return {line, "", ""};
+  return {line.substr(0, open + 1), line.substr(open + 1, close - open - 1), line.substr(close)};
+}
+
+}  // namespace
 
 // ---- Handlers -----------------------------------------------------------------------------
 
@@ -218,6 +234,8 @@ void MainFormModel::StartConversions(const std::vector<std::string>& paths) {
   if (paths.empty() || !idle_ || closed_) return;
   queue_.assign(paths.begin(), paths.end());
   queueOfMany_ = paths.size() > 1;
+  queueLength_ = paths.size();
+  queueProblems_.clear();
   answers_ = OverwriteAnswers();
   SetIdle(false);
   StartNextConversion();
@@ -225,8 +243,21 @@ void MainFormModel::StartConversions(const std::vector<std::string>& paths) {
 
 void MainFormModel::StartNextConversion() {
   if (worker_.joinable()) worker_.join();
+  // A file of a queue that was moved away since it was chosen is one line of the queue's report,
+  // not a box of its own. (A single file gets the job's own error.)
+  while (queueOfMany_ && !queue_.empty()) {
+    const std::optional<std::string> problem = ArgumentProblem(queue_.front());
+    if (!problem) break;
+    queueProblems_.push_back("\"" + queue_.front() + "\": " + *problem);
+    queue_.pop_front();
+  }
+  if (queue_.empty()) {
+    EndQueue();
+    return;
+  }
   SourceFile = queue_.front();
   queue_.pop_front();
+  targetBefore_ = TargetFile;
   observer_.prepareJob(static_cast<std::uint64_t>(std::max(1, view_.progressSteps())));
   try {
     // In a queue of several files the overwrite question also offers "to all" answers.
@@ -272,15 +303,48 @@ void MainFormModel::showResultName(const std::string& name) {
 void MainFormModel::jobEnded() {
   // The job's last act was to ask for this; its thread is ending.
   if (worker_.joinable()) worker_.join();
-  // The positions run up to the last line's index, one short of the range: a finished job
-  // shows a full bar beside "Finished". A declined or failed one leaves the bar as it was.
-  if (lastResult_ == ConversionResult::kFinished) view_.setProgressPosition(progressMaximum_);
+  switch (lastResult_) {
+    case ConversionResult::kFinished:
+      // The positions run up to the last line's index, one short of the range: a finished job
+      // shows a full bar beside "Finished". A declined or failed one leaves the bar as it was.
+      view_.setProgressPosition(progressMaximum_);
+      break;
+    case ConversionResult::kDeclined:
+      // TargetFile names the document the user kept, which the label opens: it names it too.
+      view_.setCaption(ControlId::lbFilename, FileNamePart(TargetFile));
+      break;
+    case ConversionResult::kFailed:
+    case ConversionResult::kStopped:
+      // The job named a document that was never written: the label, and what it opens, go back
+      // to the document before, or to nothing.
+      TargetFile = targetBefore_;
+      view_.setCaption(ControlId::lbFilename,
+                       TargetFile.empty() ? std::string() : FileNamePart(TargetFile));
+      break;
+  }
   if (!queue_.empty() && !closed_) {
     RunHandler([this] { StartNextConversion(); });
     return;
   }
+  EndQueue();
+}
+
+void MainFormModel::EndQueue() {
   queue_.clear();
   SetIdle(true);
+  if (queueProblems_.empty() || closed_) return;
+  const std::vector<std::string> problems = std::exchange(queueProblems_, {});
+  ShowStatus({std::to_string(problems.size()) + " of " + std::to_string(queueLength_) +
+                  " files were not converted",
+              "", ""});
+  std::string report = kQueueProblemsIntro;
+  for (std::size_t i = 0; i < problems.size() && i < kQueueProblemsListed; ++i) {
+    report += "\n" + problems[i];
+  }
+  if (problems.size() > kQueueProblemsListed) {
+    report += "\n(and " + std::to_string(problems.size() - kQueueProblemsListed) + " more)";
+  }
+  messages_->showError(report);
 }
 
 bool MainFormModel::askOverwrite(const std::string& question) {
@@ -292,6 +356,14 @@ OverwriteAnswer MainFormModel::askOverwriteOfMany(const std::string& question) {
 }
 
 void MainFormModel::showJobError(const std::string& message) {
+  // The status line no longer says what the job was doing: it says what failed.
+  statusBeforeShellFailure_.reset();
+  ShowStatus(StatusOfError(message));
+  // A queue of several files tells its failures once, at its end.
+  if (queueOfMany_) {
+    queueProblems_.push_back(message);
+    return;
+  }
   messages_->showError(message);
 }
 

@@ -367,6 +367,95 @@ TEST_F(MainFormModelTest, AQueueAnsweredYesToAllReplacesEveryExistingDocument) {
   EXPECT_TRUE(model.idle());
 }
 
+// After a failure the status line says what failed, not what the job was doing, and the result
+// label names the last document actually written (or nothing), which is what a press opens.
+TEST_F(MainFormModelTest, AFailedConversionSaysWhatFailedAndNamesNoUnwrittenDocument) {
+  struct Case {
+    const char* name;
+    const char* statusStart;
+  };
+  const Case cases[] = {
+      {"the text is gone", "Cannot open file \""},
+      {"a folder holds the document's name", "Cannot create file \""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir_.path() / c.name;
+    fs::create_directories(folder);
+    MainFormModel& model = createModel();
+    convert({dir_.write(std::string(c.name) + "/first.txt", "text\r\n")});
+    const std::string source = (folder / "notes.txt").string();
+    if (std::string(c.name) == "the text is gone") {
+      fs::remove(source);
+    } else {
+      dir_.write(std::string(c.name) + "/notes.txt", "text\r\n");
+      fs::create_directories(folder / "notes.html");
+    }
+    messages_->errors.clear();
+    convert({source});
+    ASSERT_EQ(messages_->errors.size(), 1u);
+    EXPECT_EQ(view_.statusLine(), messages_->errors.front());
+    EXPECT_EQ(view_.status.before, c.statusStart);
+    const bool gone = std::string(c.name) == "the text is gone";
+    EXPECT_EQ(view_.status.path, gone ? source : (folder / "notes.html").string());
+    EXPECT_EQ(view_.caption(ControlId::lbFilename), "first.html");
+    shell_->requests.clear();
+    model.lbFilenameMouseDown(false);
+    EXPECT_EQ(shell_->requests,
+              std::vector<std::string>{"open " + (folder / "first.html").string()});
+    model_.reset();
+  }
+}
+
+TEST_F(MainFormModelTest, AFailureBeforeAnyDocumentLeavesTheLabelEmpty) {
+  MainFormModel& model = createModel();
+  convert({dir_.file("gone.txt")});
+  EXPECT_EQ(view_.caption(ControlId::lbFilename), "");
+  model.lbFilenameMouseDown(false);
+  EXPECT_TRUE(shell_->requests.empty());
+  EXPECT_EQ(view_.status.before, "Cannot open file \"");
+}
+
+// A queue converts what it can and tells once, at its end, what it could not: files moved away
+// since they were chosen, and failures.
+TEST_F(MainFormModelTest, AQueueTellsWhatItDidNotConvertOnceAtItsEnd) {
+  MainFormModel& model = createModel();
+  std::vector<std::string> sources;
+  for (int i = 0; i < 30; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    // Every third file is gone, the last but one cannot be written.
+    sources.push_back(i % 3 == 1 ? dir_.file(name) : dir_.write(name, "text\r\n"));
+  }
+  fs::create_directories(dir_.file("f27.html"));
+  sources.push_back(dir_.path().string());
+  convert(sources);
+  ASSERT_EQ(messages_->errors.size(), 1u);
+  const std::string& report = messages_->errors.front();
+  EXPECT_EQ(report.rfind(kQueueProblemsIntro, 0), 0u) << report;
+  EXPECT_NE(report.find("\"" + dir_.file("f1.txt") + "\": no such file"), std::string::npos);
+  EXPECT_NE(report.find("Cannot create file \"" + dir_.file("f27.html") + "\""), std::string::npos);
+  // 10 gone, 1 failed, the folder: 12, of which 20 at most are listed.
+  EXPECT_NE(report.find("\"" + dir_.path().string() + "\": not a regular file"), std::string::npos);
+  EXPECT_EQ(view_.statusLine(), "12 of 31 files were not converted");
+  EXPECT_TRUE(fs::exists(dir_.file("f29.html")));
+  EXPECT_EQ(view_.caption(ControlId::lbFilename), "f29.html");
+  EXPECT_TRUE(model.idle());
+}
+
+TEST_F(MainFormModelTest, AQueueReportListsItsFirstFilesAndCountsTheRest) {
+  createModel();
+  std::vector<std::string> sources;
+  for (int i = 0; i < 25; ++i)
+    sources.push_back(dir_.file("gone" + std::to_string(i) + ".txt"));
+  convert(sources);
+  ASSERT_EQ(messages_->errors.size(), 1u);
+  const std::string& report = messages_->errors.front();
+  EXPECT_NE(report.find("gone19.txt"), std::string::npos);
+  EXPECT_EQ(report.find("gone20.txt"), std::string::npos);
+  EXPECT_NE(report.find("(and 5 more)"), std::string::npos);
+  EXPECT_EQ(view_.caption(ControlId::lbFilename), "");
+}
+
 TEST_F(MainFormModelTest, WhileBusyTheStylesheetAndResultAreLeftAloneAndADropIsRefused) {
   MainFormModel& model = createModel();
   const std::string source = dir_.write("notes.txt", "text\r\n");

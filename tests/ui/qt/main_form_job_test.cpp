@@ -166,7 +166,10 @@ TEST_F(MainFormTest, AnErrorIsShownWhileTheJobWaitsForIt) {
   EXPECT_EQ(messages_->errors[0].rfind("Cannot open file \"" + source + "\". ", 0), 0u)
       << messages_->errors[0];
   EXPECT_TRUE(busyWhileShown);
-  EXPECT_EQ(form.StatusBar->currentMessage(), "Loading file...");
+  // The status line says what failed, and the label names no document that was never written.
+  EXPECT_TRUE(form.StatusBar->currentMessage().startsWith("Cannot open file \""))
+      << form.StatusBar->currentMessage().toStdString();
+  EXPECT_EQ(form.lbFilename->text(), "");
   EXPECT_FALSE(fs::exists(dir_.file("folder.html")));
 
   // The window goes on: the next conversion works.
