@@ -1,5 +1,6 @@
 #include "engine/job.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -284,15 +285,93 @@ class EightBitReading : public ByteSource {
   Utf8Check check_;
 };
 
+// Thrown when the observer asks the job to stop between two reads of its input.
+struct StopAsked {};
+
+// The input as a job reads it, in either reading: before each read (a buffer's worth) the observer
+// is asked whether to stop, so that a stop asked for while the lines are still being counted takes
+// effect within one read. And where the text has too few lines to move the bar (one long joined
+// paragraph, say), the converting reading reports its progress by the bytes read.
+class ObservedReading : public ByteSource {
+ public:
+  ObservedReading(ByteSource& source, TConversionObserver& observer)
+      : source_(source), observer_(observer), polls_(observer.mayRequestStop()) {}
+
+  // From now on the position follows the bytes read, over a range of kByteSteps for `bytes`
+  // bytes to read.
+  void followBytes(std::uint64_t bytes) {
+    byBytes_ = true;
+    total_ = std::max<std::uint64_t>(1, bytes);
+    read_ = 0;
+    shown_ = 0;
+    percent_ = kNoPercent;
+    trayHints_ = observer_.trayIconShown();
+    observer_.setProgressMax(kByteSteps);
+  }
+
+  std::size_t read(char* to, std::size_t n) override {
+    if (polls_ && observer_.stopRequested()) throw StopAsked();
+    const std::size_t got = source_.read(to, n);
+    if (byBytes_) report(got);
+    return got;
+  }
+  void seek(std::uint64_t offset) override { source_.seek(offset); }
+  void readAt(std::uint64_t offset, char* to, std::size_t n) override {
+    source_.readAt(offset, to, n);
+  }
+
+  static constexpr std::size_t kByteSteps = 1000;
+
+ private:
+  static constexpr std::uint64_t kNoPercent = ~std::uint64_t{0};
+
+  void report(std::size_t got) {
+    read_ += got;
+    const std::uint64_t step = std::min<std::uint64_t>(read_ * kByteSteps / total_, kByteSteps - 1);
+    if (step == shown_) return;
+    shown_ = step;
+    observer_.setProgressPosition(static_cast<std::size_t>(step));
+    const std::uint64_t percent = step * 100 / kByteSteps;
+    if (trayHints_ && percent != percent_) {
+      percent_ = percent;
+      observer_.setTrayHint(std::to_string(percent) + "%");
+    }
+  }
+
+  ByteSource& source_;
+  TConversionObserver& observer_;
+  bool polls_;
+  bool byBytes_ = false;
+  bool trayHints_ = false;
+  std::uint64_t total_ = 1;
+  std::uint64_t read_ = 0;
+  std::uint64_t shown_ = 0;
+  std::uint64_t percent_ = kNoPercent;
+};
+
+// Whether a text of `size` bytes in `lines` lines moves the bar too seldom by its lines: when its
+// lines hold more than a mebibyte on average, its bytes tell the progress.
+bool ProgressByBytes(std::uint64_t size, std::uint64_t lines) {
+  constexpr std::uint64_t kLongLines = std::uint64_t{1} << 20;
+  return size / std::max<std::uint64_t>(1, lines) > kLongLines;
+}
+
 // Converts the lines that `reader` reads from `input` (itself, or a reading of it) into the
 // document, after what `first` learned of them: the rest of the job from the count of lines on.
 // Without a first reading (`first` empty) the lines are 8-bit text and have no range.
 ConversionResult WriteDocument(const ConversionRequest& request, JobOptions& options,
                                EmphasisState& emphasis, TConversionObserver& observer, Phase& phase,
-                               InputFile& input, LineReader& reader, const LineOptions& shape,
-                               const std::optional<FirstReading>& first) {
+                               InputFile& input, ObservedReading& observed, LineReader& reader,
+                               const LineOptions& shape, const std::optional<FirstReading>& first) {
   const FirstReading reading = first.value_or(FirstReading{});
-  if (first) observer.setProgressMax(static_cast<std::size_t>(reading.lines));
+  // A line longer than the limit is read twice (looked at, then written): the bytes to read are
+  // up to twice the text's.
+  const bool byBytes = first && ProgressByBytes(input.size(), reading.lines);
+  if (byBytes) {
+    observed.followBytes(2 * (input.size() - reading.start));
+  } else if (first) {
+    observer.setProgressMax(static_cast<std::size_t>(reading.lines));
+  }
   observer.setStatus("Converting...");
 
   OutputDocument output(request.target);
@@ -315,7 +394,9 @@ ConversionResult WriteDocument(const ConversionRequest& request, JobOptions& opt
 
   LogicalLines lines(reader, shape.join, shape.minLineLength,
                      WholeLineLimit(request.bufferSize, stages.entities()));
-  Progress progress(observer, first ? std::optional<std::uint64_t>(reading.lines) : std::nullopt);
+  // Progress by bytes comes from the reading; the lines then report none.
+  Progress progress(observer,
+                    first && !byBytes ? std::optional<std::uint64_t>(reading.lines) : std::nullopt);
   // Write errors come out of the sink as the document's error; what is left is the input's.
   const std::string& path = request.source;
   const bool whole = Reading(path, [&] {
@@ -371,18 +452,21 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
     const Phase phaseBefore = phase;
     try {
       EightBitReading once(input, shape.detectUtf8);
-      LineReader reader(once, request.bufferSize);
-      return WriteDocument(request, options, emphasis, observer, phase, input, reader, shape,
-                           std::nullopt);
+      ObservedReading observed(once, observer);
+      LineReader reader(observed, request.bufferSize);
+      return WriteDocument(request, options, emphasis, observer, phase, input, observed, reader,
+                           shape, std::nullopt);
     } catch (const MayBeUtf8Text&) {
       emphasis = emphasisBefore;
       phase = phaseBefore;
     }
   }
 
-  LineReader reader(input, request.bufferSize);
+  ObservedReading observed(input, observer);
+  LineReader reader(observed, request.bufferSize);
   const FirstReading first = Reading(source, [&] { return ReadFirst(input, reader, shape, bom); });
-  return WriteDocument(request, options, emphasis, observer, phase, input, reader, shape, first);
+  return WriteDocument(request, options, emphasis, observer, phase, input, observed, reader, shape,
+                       first);
 }
 
 }  // namespace
@@ -393,6 +477,9 @@ ConversionResult RunConversion(const ConversionRequest& request, JobOptions& opt
   Phase phase{&request.source, false};
   try {
     result = Run(request, options, emphasis, observer, phase);
+  } catch (const StopAsked&) {
+    // Asked for by the observer: nothing written, nothing to show.
+    result = ConversionResult::kStopped;
   } catch (const std::bad_alloc&) {
     observer.showError(phase.failure(OutOfMemory()).what());
   } catch (const std::exception& e) {
