@@ -24,6 +24,11 @@ inline constexpr char kErrorCaption[] = "quillpress";
 // one line per file (at most kQueueProblemsListed of them, then how many more).
 inline constexpr char kQueueProblemsIntro[] = "These files were not converted:";
 inline constexpr std::size_t kQueueProblemsListed = 20;
+// The progress of a command-line run where the desktop has no notification area: a small window
+// of this title with the file's name, a bar and a button of this caption, which the
+// notification icon's menu offers too.
+inline constexpr char kProgressWindowTitle[] = "quillpress progress";
+inline constexpr char kStopCaption[] = "Stop";
 
 // The window's controls, in the order they are created.
 enum class ControlId {

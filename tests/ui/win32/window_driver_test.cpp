@@ -445,5 +445,30 @@ TEST(Win32CommandLine, ShowsTheNotificationIconWhileConverting) {
   EXPECT_FALSE(Shell_NotifyIconA(NIM_MODIFY, &icon));
 }
 
+// Stop in the icon's menu (its command, as the menu sends it) ends a long run: no document, the old
+// one kept, and the exit code of a stopped run.
+TEST(Win32CommandLine, StopInTheIconsMenuEndsTheRun) {
+  Program program;
+  {
+    std::string text;
+    for (int i = 0; i < 8'000'000; ++i)
+      text += "a line of text\r\n";
+    program.dir().write("big.txt", text);
+  }
+  program.dir().write("big.html", "old");
+  program.start("big.txt");
+  program.answer(kOverwriteCaption, IDYES);
+  HWND hidden = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    hidden = FindTopLevel(program.process(), kTrayWindowClass, nullptr, false);
+    return hidden != nullptr;
+  }));
+  PostMessageA(hidden, WM_COMMAND, kTrayStopCommand, 0);
+  EXPECT_EQ(program.exitCode(), 3);
+  EXPECT_EQ(testing::ReadFile(program.file("big.html")), "old");
+  EXPECT_EQ(testing::ListDir(program.dir().path()),
+            (std::vector<std::string>{"big.html", "big.txt", "quillpress.exe"}));
+}
+
 }  // namespace
 }  // namespace quillpress
