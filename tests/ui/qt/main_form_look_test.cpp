@@ -186,7 +186,7 @@ TEST_F(MainFormTest, HintsShowForTheOptionsAndTheShortcutButtonOnly) {
             "Surprisingly accurate, if correct minimum line length is used.");
   EXPECT_EQ(form.btRegistry->toolTip().toStdString(),
             "Create or remove quillpress shortcut to the right-click menu of .txt files in\n"
-            "Windows Explorer. Note that current conversion settings will be used and\n"
+            "the file manager. Note that current conversion settings will be used and\n"
             "this window won't be available.");
   for (QWidget* quiet : std::initializer_list<QWidget*>{
            form.entlabel, form.lbFilename, form.homeurl, form.btOpen, form.btSelCSS, form.lbCSS,
