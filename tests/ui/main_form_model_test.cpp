@@ -383,7 +383,8 @@ TEST_F(MainFormModelTest, AFailedConversionSaysWhatFailedAndNamesNoUnwrittenDocu
     const fs::path folder = dir_.path() / c.name;
     fs::create_directories(folder);
     MainFormModel& model = createModel();
-    convert({dir_.write(std::string(c.name) + "/first.txt", "text\r\n")});
+    dir_.write(std::string(c.name) + "/first.txt", "text\r\n");
+    convert({(folder / "first.txt").string()});
     const std::string source = (folder / "notes.txt").string();
     if (std::string(c.name) == "the text is gone") {
       fs::remove(source);
