@@ -23,6 +23,7 @@
 #include "ui/fakes.h"
 #include "ui/qt/Main.h"
 #include "ui/qt/flat_image_button.h"
+#include "ui/qt/runtime_dir.h"
 #include "ui/settings_options.h"
 
 int main(int argc, char** argv) {
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  ProvideRuntimeDir();
   QApplication app(argc, argv);
   const std::vector<std::string> paths(argv + 1, argv + argc);
   const std::string path =

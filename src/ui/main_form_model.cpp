@@ -130,6 +130,7 @@ void MainFormModel::OptionClick(ControlId box, bool checked) {
   for (const OptionBox& option : kOptionBoxes) {
     if (option.box == box) WriteOption(option.key, checked);
   }
+  ActionWorked();
 }
 
 void MainFormModel::spMinLengthChange(const std::string& text) {
@@ -153,6 +154,7 @@ void MainFormModel::btSelCSSClick() {
   view_.setChecked(ControlId::chIncludeCSS, true);
   WriteOption(keys::kIncludeCSS, true);
   if (store_) store_->WriteString(keys::kMain, keys::kCSSFile, path);
+  ActionWorked();
 }
 
 void MainFormModel::btOpenClick() {
@@ -193,6 +195,7 @@ void MainFormModel::btRegistryClick() {
   if (shellEntryCaption_ == kCreateShortcut) {
     shellEntry_->create();
     SetShellEntryCaption(kRemoveShortcut);
+    ActionWorked();
     return;
   }
   // A removal that fails is not reported.
@@ -201,6 +204,7 @@ void MainFormModel::btRegistryClick() {
   } catch (const std::exception&) {
   }
   SetShellEntryCaption(kCreateShortcut);
+  ActionWorked();
 }
 
 bool MainFormModel::FilesDropped(const std::vector<std::string>& paths) {
@@ -217,10 +221,14 @@ void MainFormModel::WindowShown(bool visible) {
   observer_.setWindowVisible(visible);
 }
 
+void MainFormModel::ActionWorked() {
+  if (statusBeforeShellFailure_) ShowStatus(*statusBeforeShellFailure_);
+  statusBeforeShellFailure_.reset();
+}
+
 void MainFormModel::ShellRequestDone(bool opened, const std::string& target) {
   if (opened) {
-    if (statusBeforeShellFailure_) ShowStatus(*statusBeforeShellFailure_);
-    statusBeforeShellFailure_.reset();
+    ActionWorked();
     return;
   }
   const StatusText before = status_;

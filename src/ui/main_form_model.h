@@ -86,8 +86,10 @@ class MainFormModel : private JobView {
   void SetShellEntryCaption(const char* caption);
   void ShowStatus(StatusText text);
   // Tells the user in the status line when the shell found no program for `target`; a later
-  // request that succeeds brings back the status line as it was.
+  // action that works (a request, an option, a stylesheet, the shell entry) brings back the
+  // status line as it was.
   void ShellRequestDone(bool opened, const std::string& target);
+  void ActionWorked();
 
   void StartConversions(const std::vector<std::string>& paths);
   // Starts the next file of the queue that can be converted; a file of a queue of several that

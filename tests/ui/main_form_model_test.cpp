@@ -321,6 +321,11 @@ TEST_F(MainFormModelTest, AFailedShellRequestIsSaidInTheStatusLineUntilOneWorks)
   shell_->fails = false;
   model.homeurlClick();
   EXPECT_EQ(view_.statusLine(), "Finished");
+  // Any other action that works clears it too.
+  shell_->fails = true;
+  model.homeurlClick();
+  model.OptionClick(ControlId::chURL, false);
+  EXPECT_EQ(view_.statusLine(), "Finished");
 }
 
 TEST_F(MainFormModelTest, AFailedCreationOfTheShortcutIsShownAndKeepsTheCaption) {
