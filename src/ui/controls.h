@@ -17,6 +17,15 @@ inline constexpr char kRemoveShortcut[] = "Remove shell shortcut";
 // lbCSS before a stylesheet is chosen.
 inline constexpr char kNoStylesheet[] = "No CSS specified";
 
+// The two file-open dialogs: their titles, and the filter each selects first (its description and
+// pattern); both offer all files as well.
+inline constexpr char kOpenDialogTitle[] = "Open and convert to HTML";
+inline constexpr char kOpenDialogFilter[] = "Text files (*.txt)";
+inline constexpr char kOpenDialogPattern[] = "*.txt";
+inline constexpr char kCSSDialogTitle[] = "Select CSS file to include";
+inline constexpr char kCSSDialogFilter[] = "Cascading Style Sheet (*.css)";
+inline constexpr char kCSSDialogPattern[] = "*.css";
+
 // The message boxes' captions: the overwrite question, and errors.
 inline constexpr char kOverwriteCaption[] = "quillpress: HTML file exists";
 inline constexpr char kErrorCaption[] = "quillpress";

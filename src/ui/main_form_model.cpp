@@ -159,7 +159,15 @@ void MainFormModel::btSelCSSClick() {
 
 void MainFormModel::btOpenClick() {
   if (!idle_ || closed_) return;
-  StartConversions(openDialog_->execute());
+  // The dialog opens in the folder of the last choice, in this run or an earlier one.
+  const std::string folder =
+      store_ ? store_->ReadString(keys::kMain, keys::kLastFolder, "") : std::string();
+  openDialog_->setFolder(
+      !folder.empty() && PathExists(folder) && !IsRegularFile(folder) ? folder : std::string());
+  const std::vector<std::string> paths = openDialog_->execute();
+  if (paths.empty()) return;
+  if (store_) store_->WriteString(keys::kMain, keys::kLastFolder, DirectoryPart(paths.front()));
+  StartConversions(paths);
 }
 
 void MainFormModel::lbFilenameMouseDown(bool shiftHeld) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/build_info.h"
+#include "base/file_names.h"
 #include "ui/main_form_model.h"
 #include "ui/window_fixture.h"
 
@@ -354,6 +355,27 @@ TEST_F(MainFormModelTest, ConvertsAChosenFileOnAWorkerThread) {
   EXPECT_EQ(view_.log.back(), "idle");
   model.lbFilenameMouseDown(false);
   EXPECT_EQ(shell_->requests.back(), "open " + dir_.file("notes.html"));
+}
+
+// The open dialog starts in the folder of the last choice, also in a later run of the program;
+// one that is gone is not offered.
+TEST_F(MainFormModelTest, TheOpenDialogStartsInTheFolderLastUsed) {
+  createModel();
+  openDialog_->choices.push_back({});
+  model_->btOpenClick();
+  EXPECT_EQ(openDialog_->folder, "");
+  fs::create_directories(dir_.path() / "sub");
+  convert({dir_.write("sub/notes.txt", "text\r\n")});
+  const std::string folder = DirectoryPart((dir_.path() / "sub" / "notes.txt").string());
+  EXPECT_EQ(storedValue(keys::kLastFolder), folder);
+  model_.reset();
+  createModel();
+  openDialog_->choices.push_back({});
+  model_->btOpenClick();
+  EXPECT_EQ(openDialog_->folder, folder);
+  fs::remove_all(dir_.path() / "sub");
+  model_->btOpenClick();
+  EXPECT_EQ(openDialog_->folder, "");
 }
 
 TEST_F(MainFormModelTest, AQueueAnsweredYesToAllReplacesEveryExistingDocument) {

@@ -412,7 +412,11 @@ TEST(Win32Window, ClosingDuringAJobLeavesNoPartOfADocument) {
   EXPECT_EQ(program.exitCode(), 0);
   // The job stops at its next line and leaves nothing; on a machine fast enough to end it before
   // the close arrives, the document is whole. Never a part of one, nor a temporary file.
-  const std::vector<std::string> left = testing::ListDir(program.dir().path());
+  // (The settings file beside the program holds the open dialog's folder.)
+  std::vector<std::string> left;
+  for (const std::string& name : testing::ListDir(program.dir().path())) {
+    if (name.rfind("quillpress.ini", 0) != 0) left.push_back(name);
+  }
   if (left.size() == 3) {
     EXPECT_EQ(left, (std::vector<std::string>{"big.html", "big.txt", "quillpress.exe"}));
     const std::string document = testing::ReadFile(program.file("big.html"));
