@@ -175,13 +175,19 @@ class Progress {
   std::uint64_t nextHintAt_ = 0;
 };
 
-// The head, with the stylesheet when it is chosen and exists.
-std::string Head(const std::string& title, JobOptions& options) {
-  std::string stylesheetPath;
-  const bool withStyle = options.includeStylesheet() &&
-                         !(stylesheetPath = options.stylesheetFile()).empty() &&
-                         IsRegularFile(stylesheetPath);
-  if (!withStyle) return DocumentHead(title, nullptr);
+// The head, with the stylesheet when it is chosen and exists. One asked for that cannot be included
+// is told to the observer.
+std::string Head(const std::string& title, JobOptions& options, TConversionObserver& observer) {
+  if (!options.includeStylesheet()) return DocumentHead(title, nullptr);
+  const std::string stylesheetPath = options.stylesheetFile();
+  if (stylesheetPath.empty()) {
+    observer.showNotice("No stylesheet included: none is specified");
+    return DocumentHead(title, nullptr);
+  }
+  if (!IsRegularFile(stylesheetPath)) {
+    observer.showNotice("No stylesheet included: \"" + stylesheetPath + "\" is not a file");
+    return DocumentHead(title, nullptr);
+  }
   const LineList stylesheet =
       Reading(stylesheetPath, [&] { return LineList::LoadFromFile(stylesheetPath); });
   return DocumentHead(title, &stylesheet);
@@ -376,7 +382,7 @@ ConversionResult WriteDocument(const ConversionRequest& request, JobOptions& opt
 
   OutputDocument output(request.target);
   phase = {&request.target, true};
-  output.write(Head(Title(request.title, shape.detectUtf8), options));
+  output.write(Head(Title(request.title, shape.detectUtf8), options, observer));
 
   const bool links = options.links();
   const bool emphasize = options.emphasis();

@@ -62,6 +62,7 @@ class ConsoleObserver : public TConversionObserver {
   void setResultName(const std::string&) override {}
   void setIdle() override;
   void showError(const std::string& message) override;
+  void showNotice(const std::string& message) override { showError(message); }
   // Nothing on the command line asks a job to stop.
   bool mayRequestStop() override { return false; }
   // The progress line, the one thing that shows progress here, is drawn on a terminal only.

@@ -69,10 +69,9 @@ void MainFormModel::SetIdle(bool idle) {
 
 namespace {
 
-// An error message as the status line shows it: its first line, with the path it quotes
-// ("Cannot open file \"/a/notes.txt\". No such file or directory") the part that may lose its
-// middle.
-StatusText StatusOfError(const std::string& message) {
+// A message as the status line shows it: its first line, with the path it quotes ("Cannot open
+// file \"/a/notes.txt\". No such file or directory") the part that may lose its middle.
+StatusText StatusWithPath(const std::string& message) {
   const std::string line = message.substr(0, message.find('\n'));
   const std::size_t open = line.find('"');
   const std::size_t close = line.rfind('"');
@@ -274,6 +273,7 @@ void MainFormModel::StartNextConversion() {
   SourceFile = queue_.front();
   queue_.pop_front();
   targetBefore_ = TargetFile;
+  jobNotice_.clear();
   observer_.prepareJob(static_cast<std::uint64_t>(std::max(1, view_.progressSteps())));
   try {
     // In a queue of several files the overwrite question also offers "to all" answers.
@@ -298,7 +298,18 @@ void MainFormModel::showBusyCursor(bool busy) {
 
 void MainFormModel::showStatus(const std::string& text) {
   statusBeforeShellFailure_.reset();
+  if (text == "Finished" && !jobNotice_.empty()) {
+    // "Finished. No stylesheet included: ..."
+    StatusText status = StatusWithPath(jobNotice_);
+    status.before = text + ". " + status.before;
+    ShowStatus(status);
+    return;
+  }
   ShowStatus({text, "", ""});
+}
+
+void MainFormModel::showJobNotice(const std::string& message) {
+  jobNotice_ = message;
 }
 
 void MainFormModel::showProgressMax(std::size_t max) {
@@ -374,7 +385,7 @@ OverwriteAnswer MainFormModel::askOverwriteOfMany(const std::string& question) {
 void MainFormModel::showJobError(const std::string& message) {
   // The status line no longer says what the job was doing: it says what failed.
   statusBeforeShellFailure_.reset();
-  ShowStatus(StatusOfError(message));
+  ShowStatus(StatusWithPath(message));
   // A queue of several files tells its failures once, at its end.
   if (queueOfMany_) {
     queueProblems_.push_back(message);

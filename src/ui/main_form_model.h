@@ -113,6 +113,7 @@ class MainFormModel : private JobView {
   bool askOverwrite(const std::string& question) override;
   OverwriteAnswer askOverwriteOfMany(const std::string& question) override;
   void showJobError(const std::string& message) override;
+  void showJobNotice(const std::string& message) override;
 
   MainFormView& view_;
   UiThread& ui_;
@@ -139,6 +140,8 @@ class MainFormModel : private JobView {
   // What went wrong in a queue of several files, one line per file, told once at its end.
   std::vector<std::string> queueProblems_;
   std::size_t queueLength_ = 0;
+  // What the running job told beside its work, shown after its "Finished".
+  std::string jobNotice_;
   // TargetFile before the running job: what lbFilename names and opens again when the job writes
   // no document.
   std::string targetBefore_;

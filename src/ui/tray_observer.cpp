@@ -1,6 +1,7 @@
 #include "ui/tray_observer.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace quillpress {
 
@@ -79,6 +80,10 @@ bool TrayObserver::confirmOverwrite(const std::string& question) {
 
 OverwriteAnswer TrayObserver::confirmOverwriteOfMany(const std::string& question) {
   return boxes().askOverwriteOfMany(question);
+}
+
+void TrayObserver::showNotice(const std::string& message) {
+  std::fprintf(stderr, "quillpress: %s\n", message.c_str());
 }
 
 void TrayObserver::showError(const std::string& message) {

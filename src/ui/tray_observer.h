@@ -76,6 +76,8 @@ class TrayObserver final : public TConversionObserver {
   void setResultName(const std::string&) override { showWhenDue(); }
   void setIdle() override {}
   void showError(const std::string& message) override;
+  // On stderr: nothing worth a box.
+  void showNotice(const std::string& message) override;
   bool stopRequested() override {
     if (stop_) return true;
     if (--untilPoll_ > 0) return false;

@@ -98,6 +98,10 @@ void WindowObserver::setIdle() {
   post([](JobView& view) { view.jobEnded(); });
 }
 
+void WindowObserver::showNotice(const std::string& message) {
+  post([message](JobView& view) { view.showJobNotice(message); });
+}
+
 void WindowObserver::showError(const std::string& message) {
   ask<bool>(
       [message](JobView& view) {

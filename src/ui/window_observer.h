@@ -27,6 +27,7 @@ class JobView {
   virtual bool askOverwrite(const std::string& question) = 0;
   virtual OverwriteAnswer askOverwriteOfMany(const std::string& question) = 0;
   virtual void showJobError(const std::string& message) = 0;
+  virtual void showJobNotice(const std::string& message) = 0;
 };
 
 // The observer of a conversion running on a worker thread for the window. Each operation is
@@ -73,6 +74,7 @@ class WindowObserver final : public TConversionObserver {
   void setResultName(const std::string& name) override;
   void setIdle() override;
   void showError(const std::string& message) override;
+  void showNotice(const std::string& message) override;
   bool stopRequested() override { return closing_.load(std::memory_order_relaxed); }
 
  private:

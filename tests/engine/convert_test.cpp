@@ -174,21 +174,30 @@ TEST_F(ConvertFileTest, EmbedsTheStylesheetWithoutWholeCommentLines) {
   EXPECT_EQ(ReadFile(TargetFile), withStyle + "<p>x</p>\r\n" + kTail);
 }
 
-TEST_F(ConvertFileTest, SkipsAStylesheetThatIsGoneOrNotChosen) {
+// A stylesheet asked for that cannot be included is left out, and the job says so without
+// stopping; one not asked for is no news.
+TEST_F(ConvertFileTest, SkipsAStylesheetThatIsGoneOrNotChosenAndSaysSo) {
   struct Case {
     const char* name;
     bool include;
     std::string file;
+    std::vector<std::string> notices;
   };
+  const std::string deleted = dir_.file("deleted.css");
   for (const Case& c :
-       {Case{"Deleted", true, dir_.file("deleted.css")},
-        Case{"NotIncluded", false, dir_.write("here.css", "p {}")}, Case{"NoneChosen", true, ""}}) {
+       {Case{"Deleted",
+             true,
+             deleted,
+             {"showNotice No stylesheet included: \"" + deleted + "\" is not a file"}},
+        Case{"NotIncluded", false, dir_.write("here.css", "p {}"), {}},
+        Case{"NoneChosen", true, "", {"showNotice No stylesheet included: none is specified"}}}) {
     options_.includeCss = c.include;
     options_.cssFile = c.file;
     observer_.calls.clear();
     EXPECT_EQ(convert(dir_.write("s.txt", "x")), ConversionResult::kFinished) << c.name;
     EXPECT_EQ(ReadFile(TargetFile), Head("s") + "<p>x</p>\r\n" + kTail) << c.name;
     EXPECT_TRUE(observer_.callsStartingWith("showError").empty());
+    EXPECT_EQ(observer_.callsStartingWith("showNotice"), c.notices) << c.name;
   }
 }
 

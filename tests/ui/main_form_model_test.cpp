@@ -435,6 +435,22 @@ TEST_F(MainFormModelTest, AFailedConversionSaysWhatFailedAndNamesNoUnwrittenDocu
   }
 }
 
+// "Include CSS" ticked with no stylesheet to include: the document is written, and the status
+// line says what was left out.
+TEST_F(MainFormModelTest, AStylesheetThatIsGoneIsSaidBesideFinished) {
+  const std::string css = dir_.file("gone.css");
+  writeSettings("IncludeCSS=1\r\nCSSFile=" + css + "\r\n");
+  createModel();
+  convert({dir_.write("notes.txt", "text\r\n")});
+  EXPECT_EQ(view_.status,
+            (StatusText{"Finished. No stylesheet included: \"", css, "\" is not a file"}));
+  EXPECT_TRUE(messages_->errors.empty());
+  // The next job without the fault says only "Finished".
+  model_->OptionClick(ControlId::chIncludeCSS, false);
+  convert({dir_.file("notes.txt")});
+  EXPECT_EQ(view_.statusLine(), "Finished");
+}
+
 TEST_F(MainFormModelTest, AFailureBeforeAnyDocumentLeavesTheLabelEmpty) {
   MainFormModel& model = createModel();
   convert({dir_.file("gone.txt")});

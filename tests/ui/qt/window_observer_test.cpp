@@ -47,6 +47,7 @@ class RecordingView : public JobView {
   }
   std::function<void()> onAsk;  // runs while the question is being answered
   void showJobError(const std::string& message) override { record("error " + message); }
+  void showJobNotice(const std::string& message) override { record("notice " + message); }
 
  private:
   void record(const std::string& call) {
