@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTest>
 #include <cstdlib>
 
@@ -132,6 +134,35 @@ TEST_F(MainFormTest, FollowsALargeDesktopFont) {
   EXPECT_EQ(form.StatusBar->geometry().bottom(), 456);
   EXPECT_GE(QFontInfo(form.font()).pixelSize(), 14);
   ExpectCaptionsFit(form);
+}
+
+// At a 16-point desktop font (twice the design) the squares of the check boxes and the spin
+// field's buttons grow with the rest.
+TEST_F(MainFormTest, CheckBoxesAndSpinButtonsGrowWithTheFont) {
+  const auto measure = [&](int points) {
+    const QFont before = QApplication::font();
+    QFont font = before;
+    font.setPointSize(points);
+    QApplication::setFont(font);
+    TMainForm& form = createForm();
+    QApplication::setFont(before);
+    QStyleOptionSpinBox spin;
+    spin.initFrom(form.spMinLength);
+    spin.rect = form.spMinLength->rect();
+    spin.buttonSymbols = QAbstractSpinBox::UpDownArrows;
+    spin.subControls = QStyle::SC_All;
+    const QRect up = form.spMinLength->style()->subControlRect(
+        QStyle::CC_SpinBox, &spin, QStyle::SC_SpinBoxUp, form.spMinLength);
+    const int indicator =
+        form.chEntities->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, form.chEntities);
+    ExpectCaptionsFit(form);
+    form_.reset();
+    return std::pair{indicator, up.width()};
+  };
+  const auto [designedIndicator, designedButton] = measure(8);
+  const auto [largeIndicator, largeButton] = measure(16);
+  EXPECT_EQ(largeIndicator, 2 * designedIndicator);
+  EXPECT_GE(largeButton, 2 * designedButton - 1);
 }
 
 TEST_F(MainFormTest, OnlyTheOptionsTakeTheFocusInTheirOwnOrder) {
