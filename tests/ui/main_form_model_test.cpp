@@ -365,8 +365,10 @@ TEST_F(MainFormModelTest, TheOpenDialogStartsInTheFolderLastUsed) {
   model_->btOpenClick();
   EXPECT_EQ(openDialog_->folder, "");
   fs::create_directories(dir_.path() / "sub");
-  convert({dir_.write("sub/notes.txt", "text\r\n")});
-  const std::string folder = DirectoryPart((dir_.path() / "sub" / "notes.txt").string());
+  dir_.write("sub/notes.txt", "text\r\n");
+  const std::string source = (dir_.path() / "sub" / "notes.txt").string();
+  convert({source});
+  const std::string folder = DirectoryPart(source);
   EXPECT_EQ(storedValue(keys::kLastFolder), folder);
   model_.reset();
   createModel();
