@@ -383,9 +383,12 @@ OverwriteAnswer MainFormModel::askOverwriteOfMany(const std::string& question) {
 }
 
 void MainFormModel::showJobError(const std::string& message) {
-  // The status line no longer says what the job was doing: it says what failed.
+  // The status line no longer says what the job was doing: it says what failed; and the label,
+  // while the message is read, no longer names the document that will not be written.
   statusBeforeShellFailure_.reset();
   ShowStatus(StatusWithPath(message));
+  view_.setCaption(ControlId::lbFilename,
+                   targetBefore_.empty() ? std::string() : FileNamePart(targetBefore_));
   // A queue of several files tells its failures once, at its end.
   if (queueOfMany_) {
     queueProblems_.push_back(message);

@@ -422,8 +422,11 @@ TEST_F(MainFormModelTest, AFailedConversionSaysWhatFailedAndNamesNoUnwrittenDocu
       fs::create_directories(folder / "notes.html");
     }
     messages_->errors.clear();
+    std::string labelWhileShown;
+    messages_->onError = [&] { labelWhileShown = view_.caption(ControlId::lbFilename); };
     convert({source});
     ASSERT_EQ(messages_->errors.size(), 1u);
+    EXPECT_EQ(labelWhileShown, "first.html");
     EXPECT_EQ(view_.statusLine(), messages_->errors.front());
     EXPECT_EQ(view_.status.before, c.statusStart);
     const bool gone = std::string(c.name) == "the text is gone";
