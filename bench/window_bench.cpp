@@ -1,10 +1,12 @@
-// The time of one conversion started from the Qt window, and the longest time its event loop goes
-// without turning meanwhile (a timer of 10 ms measures it). The window runs headless over a
-// settings file of its own, with the tests' fakes for its dialogs, shell and message boxes; the
-// document lands beside the file, replacing one that is there.
-//   quillpress_window_bench FILE
+// The time of one conversion started from the Qt window (or of a queue of several files chosen at
+// once), and the longest time its event loop goes without turning meanwhile (a timer of 10 ms
+// measures it). The window runs headless over a settings file of its own, with the tests' fakes
+// for its dialogs, shell and message boxes; the documents land beside the files, replacing those
+// that are there.
+//   quillpress_window_bench FILE...
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -14,23 +16,28 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/convert.h"
 #include "settings/settings_store.h"
 #include "ui/fakes.h"
 #include "ui/qt/Main.h"
 #include "ui/qt/flat_image_button.h"
+#include "ui/qt/runtime_dir.h"
 #include "ui/settings_options.h"
 
 int main(int argc, char** argv) {
   using namespace quillpress;
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s FILE...\n", argv[0]);
     return 2;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  ProvideRuntimeDir();
   QApplication app(argc, argv);
-  const std::string path = argv[1];
+  const std::vector<std::string> paths(argv + 1, argv + argc);
+  const std::string path =
+      paths.size() == 1 ? paths.front() : std::to_string(paths.size()) + " files";
 
   const auto settingsFolder = std::filesystem::temp_directory_path() / "quillpress-window-bench";
   std::filesystem::create_directories(settingsFolder);
@@ -40,7 +47,7 @@ int main(int argc, char** argv) {
   Options = &options;
 
   auto openDialog = std::make_unique<testing::FakeFileDialog>();
-  openDialog->choices.push_back({path});
+  openDialog->choices.push_back(paths);
   auto messages = std::make_unique<testing::FakeMessageBoxes>();
   const testing::FakeMessageBoxes& shown = *messages;
   MainFormParts parts{std::move(openDialog),
@@ -62,8 +69,15 @@ int main(int argc, char** argv) {
     QTest::mouseClick(form.btOpen, Qt::LeftButton);
     sinceTick.start();
     ticker.start(10);
-    while (!form.idle())
-      QTest::qWait(5);
+    // The event loop as the program runs it (QTest::qWait would sleep between its turns, which
+    // a queue of small files would pay for once per file).
+    QEventLoop loop;
+    QTimer idleCheck;
+    QObject::connect(&idleCheck, &QTimer::timeout, [&] {
+      if (form.idle()) loop.quit();
+    });
+    idleCheck.start(1);
+    loop.exec();
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     const bool finished = form.StatusBar->currentMessage() == QStringLiteral("Finished");
     std::printf("window conversion of %s: %.3f s; longest event-loop gap %lld ms%s\n", path.c_str(),

@@ -44,6 +44,7 @@ class BatchFileObserver final : public TConversionObserver {
   void setResultName(const std::string& name) override { run_.setResultName(name); }
   void setIdle() override { run_.setIdle(); }
   void showError(const std::string& message) override { run_.showError(message); }
+  void showNotice(const std::string& message) override { run_.showNotice(message); }
   bool stopRequested() override { return run_.stopRequested(); }
   bool mayRequestStop() override { return run_.mayRequestStop(); }
   bool showsProgress() override { return run_.showsProgress(); }

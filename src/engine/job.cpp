@@ -1,5 +1,6 @@
 #include "engine/job.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -178,12 +179,20 @@ class Progress {
   std::uint64_t nextHintAt_ = 0;
 };
 
-// Writes the style element when a stylesheet is chosen and exists.
-void WriteStylesheet(JobOptions& options, std::size_t bufferSize, OutputDocument& output) {
-  std::string path;
-  const bool withStyle = options.includeStylesheet() &&
-                         !(path = options.stylesheetFile()).empty() && IsRegularFile(path);
-  if (!withStyle) return;
+// Writes the style element when a stylesheet is chosen and exists. One asked for that cannot be
+// included is told to the observer.
+void WriteStylesheet(JobOptions& options, std::size_t bufferSize, OutputDocument& output,
+                     TConversionObserver& observer) {
+  if (!options.includeStylesheet()) return;
+  const std::string path = options.stylesheetFile();
+  if (path.empty()) {
+    observer.showNotice("No stylesheet included: none is specified");
+    return;
+  }
+  if (!IsRegularFile(path)) {
+    observer.showNotice("No stylesheet included: \"" + path + "\" is not a file");
+    return;
+  }
   Reading(path, [&] {
     InputFile stylesheet(path);
     WriteStyleElement(stylesheet, bufferSize, [&](std::string_view bytes) { output.write(bytes); });
@@ -313,24 +322,103 @@ class EightBitReading : public ByteSource {
   Utf8Check check_;
 };
 
+// Thrown when the observer asks the job to stop between two reads of its input.
+struct StopAsked {};
+
+// The input as a job reads it, in either reading: before each read (a buffer's worth) the observer
+// is asked whether to stop, so that a stop asked for while the lines are still being counted takes
+// effect within one read. And where the text has too few lines to move the bar (one long joined
+// paragraph, say), the converting reading reports its progress by the bytes read.
+class ObservedReading : public ByteSource {
+ public:
+  ObservedReading(ByteSource& source, TConversionObserver& observer)
+      : source_(source), observer_(observer), polls_(observer.mayRequestStop()) {}
+
+  // From now on the position follows the bytes read, over a range of kByteSteps for `bytes`
+  // bytes to read.
+  void followBytes(std::uint64_t bytes) {
+    byBytes_ = true;
+    total_ = std::max<std::uint64_t>(1, bytes);
+    read_ = 0;
+    shown_ = 0;
+    percent_ = kNoPercent;
+    trayHints_ = observer_.trayIconShown();
+    observer_.setProgressMax(kByteSteps);
+  }
+
+  std::size_t read(char* to, std::size_t n) override {
+    if (polls_ && observer_.stopRequested()) throw StopAsked();
+    const std::size_t got = source_.read(to, n);
+    if (byBytes_) report(got);
+    return got;
+  }
+  void seek(std::uint64_t offset) override { source_.seek(offset); }
+  void readAt(std::uint64_t offset, char* to, std::size_t n) override {
+    source_.readAt(offset, to, n);
+  }
+
+  static constexpr std::size_t kByteSteps = 1000;
+
+ private:
+  static constexpr std::uint64_t kNoPercent = ~std::uint64_t{0};
+
+  void report(std::size_t got) {
+    read_ += got;
+    const std::uint64_t step = std::min<std::uint64_t>(read_ * kByteSteps / total_, kByteSteps - 1);
+    if (step == shown_) return;
+    shown_ = step;
+    observer_.setProgressPosition(static_cast<std::size_t>(step));
+    const std::uint64_t percent = step * 100 / kByteSteps;
+    if (trayHints_ && percent != percent_) {
+      percent_ = percent;
+      observer_.setTrayHint(std::to_string(percent) + "%");
+    }
+  }
+
+  ByteSource& source_;
+  TConversionObserver& observer_;
+  bool polls_;
+  bool byBytes_ = false;
+  bool trayHints_ = false;
+  std::uint64_t total_ = 1;
+  std::uint64_t read_ = 0;
+  std::uint64_t shown_ = 0;
+  std::uint64_t percent_ = kNoPercent;
+};
+
+// Whether a text of `size` bytes in `lines` lines moves the bar too seldom by its lines: when its
+// lines hold more than a mebibyte on average, its bytes tell the progress.
+bool ProgressByBytes(std::uint64_t size, std::uint64_t lines) {
+  constexpr std::uint64_t kLongLines = std::uint64_t{1} << 20;
+  return size / std::max<std::uint64_t>(1, lines) > kLongLines;
+}
+
 // Converts the lines that `reader` reads from `input` (itself, or a reading of it) into the
 // document, after what `first` learned of them: the rest of the job from the count of lines on.
 // Without a first reading (`first` empty) the lines have no range, and are 8-bit text unless the
 // input is UTF-16.
 ConversionResult WriteDocument(const ConversionRequest& request, JobOptions& options,
                                EmphasisState& emphasis, TConversionObserver& observer, Phase& phase,
-                               const TextInput& text, LineReader& reader, const LineOptions& shape,
-                               const std::optional<FirstReading>& first, const MayReplace& may) {
+                               const TextInput& text, ObservedReading& observed, LineReader& reader,
+                               const LineOptions& shape, const std::optional<FirstReading>& first,
+                               const MayReplace& may) {
   InputFile& input = text.file;
   FirstReading reading = first.value_or(FirstReading{});
   if (!first) reading.utf8 = text.utf16 != nullptr;
-  if (first) observer.setProgressMax(static_cast<std::size_t>(reading.lines));
+  // A line longer than the limit is read twice (looked at, then written): the bytes to read are
+  // up to twice the text's.
+  const bool byBytes = first && ProgressByBytes(input.size(), reading.lines);
+  if (byBytes) {
+    observed.followBytes(2 * (input.size() - text.rawStart(reading.start)));
+  } else if (first) {
+    observer.setProgressMax(static_cast<std::size_t>(reading.lines));
+  }
   observer.setStatus("Converting...");
 
   OutputDocument output(request.target, may);
   phase = {&request.target, true};
   output.write(DocumentHeadStart(Title(request.title, shape.detectUtf8)));
-  WriteStylesheet(options, request.bufferSize, output);
+  WriteStylesheet(options, request.bufferSize, output, observer);
   output.write(kDocumentHeadEnd);
 
   const bool links = options.links();
@@ -349,7 +437,9 @@ ConversionResult WriteDocument(const ConversionRequest& request, JobOptions& opt
 
   LogicalLines lines(reader, shape.join, shape.minLineLength,
                      WholeLineLimit(request.bufferSize, stages.entities()));
-  Progress progress(observer, first ? std::optional<std::uint64_t>(reading.lines) : std::nullopt);
+  // Progress by bytes comes from the reading; the lines then report none.
+  Progress progress(observer,
+                    first && !byBytes ? std::optional<std::uint64_t>(reading.lines) : std::nullopt);
   // Write errors come out of the sink as the document's error; what is left is the input's.
   const std::string& path = request.source;
   const std::uint64_t rawStart = text.rawStart(reading.start);
@@ -426,24 +516,27 @@ ConversionResult Run(const ConversionRequest& request, JobOptions& options, Emph
     const Phase phaseBefore = phase;
     try {
       if (utf16) {
-        LineReader reader(*utf16, request.bufferSize);
-        return WriteDocument(request, options, emphasis, observer, phase, text, reader, shape,
-                             std::nullopt, may);
+        ObservedReading observed(*utf16, observer);
+        LineReader reader(observed, request.bufferSize);
+        return WriteDocument(request, options, emphasis, observer, phase, text, observed, reader,
+                             shape, std::nullopt, may);
       }
       EightBitReading once(input, shape.detectUtf8);
-      LineReader reader(once, request.bufferSize);
-      return WriteDocument(request, options, emphasis, observer, phase, text, reader, shape,
-                           std::nullopt, may);
+      ObservedReading observed(once, observer);
+      LineReader reader(observed, request.bufferSize);
+      return WriteDocument(request, options, emphasis, observer, phase, text, observed, reader,
+                           shape, std::nullopt, may);
     } catch (const MayBeUtf8Text&) {
       emphasis = emphasisBefore;
       phase = phaseBefore;
     }
   }
 
-  LineReader reader(text.bytes(), request.bufferSize);
+  ObservedReading observed(text.bytes(), observer);
+  LineReader reader(observed, request.bufferSize);
   const FirstReading first = Reading(source, [&] { return ReadFirst(text, reader, shape); });
-  return WriteDocument(request, options, emphasis, observer, phase, text, reader, shape, first,
-                       may);
+  return WriteDocument(request, options, emphasis, observer, phase, text, observed, reader, shape,
+                       first, may);
 }
 
 }  // namespace
@@ -457,6 +550,9 @@ ConversionResult RunConversion(const ConversionRequest& request, JobOptions& opt
   const EmphasisState emphasisBefore = emphasis;
   try {
     result = Run(request, options, emphasis, observer, phase);
+  } catch (const StopAsked&) {
+    // Asked for by the observer: nothing written, nothing to show.
+    result = ConversionResult::kStopped;
   } catch (const std::bad_alloc&) {
     observer.showError(phase.failure(OutOfMemory()).what());
   } catch (const std::exception& e) {

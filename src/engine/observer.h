@@ -43,6 +43,9 @@ class TConversionObserver {
   // The job has ended: a new conversion may start.
   virtual void setIdle() = 0;
   virtual void showError(const std::string& message) = 0;
+  // Something the user should know that did not stop the job (a stylesheet asked for that is not
+  // there). Observers with nowhere to show it drop it.
+  virtual void showNotice(const std::string& message) { (void)message; }
 
   // Polled once per line: true when the job must stop without writing its document (the window
   // is closing). Nothing is shown for such a stop.

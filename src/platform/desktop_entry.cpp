@@ -140,7 +140,8 @@ std::string NemoActionText(std::string_view command) {
   text += "\nComment=";
   text += kActionComment;
   text += "\nExec=" + DesktopExecArgument(command);
-  text += " %F\nIcon-Name=quillpress\nSelection=NotNone\nExtensions=any;\nMimetypes=text/plain;\n";
+  // Mimetypes alone: with Extensions=any Nemo would offer the action for every file and folder.
+  text += " %F\nIcon-Name=quillpress\nSelection=NotNone\nMimetypes=text/plain;\n";
   return text;
 }
 

@@ -19,6 +19,10 @@ class ShellEntry {
   virtual void remove() = 0;
 };
 
+// What the entry does, in the words of this operating system's desktop: the hint of the window's
+// button for it, lines separated by "\n".
+extern const char kShellEntryHint[];
+
 // The backend of this operating system, for the given executable.
 std::unique_ptr<ShellEntry> CreateShellEntry(const std::string& executablePath);
 

@@ -320,6 +320,11 @@ class DesktopShellEntry final : public ShellEntry {
 
 }  // namespace
 
+const char kShellEntryHint[] =
+    "Create or remove quillpress shortcut to the right-click menu of .txt files in\n"
+    "the file manager. Note that current conversion settings will be used and\n"
+    "this window won't be available.";
+
 std::unique_ptr<ShellEntry> CreateShellEntry(const std::string& executablePath) {
   return std::make_unique<DesktopShellEntry>(executablePath);
 }

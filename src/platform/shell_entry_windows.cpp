@@ -112,6 +112,11 @@ struct Win32ClassesRoot final : ClassesRoot {
 
 }  // namespace
 
+const char kShellEntryHint[] =
+    "Create or remove quillpress shortcut to the right-click menu of .txt files in\n"
+    "Windows Explorer. Note that current conversion settings will be used and\n"
+    "this window won't be available.";
+
 std::unique_ptr<ShellEntry> CreateShellEntry(const std::string& executablePath) {
   return std::make_unique<RegistryShellEntry>(
       std::make_unique<Win32ClassesRoot>(HKEY_CLASSES_ROOT, ""),

@@ -12,9 +12,10 @@ namespace quillpress {
 // C library's _isatty() is also true for the NUL device, which nobody answers from.
 bool IsTerminal(std::FILE* stream);
 
-// `text` as it may be shown on a terminal: every control byte (below a space, and DEL) written
-// as "\xHH", so that a file name with a line break or an escape sequence in it can neither
-// break a message apart nor drive the terminal. Other bytes pass unchanged.
+// `text` as it may be shown on a terminal: every control character written as "\xHH" for each of
+// its bytes (C0 below a space, DEL, and C1: the bytes 0x80 to 0x9F on their own, or U+0080 to
+// U+009F in UTF-8), so that a file name with a line break or an escape sequence in it can
+// neither break a message apart nor drive the terminal. Other bytes pass unchanged.
 std::string ForTerminal(std::string_view text);
 
 // The observer of a command-line conversion when no display is reachable: errors go to stderr,
@@ -61,6 +62,7 @@ class ConsoleObserver : public TConversionObserver {
   void setResultName(const std::string&) override {}
   void setIdle() override;
   void showError(const std::string& message) override;
+  void showNotice(const std::string& message) override { showError(message); }
   // Nothing on the command line asks a job to stop.
   bool mayRequestStop() override { return false; }
   // The progress line, the one thing that shows progress here, is drawn on a terminal only.

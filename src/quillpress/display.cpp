@@ -6,9 +6,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#endif
 
 #include "quillpress/console_observer.h"
-#endif
 
 #if defined(__unix__) && !defined(__APPLE__)
 #include <dirent.h>
@@ -125,7 +125,7 @@ bool ConsoleAttended() {
 #ifdef _WIN32
   return IsConsoleProgram() && !NobodyWatchesTheConsole();
 #else
-  return false;
+  return IsTerminal(stdin) && IsTerminal(stderr);
 #endif
 }
 

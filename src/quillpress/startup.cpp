@@ -29,6 +29,8 @@
 
 namespace quillpress {
 
+class TrayObserver;
+
 namespace {
 
 #ifdef SIGXFSZ
@@ -70,7 +72,9 @@ void PrintUsage(std::FILE* to) {
                "Exit codes (the highest that applies): 0 every document written (or kept on\n"
                "request), 1 a conversion failed or nobody could be asked about an existing\n"
                "document, 2 a FILE is not an existing regular file (the others are still\n"
-               "converted), or an unknown option.\n"
+               "converted), or an unknown option, 3 the run was stopped from its progress\n"
+               "(Stop in the notification icon's menu or the progress window; the document\n"
+               "being written is not written, an old one is kept).\n"
                "\n"
                "Settings file: %s\n"
                "Entity list:   %s\n",
@@ -81,6 +85,7 @@ void PrintUsage(std::FILE* to) {
 
 // The exit code of a run: the worst outcome wins.
 int ExitCode(const BatchOutcome& outcome, bool unanswered) {
+  if (outcome.stopped > 0) return kExitStopped;
   if (outcome.rejected > 0) return kExitBadArgument;
   if (outcome.failed > 0 || unanswered) return kExitFailed;
   return kExitOk;
@@ -92,10 +97,15 @@ int ExitCode(const BatchOutcome& outcome, bool unanswered) {
 // names the file and its place in a run of several.
 class CommandLineListener : public BatchListener {
  public:
-  CommandLineListener(TConversionObserver& boxes, bool showBoxes, ConsoleObserver* console)
-      : boxes_(boxes), showBoxes_(showBoxes), console_(console) {}
+  CommandLineListener(TConversionObserver& boxes, bool showBoxes, ConsoleObserver* console,
+                      TrayObserver* tray = nullptr)
+      : boxes_(boxes), showBoxes_(showBoxes), console_(console), tray_(tray) {}
 
   void beginFile(std::size_t number, std::size_t count, const std::string& path) override {
+#ifdef QUILLPRESS_WITH_GUI
+    // The notification icon names the file also when it is the only one.
+    if (tray_ != nullptr) tray_->setFileName(FileNamePart(path));
+#endif
     if (console_ == nullptr || count == 1) return;
     console_->setProgressLabel("[" + std::to_string(number) + "/" + std::to_string(count) + "] " +
                                FileNamePart(path));
@@ -111,6 +121,7 @@ class CommandLineListener : public BatchListener {
   TConversionObserver& boxes_;
   bool showBoxes_;
   ConsoleObserver* console_;
+  TrayObserver* tray_;
 };
 
 int ConvertOnConsole(const std::vector<std::string>& files) {
@@ -136,16 +147,16 @@ constexpr std::chrono::milliseconds kTrayIconDelay{500};
 int ConvertFromCommandLine(const std::vector<std::string>& files, int& argc, char** argv) {
 #if defined(QUILLPRESS_WITH_GUI) && defined(_WIN32)
   if (DisplayReachable() && !ConsoleAttended()) {
-    return RunWithTray(argc, argv, [&](TConversionObserver& tray) {
-      CommandLineListener listener(tray, true, nullptr);
+    return RunWithTray(argc, argv, [&](TrayObserver& tray) {
+      CommandLineListener listener(tray, true, nullptr, &tray);
       return ExitCode(ConvertFiles(files, tray, listener), false);
     });
   }
 #elif defined(QUILLPRESS_WITH_GUI)
-  if (!FrontEndModulePath(ExecutablePath()).empty() && DisplayReachable()) {
+  if (!ConsoleAttended() && !FrontEndModulePath(ExecutablePath()).empty() && DisplayReachable()) {
     TrayOnDemand parts(argc, argv);
     TrayObserver tray(parts, kTrayIconDelay);
-    CommandLineListener listener(tray, true, nullptr);
+    CommandLineListener listener(tray, true, nullptr, &tray);
     const BatchOutcome outcome = ConvertFiles(files, tray, listener);
     return ExitCode(outcome, parts.overwriteUnanswered());
   }

@@ -19,6 +19,8 @@ inline constexpr char kJoinParagraphs[] = "JoinParagraphs";
 inline constexpr bool kJoinParagraphsDefault = false;
 inline constexpr char kMinLineLength[] = "MinLineLength";
 inline constexpr int kMinLineLengthDefault = 50;
+// The folder of the last file chosen in the open dialog, where it opens next time.
+inline constexpr char kLastFolder[] = "LastFolder";
 inline constexpr char kDetectUTF8[] = "DetectUTF8";
 inline constexpr bool kDetectUTF8Default = true;
 

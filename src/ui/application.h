@@ -18,7 +18,7 @@ int RunMainWindow(int& argc, char** argv);
 // The command-line mode on a display: calls `run` on this thread with an observer that has no
 // window: one tray icon for the whole run, and message boxes for the questions and errors
 // (captioned "quillpress", with no window of the program open). Returns what `run` returns.
-int RunWithTray(int& argc, char** argv, const std::function<int(TConversionObserver&)>& run);
+int RunWithTray(int& argc, char** argv, const std::function<int(TrayObserver&)>& run);
 #else
 // The Qt front end is a module of its own, which the program loads when it first has something
 // to show, so that a conversion with nothing to show never loads Qt. The module uses the

@@ -1,6 +1,7 @@
 #include "ui/controls.h"
 
 #include "base/build_info.h"
+#include "platform/shell_entry.h"
 #include "settings/keys.h"
 
 namespace quillpress {
@@ -57,10 +58,7 @@ const std::array<ControlInfo, kControlCount> kControls = {{
     {ControlId::lbFilename, "lbFilename", ControlKind::kLinkLabel, false, {0, 196, 477, 13},
      "", "", 0, ButtonImage::kNone, 0, "Resulting HTML file"},
     {ControlId::btRegistry, "btRegistry", ControlKind::kImageButton, false, {4, 216, 145, 21},
-     kCreateShortcut,
-     "Create or remove quillpress shortcut to the right-click menu of .txt files in\n"
-     "Windows Explorer. Note that current conversion settings will be used and\n"
-     "this window won't be available.",
+     kCreateShortcut, kShellEntryHint,
      0, ButtonImage::kShellEntry, 16, ""},
     {ControlId::homeurl, "homeurl", ControlKind::kLinkLabel, false, {368, 220, 109, 13},
      kHomePageAddress, "", 0, ButtonImage::kNone, 0, ""},

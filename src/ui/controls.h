@@ -17,6 +17,28 @@ inline constexpr char kRemoveShortcut[] = "Remove shell shortcut";
 // lbCSS before a stylesheet is chosen.
 inline constexpr char kNoStylesheet[] = "No CSS specified";
 
+// The two file-open dialogs: their titles, and the filter each selects first (its description and
+// pattern); both offer all files as well.
+inline constexpr char kOpenDialogTitle[] = "Open and convert to HTML";
+inline constexpr char kOpenDialogFilter[] = "Text files (*.txt)";
+inline constexpr char kOpenDialogPattern[] = "*.txt";
+inline constexpr char kCSSDialogTitle[] = "Select CSS file to include";
+inline constexpr char kCSSDialogFilter[] = "Cascading Style Sheet (*.css)";
+inline constexpr char kCSSDialogPattern[] = "*.css";
+
+// The message boxes' captions: the overwrite question, and errors.
+inline constexpr char kOverwriteCaption[] = "quillpress: HTML file exists";
+inline constexpr char kErrorCaption[] = "quillpress";
+// The one box at the end of a queue of several files that left some unconverted: this line, then
+// one line per file (at most kQueueProblemsListed of them, then how many more).
+inline constexpr char kQueueProblemsIntro[] = "These files were not converted:";
+inline constexpr std::size_t kQueueProblemsListed = 20;
+// The progress of a command-line run where the desktop has no notification area: a small window
+// of this title with the file's name, a bar and a button of this caption, which the
+// notification icon's menu offers too.
+inline constexpr char kProgressWindowTitle[] = "quillpress progress";
+inline constexpr char kStopCaption[] = "Stop";
+
 // The window's controls, in the order they are created.
 enum class ControlId {
   GroupBox1,

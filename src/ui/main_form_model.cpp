@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "base/file_io.h"
 #include "base/file_names.h"
+#include "engine/batch.h"
 #include "engine/convert.h"
 #include "settings/keys.h"
 #include "settings/locations.h"
@@ -69,6 +70,20 @@ void MainFormModel::SetIdle(bool idle) {
   view_.setOpenEnabled(idle);
 }
 
+namespace {
+
+// A message as the status line shows it: its first line, with the path it quotes ("Cannot open
+// file \"/a/notes.txt\". No such file or directory") the part that may lose its middle.
+StatusText StatusWithPath(const std::string& message) {
+  const std::string line = message.substr(0, message.find('\n'));
+  const std::size_t open = line.find('"');
+  const std::size_t close = line.rfind('"');
+  if (open == std::string::npos || close == open) return {line, "", ""};
+  return {line.substr(0, open + 1), line.substr(open + 1, close - open - 1), line.substr(close)};
+}
+
+}  // namespace
+
 // ---- Handlers -----------------------------------------------------------------------------
 
 void MainFormModel::FormCreate() {
@@ -122,6 +137,7 @@ void MainFormModel::OptionClick(ControlId box, bool checked) {
   for (const OptionBox& option : kOptionBoxes) {
     if (option.box == box) WriteOption(option.key, checked);
   }
+  ActionWorked();
 }
 
 void MainFormModel::spMinLengthChange(const std::string& text) {
@@ -145,11 +161,20 @@ void MainFormModel::btSelCSSClick() {
   view_.setChecked(ControlId::chIncludeCSS, true);
   WriteOption(keys::kIncludeCSS, true);
   if (store_) store_->WriteString(keys::kMain, keys::kCSSFile, path);
+  ActionWorked();
 }
 
 void MainFormModel::btOpenClick() {
   if (!idle_ || closed_) return;
-  StartConversions(openDialog_->execute());
+  // The dialog opens in the folder of the last choice, in this run or an earlier one.
+  const std::string folder =
+      store_ ? store_->ReadString(keys::kMain, keys::kLastFolder, "") : std::string();
+  openDialog_->setFolder(
+      !folder.empty() && PathExists(folder) && !IsRegularFile(folder) ? folder : std::string());
+  const std::vector<std::string> paths = openDialog_->execute();
+  if (paths.empty()) return;
+  if (store_) store_->WriteString(keys::kMain, keys::kLastFolder, DirectoryPart(paths.front()));
+  StartConversions(paths);
 }
 
 void MainFormModel::lbFilenameMouseDown(bool shiftHeld) {
@@ -185,6 +210,7 @@ void MainFormModel::btRegistryClick() {
   if (shellEntryCaption_ == kCreateShortcut) {
     shellEntry_->create();
     SetShellEntryCaption(kRemoveShortcut);
+    ActionWorked();
     return;
   }
   // A removal that fails is not reported.
@@ -193,6 +219,7 @@ void MainFormModel::btRegistryClick() {
   } catch (const std::exception&) {
   }
   SetShellEntryCaption(kCreateShortcut);
+  ActionWorked();
 }
 
 bool MainFormModel::FilesDropped(const std::vector<std::string>& paths) {
@@ -209,10 +236,14 @@ void MainFormModel::WindowShown(bool visible) {
   observer_.setWindowVisible(visible);
 }
 
+void MainFormModel::ActionWorked() {
+  if (statusBeforeShellFailure_) ShowStatus(*statusBeforeShellFailure_);
+  statusBeforeShellFailure_.reset();
+}
+
 void MainFormModel::ShellRequestDone(bool opened, const std::string& target) {
   if (opened) {
-    if (statusBeforeShellFailure_) ShowStatus(*statusBeforeShellFailure_);
-    statusBeforeShellFailure_.reset();
+    ActionWorked();
     return;
   }
   const StatusText before = status_;
@@ -226,6 +257,8 @@ void MainFormModel::StartConversions(const std::vector<std::string>& paths) {
   if (paths.empty() || !idle_ || closed_) return;
   queue_.assign(paths.begin(), paths.end());
   queueOfMany_ = paths.size() > 1;
+  queueLength_ = paths.size();
+  queueProblems_.clear();
   answers_ = OverwriteAnswers();
   SetIdle(false);
   StartNextConversion();
@@ -233,8 +266,22 @@ void MainFormModel::StartConversions(const std::vector<std::string>& paths) {
 
 void MainFormModel::StartNextConversion() {
   if (worker_.joinable()) worker_.join();
+  // A file of a queue that was moved away since it was chosen is one line of the queue's report,
+  // not a box of its own. (A single file gets the job's own error.)
+  while (queueOfMany_ && !queue_.empty()) {
+    const std::optional<std::string> problem = ArgumentProblem(queue_.front());
+    if (!problem) break;
+    queueProblems_.push_back("\"" + queue_.front() + "\": " + *problem);
+    queue_.pop_front();
+  }
+  if (queue_.empty()) {
+    EndQueue();
+    return;
+  }
   SourceFile = queue_.front();
   queue_.pop_front();
+  targetBefore_ = TargetFile;
+  jobNotice_.clear();
   observer_.prepareJob(static_cast<std::uint64_t>(std::max(1, view_.progressSteps())));
   try {
     // In a queue of several files the overwrite question also offers "to all" answers.
@@ -259,7 +306,18 @@ void MainFormModel::showBusyCursor(bool busy) {
 
 void MainFormModel::showStatus(const std::string& text) {
   statusBeforeShellFailure_.reset();
+  if (text == "Finished" && !jobNotice_.empty()) {
+    // "Finished. No stylesheet included: ..."
+    StatusText status = StatusWithPath(jobNotice_);
+    status.before = text + ". " + status.before;
+    ShowStatus(status);
+    return;
+  }
   ShowStatus({text, "", ""});
+}
+
+void MainFormModel::showJobNotice(const std::string& message) {
+  jobNotice_ = message;
 }
 
 void MainFormModel::showProgressMax(std::size_t max) {
@@ -280,15 +338,48 @@ void MainFormModel::showResultName(const std::string& name) {
 void MainFormModel::jobEnded() {
   // The job's last act was to ask for this; its thread is ending.
   if (worker_.joinable()) worker_.join();
-  // The positions run up to the last line's index, one short of the range: a finished job
-  // shows a full bar beside "Finished". A declined or failed one leaves the bar as it was.
-  if (lastResult_ == ConversionResult::kFinished) view_.setProgressPosition(progressMaximum_);
+  switch (lastResult_) {
+    case ConversionResult::kFinished:
+      // The positions run up to the last line's index, one short of the range: a finished job
+      // shows a full bar beside "Finished". A declined or failed one leaves the bar as it was.
+      view_.setProgressPosition(progressMaximum_);
+      break;
+    case ConversionResult::kDeclined:
+      // TargetFile names the document the user kept, which the label opens: it names it too.
+      view_.setCaption(ControlId::lbFilename, FileNamePart(TargetFile));
+      break;
+    case ConversionResult::kFailed:
+    case ConversionResult::kStopped:
+      // The job named a document that was never written: the label, and what it opens, go back
+      // to the document before, or to nothing.
+      TargetFile = targetBefore_;
+      view_.setCaption(ControlId::lbFilename,
+                       TargetFile.empty() ? std::string() : FileNamePart(TargetFile));
+      break;
+  }
   if (!queue_.empty() && !closed_) {
     RunHandler([this] { StartNextConversion(); });
     return;
   }
+  EndQueue();
+}
+
+void MainFormModel::EndQueue() {
   queue_.clear();
   SetIdle(true);
+  if (queueProblems_.empty() || closed_) return;
+  const std::vector<std::string> problems = std::exchange(queueProblems_, {});
+  ShowStatus({std::to_string(problems.size()) + " of " + std::to_string(queueLength_) +
+                  " files were not converted",
+              "", ""});
+  std::string report = kQueueProblemsIntro;
+  for (std::size_t i = 0; i < problems.size() && i < kQueueProblemsListed; ++i) {
+    report += "\n" + problems[i];
+  }
+  if (problems.size() > kQueueProblemsListed) {
+    report += "\n(and " + std::to_string(problems.size() - kQueueProblemsListed) + " more)";
+  }
+  messages_->showError(report);
 }
 
 bool MainFormModel::askOverwrite(const std::string& question) {
@@ -300,6 +391,17 @@ OverwriteAnswer MainFormModel::askOverwriteOfMany(const std::string& question) {
 }
 
 void MainFormModel::showJobError(const std::string& message) {
+  // The status line no longer says what the job was doing: it says what failed; and the label,
+  // while the message is read, no longer names the document that will not be written.
+  statusBeforeShellFailure_.reset();
+  ShowStatus(StatusWithPath(message));
+  view_.setCaption(ControlId::lbFilename,
+                   targetBefore_.empty() ? std::string() : FileNamePart(targetBefore_));
+  // A queue of several files tells its failures once, at its end.
+  if (queueOfMany_) {
+    queueProblems_.push_back(message);
+    return;
+  }
   messages_->showError(message);
 }
 

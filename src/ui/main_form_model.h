@@ -86,11 +86,17 @@ class MainFormModel : private JobView {
   void SetShellEntryCaption(const char* caption);
   void ShowStatus(StatusText text);
   // Tells the user in the status line when the shell found no program for `target`; a later
-  // request that succeeds brings back the status line as it was.
+  // action that works (a request, an option, a stylesheet, the shell entry) brings back the
+  // status line as it was.
   void ShellRequestDone(bool opened, const std::string& target);
+  void ActionWorked();
 
   void StartConversions(const std::vector<std::string>& paths);
+  // Starts the next file of the queue that can be converted; a file of a queue of several that
+  // is no longer there (or is no regular file) is noted for the queue's end instead.
   void StartNextConversion();
+  // The queue has ended: the window is idle, and what went wrong in it is told once.
+  void EndQueue();
   void StopJob();
   void SetIdle(bool idle);
   // Notices of the settings store (a file too large to read) go to the status line while the
@@ -107,6 +113,7 @@ class MainFormModel : private JobView {
   bool askOverwrite(const std::string& question) override;
   OverwriteAnswer askOverwriteOfMany(const std::string& question) override;
   void showJobError(const std::string& message) override;
+  void showJobNotice(const std::string& message) override;
 
   MainFormView& view_;
   UiThread& ui_;
@@ -131,6 +138,14 @@ class MainFormModel : private JobView {
   std::deque<std::string> queue_;
   bool queueOfMany_ = false;
   OverwriteAnswers answers_;
+  // What went wrong in a queue of several files, one line per file, told once at its end.
+  std::vector<std::string> queueProblems_;
+  std::size_t queueLength_ = 0;
+  // What the running job told beside its work, shown after its "Finished".
+  std::string jobNotice_;
+  // TargetFile before the running job: what lbFilename names and opens again when the job writes
+  // no document.
+  std::string targetBefore_;
   // How the last job ended: written by the worker, read after it has been joined.
   ConversionResult lastResult_ = ConversionResult::kFailed;
   // Lines per step of the progress bar, for inputs with more lines than it can count; the range

@@ -1,10 +1,12 @@
 #include "ui/window_observer.h"
 
 #include <memory>
+#include <utility>
 
 namespace quillpress {
 
-WindowObserver::WindowObserver(UiThread& ui, JobView& view) : ui_(ui), view_(view) {}
+WindowObserver::WindowObserver(UiThread& ui, JobView& view, Clock clock)
+    : ui_(ui), view_(view), clock_(std::move(clock)) {}
 
 void WindowObserver::prepareJob(std::uint64_t progressSteps) {
   progressSteps_ = progressSteps == 0 ? 1 : progressSteps;
@@ -81,6 +83,9 @@ void WindowObserver::setProgressPosition(std::size_t position) {
   const std::uint64_t step =
       progressMax_ == 0 ? 0 : std::uint64_t{position} * progressSteps_ / progressMax_;
   if (step == shownStep_) return;
+  const auto now = clock_();
+  if (now < nextPosition_) return;
+  nextPosition_ = now + kPositionInterval;
   shownStep_ = step;
   post([position](JobView& view) { view.showProgressPosition(position); });
 }
@@ -91,6 +96,10 @@ void WindowObserver::setResultName(const std::string& name) {
 
 void WindowObserver::setIdle() {
   post([](JobView& view) { view.jobEnded(); });
+}
+
+void WindowObserver::showNotice(const std::string& message) {
+  post([message](JobView& view) { view.showJobNotice(message); });
 }
 
 void WindowObserver::showError(const std::string& message) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -26,12 +27,15 @@ class JobView {
   virtual bool askOverwrite(const std::string& question) = 0;
   virtual OverwriteAnswer askOverwriteOfMany(const std::string& question) = 0;
   virtual void showJobError(const std::string& message) = 0;
+  virtual void showJobNotice(const std::string& message) = 0;
 };
 
 // The observer of a conversion running on a worker thread for the window. Each operation is
 // carried out on the user-interface thread through `ui`, in the order the job issued it: the window
 // updates are queued, the overwrite question and the error message block the job until they are
-// answered. Progress positions are only passed on when the bar would show them differently.
+// answered. Progress positions are only passed on when the bar would show them differently, and
+// at most one per kPositionInterval: a repaint per step of the bar would cost a queue of small
+// files more than their conversions.
 //
 // Closing: once beginClosing() has been called (on the user-interface thread), the job is asked
 // to stop at its next line, a question the job waits for counts as No (an error as dismissed),
@@ -39,8 +43,12 @@ class JobView {
 // so that thread may join it at once.
 class WindowObserver final : public TConversionObserver {
  public:
-  // `ui` must outlive the observer; calls it still holds when it goes away are dropped.
-  WindowObserver(UiThread& ui, JobView& view);
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  static constexpr std::chrono::milliseconds kPositionInterval{40};
+
+  // `ui` must outlive the observer; calls it still holds when it goes away are dropped. `clock`
+  // tells the time for the positions.
+  WindowObserver(UiThread& ui, JobView& view, Clock clock = std::chrono::steady_clock::now);
 
   // User-interface thread, while no job runs: `progressSteps` is how many positions the
   // progress bar can tell apart (its width in pixels, say).
@@ -66,6 +74,7 @@ class WindowObserver final : public TConversionObserver {
   void setResultName(const std::string& name) override;
   void setIdle() override;
   void showError(const std::string& message) override;
+  void showNotice(const std::string& message) override;
   bool stopRequested() override { return closing_.load(std::memory_order_relaxed); }
 
  private:
@@ -86,6 +95,8 @@ class WindowObserver final : public TConversionObserver {
   std::uint64_t progressSteps_ = 1;
   std::uint64_t progressMax_ = 0;
   std::uint64_t shownStep_ = UINT64_MAX;
+  Clock clock_;
+  std::chrono::steady_clock::time_point nextPosition_{};
 };
 
 }  // namespace quillpress

@@ -19,6 +19,8 @@ class FileDialog {
   // Runs the dialog over the window: the paths of the chosen existing files (one, unless the
   // dialog allows several), or none when the user cancels.
   virtual std::vector<std::string> execute() = 0;
+  // The folder the next execute() opens in; empty: where the dialog opens of itself.
+  virtual void setFolder(const std::string& folder) = 0;
 };
 
 // The message boxes the window shows, behind an interface so that tests can answer them.

@@ -148,6 +148,25 @@ TEST_F(Desktop, SeveralFilesAreConvertedInOneRunWithAnAnswerForAll) {
   }
 }
 
+// Started from a terminal on a desktop, the question and the errors are the terminal's: the user
+// who typed the command answers there, and no box waits unseen.
+TEST_F(Desktop, OnATerminalTheQuestionAndTheErrorsAreTheTerminals) {
+  dir_.write("notes.txt", "new text\r\n");
+  dir_.write("notes.html", "old");
+  std::vector<std::string> command = testing::XvfbRunOptions();
+  command.insert(command.end(), {"-s", "-screen 0 1024x768x24", program_, "notes.txt", "gone.txt"});
+  const auto result = testing::RunOnTerminal(kXvfbRun, command, dir_.path().string(), "y\n",
+                                             testing::Display::kOwn);
+  ASSERT_FALSE(result.timedOut) << result.out;
+  EXPECT_EQ(result.exitCode, 2) << result.out;
+  EXPECT_NE(result.out.find("\"notes.html\" already exists. Overwrite? [y/N/a/q] "),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("cannot convert \"gone.txt\": no such file"), std::string::npos)
+      << result.out;
+  EXPECT_NE(ReadFile(dir_.file("notes.html")).find("<p>new text</p>"), std::string::npos);
+}
+
 // The dynamic loader names every library it loads (LD_DEBUG=libs): a conversion with nothing to
 // show loads no Qt library, on a display or without one; one with a question to ask does.
 constexpr char kListLibraries[] = "LD_DEBUG=libs";

@@ -54,7 +54,8 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
 }
 
 ProcessResult RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
-                            const std::string& workingDir, const std::string& typed) {
+                            const std::string& workingDir, const std::string& typed,
+                            Display display) {
   // Everything the child needs is made before the fork.
   std::vector<std::string> arguments{program};
   arguments.insert(arguments.end(), args.begin(), args.end());
@@ -70,7 +71,7 @@ ProcessResult RunOnTerminal(const std::string& program, const std::vector<std::s
       variables.emplace_back(text);
     }
   }
-  variables.emplace_back("QT_QPA_PLATFORM=offscreen");
+  if (display == Display::kNone) variables.emplace_back("QT_QPA_PLATFORM=offscreen");
   std::vector<char*> envp;
   for (std::string& variable : variables)
     envp.push_back(variable.data());

@@ -37,11 +37,13 @@ struct RunOptions {
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& workingDir, const RunOptions& options = {});
 
-// Runs `program` as RunProgram does without a display, but on a terminal of its own (a
-// pseudo-terminal for stdin, stdout and stderr), with `typed` typed ahead: the terminal keeps it
-// until the program reads. `out` is everything the terminal showed, echo included.
+// Runs `program` as RunProgram does (without a display, or with kOwn on the one it brings), but on
+// a terminal of its own (a pseudo-terminal for stdin, stdout and stderr), with `typed` typed
+// ahead: the terminal keeps it until the program reads. `out` is everything the terminal showed,
+// echo included.
 ProcessResult RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
-                            const std::string& workingDir, const std::string& typed);
+                            const std::string& workingDir, const std::string& typed,
+                            Display display = Display::kNone);
 
 // A Unix socket bound and listening at `path` while the object lives: a display server's
 // address that nobody serves.

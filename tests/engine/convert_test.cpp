@@ -254,21 +254,30 @@ TEST_F(ConvertFileTest, EmbedsTheStylesheetWithoutWholeCommentLinesAndItsEndTags
   EXPECT_EQ(ReadFile(TargetFile), withStyle + "<p>x</p>\r\n" + kTail);
 }
 
-TEST_F(ConvertFileTest, SkipsAStylesheetThatIsGoneOrNotChosen) {
+// A stylesheet asked for that cannot be included is left out, and the job says so without
+// stopping; one not asked for is no news.
+TEST_F(ConvertFileTest, SkipsAStylesheetThatIsGoneOrNotChosenAndSaysSo) {
   struct Case {
     const char* name;
     bool include;
     std::string file;
+    std::vector<std::string> notices;
   };
+  const std::string deleted = dir_.file("deleted.css");
   for (const Case& c :
-       {Case{"Deleted", true, dir_.file("deleted.css")},
-        Case{"NotIncluded", false, dir_.write("here.css", "p {}")}, Case{"NoneChosen", true, ""}}) {
+       {Case{"Deleted",
+             true,
+             deleted,
+             {"showNotice No stylesheet included: \"" + deleted + "\" is not a file"}},
+        Case{"NotIncluded", false, dir_.write("here.css", "p {}"), {}},
+        Case{"NoneChosen", true, "", {"showNotice No stylesheet included: none is specified"}}}) {
     options_.includeCss = c.include;
     options_.cssFile = c.file;
     observer_.calls.clear();
     EXPECT_EQ(convert(dir_.write("s.txt", "x")), ConversionResult::kFinished) << c.name;
     EXPECT_EQ(ReadFile(TargetFile), Head("s") + "<p>x</p>\r\n" + kTail) << c.name;
     EXPECT_TRUE(observer_.callsStartingWith("showError").empty());
+    EXPECT_EQ(observer_.callsStartingWith("showNotice"), c.notices) << c.name;
   }
 }
 
@@ -458,6 +467,19 @@ TEST_F(ConvertFileTest, ObserverThatNeverStopsIsNotPolled) {
   EXPECT_EQ(ReadFile(TargetFile), Head("ns") + "<p>a</p>\r\n<p>b</p>\r\n<p>c</p>\r\n" + kTail);
 }
 
+// A stop asked for while the lines are still being counted (the window closing during "Loading
+// file...") ends the job within a read: nothing converted, nothing written.
+TEST_F(ConvertFileTest, AStopWhileTheLinesAreCountedEndsTheJobThere) {
+  const std::string target = dir_.write("count.html", "old");
+  observer_.stopAfterPolls = 0;
+  EXPECT_EQ(convert(dir_.write("count.txt", "a\nb\nc\n")), ConversionResult::kStopped);
+  EXPECT_TRUE(observer_.callsStartingWith("setProgressMax").empty());
+  EXPECT_TRUE(observer_.callsStartingWith("setStatus Converting").empty());
+  EXPECT_TRUE(observer_.callsStartingWith("showError").empty());
+  EXPECT_EQ(ReadFile(target), "old");
+  EXPECT_EQ(testing::ListDir(dir_.path()), (Calls{"count.html", "count.txt"}));
+}
+
 // Converts `source` with the fixture's options through a buffer of `bufferSize` bytes; the
 // document.
 std::string ConvertThrough(const std::string& source, std::size_t bufferSize,
@@ -473,6 +495,34 @@ std::string ConvertThrough(const std::string& source, std::size_t bufferSize,
   observer.calls.clear();
   EXPECT_EQ(RunConversion(request, options, emphasis, observer), ConversionResult::kFinished);
   return ReadFile(request.target);
+}
+
+// A text that joins into one paragraph of megabytes has a single line to count: its bar moves by
+// the bytes read instead, and so does the tray hint.
+TEST_F(ConvertFileTest, OneLongParagraphMovesTheBarByBytesRead) {
+  options_.join = true;
+  options_.minLength = 5;
+  std::string text;
+  for (int i = 0; i < 200'000; ++i)
+    text += "abcdefghij\r\n";
+  const std::string source = dir_.write("para.txt", text);
+  observer_.showTrayIcon();
+  const std::string document = ConvertThrough(source, 64 << 10, options_, observer_);
+  EXPECT_NE(document.find("<p>abcdefghij abcdefghij"), std::string::npos);
+  EXPECT_EQ(observer_.callsStartingWith("setProgressMax"), Calls{"setProgressMax 1000"});
+  const Calls positions = observer_.callsStartingWith("setProgressPosition ");
+  ASSERT_GT(positions.size(), 10u);
+  long last = -1;
+  for (const std::string& call : positions) {
+    const long position = std::stol(call.substr(std::string("setProgressPosition ").size()));
+    EXPECT_GT(position, last) << call;
+    EXPECT_LT(position, 1000) << call;
+    last = position;
+  }
+  EXPECT_GT(last, 900);
+  const Calls hints = observer_.callsStartingWith("setTrayHint ");
+  EXPECT_GT(hints.size(), 10u);
+  EXPECT_EQ(hints.back(), "setTrayHint 99%");
 }
 
 // The job through a buffer of a few bytes: every line is long and read in pieces, twice, and the

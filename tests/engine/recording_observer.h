@@ -56,6 +56,7 @@ class RecordingObserver : public TConversionObserver {
   void setResultName(const std::string& name) override { calls.push_back("setResultName " + name); }
   void setIdle() override { calls.push_back("setIdle"); }
   void showError(const std::string& message) override { calls.push_back("showError " + message); }
+  void showNotice(const std::string& message) override { calls.push_back("showNotice " + message); }
   bool stopRequested() override {
     if (onPoll) onPoll();
     return stopAfterPolls >= 0 && polls_++ >= stopAfterPolls;

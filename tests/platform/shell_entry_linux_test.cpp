@@ -83,6 +83,8 @@ TEST_F(DesktopShellEntryTest, CreateWritesTheFileManagersActionsForTextFiles) {
     }
     if (std::string(file.type).empty()) {
       EXPECT_EQ(DesktopEntryValue(text, "Mimetypes", file.group), "text/plain;");
+      // For text files only: an Extensions key would let Nemo offer it for any file.
+      EXPECT_FALSE(DesktopEntryValue(text, "Extensions", file.group).has_value()) << text;
     } else {
       EXPECT_EQ(DesktopEntryValue(text, "Type"), file.type);
       // Hidden by the desktop once the program is gone.

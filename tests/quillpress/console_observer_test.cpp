@@ -150,19 +150,40 @@ TEST_F(ConsoleObserverTest, ShowsControlBytesInNamesEscaped) {
       {"carriage return, tab, DEL", "\r\t\x7f", "\\x0d\\x09\\x7f"},
       {"UTF-8 and Latin-1 bytes pass", "caf\xc3\xa9 \xe9", "caf\xc3\xa9 \xe9"},
       {"a NUL byte", std::string("a\0b", 3), "a\\x00b"},
+      {"8-bit CSI",
+       "a\x9b"
+       "2Jb",
+       "a\\x9b"
+       "2Jb"},
+      {"C1 bytes at both ends of their range", "\x80\x9f\xa0", "\\x80\\x9f\xa0"},
+      {"CSI in UTF-8",
+       "a\xc2\x9b"
+       "2J",
+       "a\\xc2\\x9b"
+       "2J"},
+      {"UTF-8 continuation bytes in C1's range pass", "\xc4\x80 \xe2\x80\x94",
+       "\xc4\x80 \xe2\x80\x94"},
+      {"a sequence cut short",
+       "\xc4"
+       "a",
+       "\xc4"
+       "a"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ForTerminal(c.text), c.shown) << c.name;
 
-  type("n\n");
+  type("n\nn\n");
   ConsoleObserver observer(in_, err_, true, true);
   observer.confirmOverwrite("\"/d/\x1b]0;x\a.html\" already exists.\r\nOwerwrite?");
+  // The whole name, a line break in it included.
+  observer.confirmOverwrite("\"/d/a\r\nb.html\" already exists.\r\nOwerwrite?");
   observer.showError("Cannot open file \"/d/a\nb.txt\". No such file or directory");
   observer.setProgressLabel("[1/2] \x1b[2J.txt");
   observer.setProgressMax(1);
   observer.setProgressPosition(0);
   EXPECT_EQ(errText(),
             "quillpress: \"/d/\\x1b]0;x\\x07.html\" already exists. Overwrite? [y/N] "
+            "quillpress: \"/d/a\\x0d\\x0ab.html\" already exists. Overwrite? [y/N] "
             "quillpress: Cannot open file \"/d/a\\x0ab.txt\". No such file or directory\n"
             "\r[1/2] \\x1b[2J.txt 0%");
 }

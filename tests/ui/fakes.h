@@ -13,11 +13,15 @@
 
 namespace quillpress::testing {
 
-// Answers with the queued choices (each one or more files), then with Cancel.
+// Answers with the queued choices (each one or more files), then with Cancel; keeps the folder it
+// was told to open in.
 class FakeFileDialog : public FileDialog {
  public:
   std::deque<std::vector<std::string>> choices;
   int runs = 0;
+  std::string folder;
+
+  void setFolder(const std::string& start) override { folder = start; }
 
   std::vector<std::string> execute() override {
     ++runs;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/build_info.h"
+#include "base/file_names.h"
 #include "ui/main_form_model.h"
 #include "ui/window_fixture.h"
 
@@ -339,6 +340,11 @@ TEST_F(MainFormModelTest, AFailedShellRequestIsSaidInTheStatusLineUntilOneWorks)
   shell_->fails = false;
   model.homeurlClick();
   EXPECT_EQ(view_.statusLine(), "Finished");
+  // Any other action that works clears it too.
+  shell_->fails = true;
+  model.homeurlClick();
+  model.OptionClick(ControlId::chURL, false);
+  EXPECT_EQ(view_.statusLine(), "Finished");
 }
 
 TEST_F(MainFormModelTest, AFailedCreationOfTheShortcutIsShownAndKeepsTheCaption) {
@@ -369,6 +375,29 @@ TEST_F(MainFormModelTest, ConvertsAChosenFileOnAWorkerThread) {
   EXPECT_EQ(shell_->requests.back(), "open " + dir_.file("notes.html"));
 }
 
+// The open dialog starts in the folder of the last choice, also in a later run of the program;
+// one that is gone is not offered.
+TEST_F(MainFormModelTest, TheOpenDialogStartsInTheFolderLastUsed) {
+  createModel();
+  openDialog_->choices.push_back({});
+  model_->btOpenClick();
+  EXPECT_EQ(openDialog_->folder, "");
+  fs::create_directories(dir_.path() / "sub");
+  dir_.write("sub/notes.txt", "text\r\n");
+  const std::string source = (dir_.path() / "sub" / "notes.txt").string();
+  convert({source});
+  const std::string folder = DirectoryPart(source);
+  EXPECT_EQ(storedValue(keys::kLastFolder), folder);
+  model_.reset();
+  createModel();
+  openDialog_->choices.push_back({});
+  model_->btOpenClick();
+  EXPECT_EQ(openDialog_->folder, folder);
+  fs::remove_all(dir_.path() / "sub");
+  model_->btOpenClick();
+  EXPECT_EQ(openDialog_->folder, "");
+}
+
 TEST_F(MainFormModelTest, AQueueAnsweredYesToAllReplacesEveryExistingDocument) {
   MainFormModel& model = createModel();
   std::vector<std::string> sources;
@@ -383,6 +412,115 @@ TEST_F(MainFormModelTest, AQueueAnsweredYesToAllReplacesEveryExistingDocument) {
     EXPECT_NE(ReadFile(dir_.file(std::string(name) + ".html")), "old") << name;
   EXPECT_EQ(view_.caption(ControlId::lbFilename), "c.html");
   EXPECT_TRUE(model.idle());
+}
+
+// After a failure the status line says what failed, not what the job was doing, and the result
+// label names the last document actually written (or nothing), which is what a press opens.
+TEST_F(MainFormModelTest, AFailedConversionSaysWhatFailedAndNamesNoUnwrittenDocument) {
+  struct Case {
+    const char* name;
+    const char* statusStart;
+  };
+  const Case cases[] = {
+      {"the text is gone", "Cannot open file \""},
+      {"a folder holds the document's name", "Cannot create file \""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir_.path() / c.name;
+    fs::create_directories(folder);
+    MainFormModel& model = createModel();
+    dir_.write(std::string(c.name) + "/first.txt", "text\r\n");
+    convert({(folder / "first.txt").string()});
+    const std::string source = (folder / "notes.txt").string();
+    if (std::string(c.name) == "the text is gone") {
+      fs::remove(source);
+    } else {
+      dir_.write(std::string(c.name) + "/notes.txt", "text\r\n");
+      fs::create_directories(folder / "notes.html");
+    }
+    messages_->errors.clear();
+    std::string labelWhileShown;
+    messages_->onError = [&] { labelWhileShown = view_.caption(ControlId::lbFilename); };
+    convert({source});
+    ASSERT_EQ(messages_->errors.size(), 1u);
+    EXPECT_EQ(labelWhileShown, "first.html");
+    EXPECT_EQ(view_.statusLine(), messages_->errors.front());
+    EXPECT_EQ(view_.status.before, c.statusStart);
+    const bool gone = std::string(c.name) == "the text is gone";
+    EXPECT_EQ(view_.status.path, gone ? source : (folder / "notes.html").string());
+    EXPECT_EQ(view_.caption(ControlId::lbFilename), "first.html");
+    shell_->requests.clear();
+    model.lbFilenameMouseDown(false);
+    EXPECT_EQ(shell_->requests,
+              std::vector<std::string>{"open " + (folder / "first.html").string()});
+    model_.reset();
+  }
+}
+
+// "Include CSS" ticked with no stylesheet to include: the document is written, and the status
+// line says what was left out.
+TEST_F(MainFormModelTest, AStylesheetThatIsGoneIsSaidBesideFinished) {
+  const std::string css = dir_.file("gone.css");
+  writeSettings("IncludeCSS=1\r\nCSSFile=" + css + "\r\n");
+  createModel();
+  convert({dir_.write("notes.txt", "text\r\n")});
+  EXPECT_EQ(view_.status,
+            (StatusText{"Finished. No stylesheet included: \"", css, "\" is not a file"}));
+  EXPECT_TRUE(messages_->errors.empty());
+  // The next job without the fault says only "Finished".
+  model_->OptionClick(ControlId::chIncludeCSS, false);
+  convert({dir_.file("notes.txt")});
+  EXPECT_EQ(view_.statusLine(), "Finished");
+}
+
+TEST_F(MainFormModelTest, AFailureBeforeAnyDocumentLeavesTheLabelEmpty) {
+  MainFormModel& model = createModel();
+  convert({dir_.file("gone.txt")});
+  EXPECT_EQ(view_.caption(ControlId::lbFilename), "");
+  model.lbFilenameMouseDown(false);
+  EXPECT_TRUE(shell_->requests.empty());
+  EXPECT_EQ(view_.status.before, "Cannot open file \"");
+}
+
+// A queue converts what it can and tells once, at its end, what it could not: files moved away
+// since they were chosen, and failures.
+TEST_F(MainFormModelTest, AQueueTellsWhatItDidNotConvertOnceAtItsEnd) {
+  MainFormModel& model = createModel();
+  std::vector<std::string> sources;
+  for (int i = 0; i < 30; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    // Every third file is gone, the last but one cannot be written.
+    sources.push_back(i % 3 == 1 ? dir_.file(name) : dir_.write(name, "text\r\n"));
+  }
+  fs::create_directories(dir_.file("f27.html"));
+  sources.push_back(dir_.path().string());
+  convert(sources);
+  ASSERT_EQ(messages_->errors.size(), 1u);
+  const std::string& report = messages_->errors.front();
+  EXPECT_EQ(report.rfind(kQueueProblemsIntro, 0), 0u) << report;
+  EXPECT_NE(report.find("\"" + dir_.file("f1.txt") + "\": no such file"), std::string::npos);
+  EXPECT_NE(report.find("Cannot create file \"" + dir_.file("f27.html") + "\""), std::string::npos);
+  // 10 gone, 1 failed, the folder: 12, of which 20 at most are listed.
+  EXPECT_NE(report.find("\"" + dir_.path().string() + "\": not a regular file"), std::string::npos);
+  EXPECT_EQ(view_.statusLine(), "12 of 31 files were not converted");
+  EXPECT_TRUE(fs::exists(dir_.file("f29.html")));
+  EXPECT_EQ(view_.caption(ControlId::lbFilename), "f29.html");
+  EXPECT_TRUE(model.idle());
+}
+
+TEST_F(MainFormModelTest, AQueueReportListsItsFirstFilesAndCountsTheRest) {
+  createModel();
+  std::vector<std::string> sources;
+  for (int i = 0; i < 25; ++i)
+    sources.push_back(dir_.file("gone" + std::to_string(i) + ".txt"));
+  convert(sources);
+  ASSERT_EQ(messages_->errors.size(), 1u);
+  const std::string& report = messages_->errors.front();
+  EXPECT_NE(report.find("gone19.txt"), std::string::npos);
+  EXPECT_EQ(report.find("gone20.txt"), std::string::npos);
+  EXPECT_NE(report.find("(and 5 more)"), std::string::npos);
+  EXPECT_EQ(view_.caption(ControlId::lbFilename), "");
 }
 
 TEST_F(MainFormModelTest, WhileBusyTheStylesheetAndResultAreLeftAloneAndADropIsRefused) {

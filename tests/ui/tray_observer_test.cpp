@@ -154,6 +154,48 @@ TEST(DelayedTrayObserver, TheIconAppearsWithTheHintOfThatMoment) {
   EXPECT_EQ(parts.log.back(), "hint notes.txt 2%");
 }
 
+// Stop in the icon's menu or its window: the job is asked often, the icon let take the click now
+// and then, and the run stops without a document.
+TEST(TrayObserver, StopFromTheIconEndsTheJobWithoutADocument) {
+  struct StoppingParts : TrayParts, RecordingIcon {
+    RecordingBoxes boxes_;
+    int polls = 0;
+    NotificationIcon& icon() override { return *this; }
+    MessageBoxes& boxes() override { return boxes_; }
+    bool stopAsked() override { return ++polls >= 2; }
+  };
+  testing::TempDir dir;
+  std::string text;
+  for (int i = 0; i < 100'000; ++i)
+    text += "line\r\n";
+  SourceFile = dir.write("long.txt", text);
+  dir.write("long.html", "old");
+  StoppingParts parts;
+  parts.boxes_.answer = true;
+  FakeClock clock;
+  clock.step = std::chrono::milliseconds(10);
+  TrayObserver observer(parts, std::chrono::milliseconds(0), clock.reader());
+  EXPECT_TRUE(observer.mayRequestStop());
+  EXPECT_EQ(ConvertFile(observer), ConversionResult::kStopped);
+  EXPECT_TRUE(observer.stopped());
+  EXPECT_EQ(parts.polls, 2);
+  EXPECT_TRUE(testing::ReadFile(dir.file("long.html")) == "old");
+  EXPECT_EQ(testing::ListDir(dir.path()), (std::vector<std::string>{"long.html", "long.txt"}));
+}
+
+// The hint names the file, also when it is the only one of its run.
+TEST(TrayObserver, TheHintNamesTheFile) {
+  RecordingIcon icon;
+  RecordingBoxes boxes;
+  TrayObserver observer(icon, boxes);
+  observer.setFileName("notes.txt");
+  observer.showTrayIcon();
+  observer.setTrayHint("0%");
+  observer.setTrayHint("notes.txt 1%");
+  EXPECT_EQ(icon.calls, (std::vector<std::string>{"show quillpress", "hint notes.txt 0%",
+                                                  "hint notes.txt 1%"}));
+}
+
 // A box needs the toolkit anyway: the icon the job asked for comes first, as without the delay.
 TEST(DelayedTrayObserver, AMessageBoxBringsTheIconAlong) {
   PartsOnDemand parts;

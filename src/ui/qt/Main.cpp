@@ -166,6 +166,9 @@ void TMainForm::setOpenEnabled(bool enabled) {
 void TMainForm::setStatus(const StatusText& text) {
   const QString before = ToQString(text.before);
   const QString after = ToQString(text.after);
+  // The bar draws its message as plain text, but tells assistive technology nothing of it: the
+  // whole text is its description, which a screen reader reads after its name.
+  StatusBar->setAccessibleDescription(before + ToQString(text.path) + after);
   if (text.path.empty()) {
     StatusBar->showMessage(before + after);
     return;

@@ -20,6 +20,9 @@ namespace {
 // After the QApplication exists: the program's name and icon for every window and message box.
 void SetUpApplication() {
   QApplication::setApplicationName(QStringLiteral("quillpress"));
+  // The desktop entry's name: on Wayland the windows' application id, by which docks match them
+  // to the launcher (X11 matches the class "quillpress" by the entry's StartupWMClass).
+  QGuiApplication::setDesktopFileName(QStringLiteral("example.orrinvale.quillpress"));
   QApplication::setWindowIcon(ProgramIcon());
   QApplication::setQuitOnLastWindowClosed(false);
 }

@@ -3,16 +3,28 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "ui/controls.h"
 #include "ui/qt/text.h"
 
 namespace quillpress {
 
 namespace {
 
+// A message box whose text is plain text: a file name is never taken for markup (Qt would
+// render one that looks like rich text as such).
+QMessageBox::StandardButton ShowBox(QWidget* owner, QMessageBox::Icon icon, const char* caption,
+                                    const std::string& text, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) {
+  QMessageBox box(icon, QString::fromUtf8(caption), ToQString(text), buttons, owner);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(defaultButton);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
 QMessageBox::StandardButton AskOverwriteWith(QWidget* owner, const std::string& question,
                                              QMessageBox::StandardButtons buttons) {
-  return QMessageBox::warning(owner, QStringLiteral("quillpress: HTML file exists"),
-                              ToQString(question), buttons, QMessageBox::No);
+  return ShowBox(owner, QMessageBox::Warning, kOverwriteCaption, question, buttons,
+                 QMessageBox::No);
 }
 
 }  // namespace
@@ -37,7 +49,7 @@ OverwriteAnswer AskOverwriteOfMany(QWidget* owner, const std::string& question) 
 }
 
 void ShowErrorMessage(QWidget* owner, const std::string& message) {
-  QMessageBox::critical(owner, QStringLiteral("quillpress"), ToQString(message), QMessageBox::Ok);
+  ShowBox(owner, QMessageBox::Critical, kErrorCaption, message, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 
+#include "ui/controls.h"
 #include "ui/qt/text.h"
 
 namespace quillpress {
@@ -22,6 +23,10 @@ QString AllFilesFilter() {
 class QtFileDialog : public FileDialog {
  public:
   explicit QtFileDialog(FileDialogLook look) : look_(std::move(look)) {}
+
+  void setFolder(const std::string& folder) override {
+    if (!folder.empty()) directory_ = ToQString(folder);
+  }
 
   std::vector<std::string> execute() override {
     QFileDialog dialog(QApplication::activeWindow());
@@ -43,15 +48,15 @@ class QtFileDialog : public FileDialog {
 }  // namespace
 
 FileDialogLook OpenDialogLook() {
-  return {QStringLiteral("Open and convert to HTML"),
-          {QStringLiteral("Text files (*.txt)"), AllFilesFilter()},
+  return {QString::fromUtf8(kOpenDialogTitle),
+          {QString::fromUtf8(kOpenDialogFilter), AllFilesFilter()},
           false,
           true};
 }
 
 FileDialogLook CSSDialogLook() {
-  return {QStringLiteral("Select CSS file to include"),
-          {QStringLiteral("Cascading Style Sheet (*.css)"), AllFilesFilter()},
+  return {QString::fromUtf8(kCSSDialogTitle),
+          {QString::fromUtf8(kCSSDialogFilter), AllFilesFilter()},
           true,
           false};
 }

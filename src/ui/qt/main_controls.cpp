@@ -20,6 +20,7 @@
 #include "ui/qt/link_label.h"
 #include "ui/qt/path_label.h"
 #include "ui/qt/progress_bar.h"
+#include "ui/qt/scaled_style.h"
 #include "ui/qt/spin_field.h"
 #include "ui/qt/text.h"
 #include "ui/qt/window_font.h"
@@ -159,6 +160,17 @@ void TMainForm::CreateControls() {
   btRegistry = static_cast<FlatImageButton*>(Control(ControlId::btRegistry));
   homeurl = static_cast<LinkLabel*>(Control(ControlId::homeurl));
   StatusBar = static_cast<QStatusBar*>(Control(ControlId::StatusBar));
+
+  // At a larger desktop font the squares of the check boxes and the spin field's arrows grow too.
+  // (The style is a child of the window made after the controls, so it goes after them.)
+  if (scale_ > 1) {
+    auto* style = new ScaledStyle(scale_);
+    style->setParent(this);
+    for (QWidget* grows : std::initializer_list<QWidget*>{chEntities, chFixBold, chURL,
+                                                          chIncludeCSS, chJoinPara, spMinLength}) {
+      grows->setStyle(style);
+    }
+  }
 
   std::sort(focusOrder.begin(), focusOrder.end());
   for (std::size_t i = 1; i < focusOrder.size(); ++i)

@@ -8,8 +8,14 @@ namespace quillpress {
 // while the user types (every change is reported with `changed`); leaving the field is reported
 // with `left`, for its owner to bring the value into the range. The text is read by the minimum
 // line length field's rule (ui/min_length.h): one that is not a number counts as the minimum.
+//
+// The value and the range are properties, by the names Qt's accessibility reads a spin box's value
+// interface from, so that a screen reader reads the number shown and its limits.
 class SpinField : public QAbstractSpinBox {
   Q_OBJECT
+  Q_PROPERTY(int value READ value WRITE setValue)
+  Q_PROPERTY(int minimum READ minimum CONSTANT)
+  Q_PROPERTY(int maximum READ maximum CONSTANT)
 
  public:
   SpinField(int minimum, int maximum, QWidget* parent = nullptr);

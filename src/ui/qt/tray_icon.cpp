@@ -1,7 +1,11 @@
 #include "ui/qt/tray_icon.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/qt/icons.h"
 #include "ui/qt/text.h"
@@ -11,27 +15,61 @@ namespace quillpress {
 namespace {
 
 // A window wide enough for "[3/20] a-long-file-name.txt 100%" in the desktop's font.
-constexpr int kWindowWidthInCharacters = 36;
+constexpr int kWindowWidthInCharacters = 40;
+// Room a window manager takes from the title bar for the icon and the buttons beside the title.
+constexpr int kTitleBarButtonsInCharacters = 16;
 
 }  // namespace
 
+ProgressWindow::ProgressWindow(bool& stopAsked)
+    : stopAsked_(stopAsked),
+      label_(new QLabel(this)),
+      bar_(new QProgressBar(this)),
+      stop_(new QPushButton(QString::fromUtf8(kStopCaption), this)) {
+  setWindowTitle(QString::fromUtf8(kProgressWindowTitle));
+  setWindowIcon(ProgramIcon());
+  // A file's name is never markup.
+  label_->setTextFormat(Qt::PlainText);
+  label_->setAccessibleName(QStringLiteral("File"));
+  bar_->setRange(0, 100);
+  bar_->setValue(0);
+  bar_->setAccessibleName(QStringLiteral("Progress"));
+  connect(stop_, &QPushButton::clicked, this, [this] { stopAsked_ = true; });
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(label_);
+  layout->addWidget(bar_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(stop_);
+  layout->addLayout(buttons);
+
+  const QFontMetrics metrics = fontMetrics();
+  const int character = metrics.averageCharWidth();
+  setMinimumWidth(std::max(
+      character * kWindowWidthInCharacters,
+      metrics.horizontalAdvance(windowTitle()) + character * kTitleBarButtonsInCharacters));
+}
+
+void ProgressWindow::closeEvent(QCloseEvent* event) {
+  // Closing the window stops the run; the window goes with it.
+  stopAsked_ = true;
+  event->accept();
+}
+
 void QtNotificationIcon::show(const std::string& hint) {
   if (trayAvailable_) {
-    if (!tray_) tray_ = std::make_unique<QSystemTrayIcon>(ProgramIcon());
+    if (!tray_) {
+      menu_ = std::make_unique<QMenu>();
+      menu_->addAction(QString::fromUtf8(kStopCaption), [this] { stopAsked_ = true; });
+      tray_ = std::make_unique<QSystemTrayIcon>(ProgramIcon());
+      tray_->setContextMenu(menu_.get());
+    }
     tray_->setToolTip(ToQString(hint));
     tray_->show();
   } else {
-    if (!window_) {
-      window_ = std::make_unique<QLabel>();
-      window_->setWindowTitle(QString::fromLatin1(kProgressWindowTitle));
-      window_->setWindowIcon(ProgramIcon());
-      window_->setAlignment(Qt::AlignCenter);
-      window_->setMargin(window_->fontMetrics().height());
-      window_->setMinimumWidth(window_->fontMetrics().averageCharWidth() *
-                               kWindowWidthInCharacters);
-      window_->setAccessibleName(QStringLiteral("Progress"));
-    }
-    window_->setText(ToQString(hint));
+    if (!window_) window_ = std::make_unique<ProgressWindow>(stopAsked_);
+    window_->label()->setText(ToQString(hint));
     window_->show();
   }
   QCoreApplication::processEvents();
@@ -39,13 +77,23 @@ void QtNotificationIcon::show(const std::string& hint) {
 
 void QtNotificationIcon::setHint(const std::string& hint) {
   if (tray_) tray_->setToolTip(ToQString(hint));
-  if (window_) window_->setText(ToQString(hint));
+  if (window_) window_->label()->setText(ToQString(hint));
   QCoreApplication::processEvents();
+}
+
+void QtNotificationIcon::setPercent(int percent) {
+  if (window_) window_->bar()->setValue(percent);
 }
 
 void QtNotificationIcon::remove() {
   tray_.reset();
+  menu_.reset();
   window_.reset();
+}
+
+bool QtNotificationIcon::stopAsked() {
+  QCoreApplication::processEvents();
+  return stopAsked_;
 }
 
 }  // namespace quillpress

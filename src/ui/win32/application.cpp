@@ -61,7 +61,7 @@ int RunMainWindow(int&, char**) {
   return 0;
 }
 
-int RunWithTray(int&, char**, const std::function<int(TConversionObserver&)>& run) {
+int RunWithTray(int&, char**, const std::function<int(TrayObserver&)>& run) {
   SetUpThread();
   ShellNotificationIcon icon;
   const std::unique_ptr<MessageBoxes> boxes = CreateMessageBoxes(nullptr);

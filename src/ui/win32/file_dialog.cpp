@@ -3,6 +3,7 @@
 #include <commdlg.h>
 
 #include "base/error.h"
+#include "ui/controls.h"
 
 namespace quillpress {
 
@@ -17,6 +18,8 @@ class Win32FileDialog final : public FileDialog {
  public:
   Win32FileDialog(HWND owner, FileDialogLook look) : owner_(owner), look_(look) {}
 
+  void setFolder(const std::string& folder) override { folder_ = folder; }
+
   std::vector<std::string> execute() override {
     std::string buffer(kBufferSize, '\0');
     OPENFILENAMEA dialog{};
@@ -27,6 +30,7 @@ class Win32FileDialog final : public FileDialog {
     dialog.lpstrFile = buffer.data();
     dialog.nMaxFile = kBufferSize;
     dialog.lpstrTitle = look_.title;
+    if (!folder_.empty()) dialog.lpstrInitialDir = folder_.c_str();
     dialog.Flags =
         OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING;
     if (look_.severalFiles) dialog.Flags |= OFN_ALLOWMULTISELECT;
@@ -43,18 +47,30 @@ class Win32FileDialog final : public FileDialog {
  private:
   HWND owner_;
   FileDialogLook look_;
+  std::string folder_;
 };
+
+// GetOpenFileName's filter of one kind of file and all files.
+std::string FilterOf(const char* description, const char* pattern) {
+  std::string filter;
+  for (const std::string_view part :
+       {std::string_view(description), std::string_view(pattern), "All files (*.*)"sv, "*.*"sv}) {
+    filter += part;
+    filter += '\0';
+  }
+  return filter + '\0';
+}
 
 }  // namespace
 
 FileDialogLook OpenDialogLook() {
-  return {"Open and convert to HTML", "Text files (*.txt)\0*.txt\0All files (*.*)\0*.*\0\0"sv, true,
-          false};
+  static const std::string filter = FilterOf(kOpenDialogFilter, kOpenDialogPattern);
+  return {kOpenDialogTitle, filter, true, false};
 }
 
 FileDialogLook CSSDialogLook() {
-  return {"Select CSS file to include",
-          "Cascading Style Sheet (*.css)\0*.css\0All files (*.*)\0*.*\0\0"sv, false, true};
+  static const std::string filter = FilterOf(kCSSDialogFilter, kCSSDialogPattern);
+  return {kCSSDialogTitle, filter, false, true};
 }
 
 std::vector<std::string> ChosenPaths(std::string_view buffer) {

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "engine/observer.h"
+#include "ui/controls.h"
 #include "ui/window_parts.h"
 
 namespace quillpress {
 
-// The caption of the overwrite question and of error messages.
-inline constexpr char kOverwriteCaption[] = "quillpress: HTML file exists";
-inline constexpr char kErrorCaption[] = "quillpress";
+// The captions of the overwrite question and of error messages are kOverwriteCaption and
+// kErrorCaption.
 // The ids of the task dialog's own buttons, beside IDYES and IDNO.
 inline constexpr int kYesToAllButton = 101;
 inline constexpr int kNoToAllButton = 102;

@@ -166,7 +166,10 @@ TEST_F(MainFormTest, AnErrorIsShownWhileTheJobWaitsForIt) {
   EXPECT_EQ(messages_->errors[0].rfind("Cannot open file \"" + source + "\". ", 0), 0u)
       << messages_->errors[0];
   EXPECT_TRUE(busyWhileShown);
-  EXPECT_EQ(form.StatusBar->currentMessage(), "Loading file...");
+  // The status line says what failed, and the label names no document that was never written.
+  EXPECT_TRUE(form.StatusBar->currentMessage().startsWith("Cannot open file \""))
+      << form.StatusBar->currentMessage().toStdString();
+  EXPECT_EQ(form.lbFilename->text(), "");
   EXPECT_FALSE(fs::exists(dir_.file("folder.html")));
 
   // The window goes on: the next conversion works.
@@ -288,6 +291,16 @@ TEST_F(MainFormTest, SeveralChosenOrDroppedFilesAreConvertedOneAfterAnother) {
   }
 }
 
+// What a folder holds besides the settings file (which the open dialog's folder is saved to) and
+// its lock.
+std::vector<std::string> DocumentsAndTexts(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const std::string& name : ListDir(dir.path())) {
+    if (name.rfind("quillpress.ini", 0) != 0) names.push_back(name);
+  }
+  return names;
+}
+
 TEST_F(MainFormTest, ClosingDuringAQueueStopsItAndConvertsNoFurtherFile) {
   const std::string big = WriteManyLines(dir_, "big.txt", 3'000'000);
   const std::string small = dir_.write("small.txt", "text\r\n");
@@ -299,7 +312,7 @@ TEST_F(MainFormTest, ClosingDuringAQueueStopsItAndConvertsNoFurtherFile) {
   // Let anything still queued for the window run: no further job may start.
   for (int i = 0; i < 5; ++i)
     QCoreApplication::processEvents();
-  EXPECT_EQ(ListDir(dir_.path()), (std::vector<std::string>{"big.txt", "small.txt"}));
+  EXPECT_EQ(DocumentsAndTexts(dir_), (std::vector<std::string>{"big.txt", "small.txt"}));
   EXPECT_TRUE(messages_->errors.empty());
 }
 
@@ -312,7 +325,7 @@ TEST_F(MainFormTest, ClosingDuringAJobStopsItWithoutADocument) {
 
   // The worker has been joined: nothing runs on, nothing was written, nothing is shown.
   EXPECT_FALSE(fs::exists(dir_.file("big.html")));
-  EXPECT_EQ(ListDir(dir_.path()), (std::vector<std::string>{"big.txt"}));
+  EXPECT_EQ(DocumentsAndTexts(dir_), (std::vector<std::string>{"big.txt"}));
   EXPECT_TRUE(messages_->errors.empty());
   QCoreApplication::processEvents();
   EXPECT_NE(form.StatusBar->currentMessage(), "Finished");

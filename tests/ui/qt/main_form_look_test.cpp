@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTest>
 #include <cstdlib>
 
@@ -134,6 +136,35 @@ TEST_F(MainFormTest, FollowsALargeDesktopFont) {
   ExpectCaptionsFit(form);
 }
 
+// At a 16-point desktop font (twice the design) the squares of the check boxes and the spin
+// field's buttons grow with the rest.
+TEST_F(MainFormTest, CheckBoxesAndSpinButtonsGrowWithTheFont) {
+  const auto measure = [&](int points) {
+    const QFont before = QApplication::font();
+    QFont font = before;
+    font.setPointSize(points);
+    QApplication::setFont(font);
+    TMainForm& form = createForm();
+    QApplication::setFont(before);
+    QStyleOptionSpinBox spin;
+    spin.initFrom(form.spMinLength);
+    spin.rect = form.spMinLength->rect();
+    spin.buttonSymbols = QAbstractSpinBox::UpDownArrows;
+    spin.subControls = QStyle::SC_All;
+    const QRect up = form.spMinLength->style()->subControlRect(
+        QStyle::CC_SpinBox, &spin, QStyle::SC_SpinBoxUp, form.spMinLength);
+    const int indicator =
+        form.chEntities->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, form.chEntities);
+    ExpectCaptionsFit(form);
+    form_.reset();
+    return std::pair{indicator, up.width()};
+  };
+  const auto [designedIndicator, designedButton] = measure(8);
+  const auto [largeIndicator, largeButton] = measure(16);
+  EXPECT_EQ(largeIndicator, 2 * designedIndicator);
+  EXPECT_GE(largeButton, 2 * designedButton - 1);
+}
+
 TEST_F(MainFormTest, OnlyTheOptionsTakeTheFocusInTheirOwnOrder) {
   TMainForm& form = createForm();
   QWidget* const order[] = {form.chEntities, form.chFixBold,  form.chIncludeCSS,
@@ -186,7 +217,7 @@ TEST_F(MainFormTest, HintsShowForTheOptionsAndTheShortcutButtonOnly) {
             "Surprisingly accurate, if correct minimum line length is used.");
   EXPECT_EQ(form.btRegistry->toolTip().toStdString(),
             "Create or remove quillpress shortcut to the right-click menu of .txt files in\n"
-            "Windows Explorer. Note that current conversion settings will be used and\n"
+            "the file manager. Note that current conversion settings will be used and\n"
             "this window won't be available.");
   for (QWidget* quiet : std::initializer_list<QWidget*>{
            form.entlabel, form.lbFilename, form.homeurl, form.btOpen, form.btSelCSS, form.lbCSS,

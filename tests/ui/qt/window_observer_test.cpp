@@ -47,6 +47,7 @@ class RecordingView : public JobView {
   }
   std::function<void()> onAsk;  // runs while the question is being answered
   void showJobError(const std::string& message) override { record("error " + message); }
+  void showJobNotice(const std::string& message) override { record("notice " + message); }
 
  private:
   void record(const std::string& call) {
@@ -60,7 +61,9 @@ class WindowObserverTest : public ::testing::Test {
  protected:
   QtUiThread ui_;
   RecordingView view_;
-  WindowObserver observer_{ui_, view_};
+  // A clock a second later at each reading: no position waits for the one before to be old.
+  std::chrono::steady_clock::time_point now_{};
+  WindowObserver observer_{ui_, view_, [this] { return now_ += std::chrono::seconds(1); }};
 };
 
 TEST_F(WindowObserverTest, CarriesOutTheWorkersRequestsOnTheUiThreadInOrder) {
@@ -124,6 +127,29 @@ TEST_F(WindowObserverTest, PassesOnOnlyPositionsTheBarShowsDifferently) {
   EXPECT_EQ(view_.calls[1], "position 0");
   EXPECT_EQ(view_.calls[2], "position 10000");
   EXPECT_EQ(view_.calls[100], "position 990000");
+}
+
+// Positions that come quicker than the bar is worth repainting for wait: one per interval.
+TEST_F(WindowObserverTest, PassesOnAtMostOnePositionPerInterval) {
+  std::chrono::steady_clock::time_point now{};
+  WindowObserver observer(ui_, view_, [&] { return now; });
+  observer.prepareJob(100);
+  std::thread worker([&] {
+    observer.setProgressMax(100);
+    for (std::size_t i = 0; i < 100; ++i) {
+      observer.setProgressPosition(i);
+      // Ten steps of the bar per interval.
+      now += WindowObserver::kPositionInterval / 10;
+    }
+    observer.setIdle();
+  });
+  ASSERT_TRUE(WaitFor([&] { return view_.ended; }));
+  worker.join();
+  // "max", the positions 0, 10, ... 90, "idle".
+  ASSERT_EQ(view_.calls.size(), 1u + 10u + 1u) << view_.calls.size();
+  EXPECT_EQ(view_.calls[1], "position 0");
+  EXPECT_EQ(view_.calls[2], "position 10");
+  EXPECT_EQ(view_.calls[10], "position 90");
 }
 
 TEST_F(WindowObserverTest, ClosingReleasesAWaitingWorkerAndDropsWhatIsQueued) {

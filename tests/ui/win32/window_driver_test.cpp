@@ -412,7 +412,11 @@ TEST(Win32Window, ClosingDuringAJobLeavesNoPartOfADocument) {
   EXPECT_EQ(program.exitCode(), 0);
   // The job stops at its next line and leaves nothing; on a machine fast enough to end it before
   // the close arrives, the document is whole. Never a part of one, nor a temporary file.
-  const std::vector<std::string> left = testing::ListDir(program.dir().path());
+  // (The settings file beside the program holds the open dialog's folder.)
+  std::vector<std::string> left;
+  for (const std::string& name : testing::ListDir(program.dir().path())) {
+    if (name.rfind("quillpress.ini", 0) != 0) left.push_back(name);
+  }
   if (left.size() == 3) {
     EXPECT_EQ(left, (std::vector<std::string>{"big.html", "big.txt", "quillpress.exe"}));
     const std::string document = testing::ReadFile(program.file("big.html"));
@@ -443,6 +447,31 @@ TEST(Win32CommandLine, ShowsTheNotificationIconWhileConverting) {
   EXPECT_EQ(program.exitCode(), 0);
   EXPECT_TRUE(IsDocument(program.file("notes.html")));
   EXPECT_FALSE(Shell_NotifyIconA(NIM_MODIFY, &icon));
+}
+
+// Stop in the icon's menu (its command, as the menu sends it) ends a long run: no document, the old
+// one kept, and the exit code of a stopped run.
+TEST(Win32CommandLine, StopInTheIconsMenuEndsTheRun) {
+  Program program;
+  {
+    std::string text;
+    for (int i = 0; i < 8'000'000; ++i)
+      text += "a line of text\r\n";
+    program.dir().write("big.txt", text);
+  }
+  program.dir().write("big.html", "old");
+  program.start("big.txt");
+  program.answer(kOverwriteCaption, IDYES);
+  HWND hidden = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    hidden = FindTopLevel(program.process(), kTrayWindowClass, nullptr, false);
+    return hidden != nullptr;
+  }));
+  PostMessageA(hidden, WM_COMMAND, kTrayStopCommand, 0);
+  EXPECT_EQ(program.exitCode(), 3);
+  EXPECT_EQ(testing::ReadFile(program.file("big.html")), "old");
+  EXPECT_EQ(testing::ListDir(program.dir().path()),
+            (std::vector<std::string>{"big.html", "big.txt", "quillpress.exe"}));
 }
 
 }  // namespace
