@@ -73,6 +73,12 @@ inline std::uint32_t Bits(Block v) {
 inline std::uint32_t HighBits(Block v) {
   return Bits(v);
 }
+inline Block AtMost(Block v, Block most) {
+  return _mm256_cmpeq_epi8(_mm256_min_epu8(v, most), v);
+}
+inline Block AtLeast(Block v, Block least) {
+  return _mm256_cmpeq_epi8(_mm256_max_epu8(v, least), v);
+}
 
 #elif defined(QUILLPRESS_BLOCKS_SSE2)
 
@@ -119,6 +125,13 @@ inline std::uint32_t Bits(Block v) {
 // The bytes above 0x7F, without a test first.
 inline std::uint32_t HighBits(Block v) {
   return Bits(v);
+}
+// The bytes at most, or at least, those of `most` or `least`, compared without sign.
+inline Block AtMost(Block v, Block most) {
+  return _mm_cmpeq_epi8(_mm_min_epu8(v, most), v);
+}
+inline Block AtLeast(Block v, Block least) {
+  return _mm_cmpeq_epi8(_mm_max_epu8(v, least), v);
 }
 
 #else
@@ -182,6 +195,16 @@ inline std::uint32_t Bits(Block v) {
 }
 inline std::uint32_t HighBits(Block v) {
   return Bits(v);
+}
+inline Block AtMost(Block v, Block most) {
+  for (std::size_t k = 0; k < kBlock; ++k)
+    v.b[k] = v.b[k] <= most.b[k] ? 0xFF : 0;
+  return v;
+}
+inline Block AtLeast(Block v, Block least) {
+  for (std::size_t k = 0; k < kBlock; ++k)
+    v.b[k] = v.b[k] >= least.b[k] ? 0xFF : 0;
+  return v;
 }
 
 #endif

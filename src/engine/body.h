@@ -48,6 +48,12 @@ std::uint64_t WriteShortParagraphs(LogicalLines& lines, const LineStages& stages
     stopped = true;
     return false;
   };
+  const auto other = [&](std::string_view line) {
+    take();
+    if (!WriteOtherParagraph(line, stages, sink, progress, lines.readAhead())) return stop();
+    from = to = out.room(kRoom);
+    return true;
+  };
   const std::uint64_t taken = lines.takeWholeLines(
       most, kPlainLineMost + 1,
       LineTaker{[&](const unsigned char* bytes, std::size_t n) {
@@ -58,18 +64,13 @@ std::uint64_t WriteShortParagraphs(LogicalLines& lines, const LineStages& stages
                                                       : ~std::uint64_t{0};
                 },
                 [&](std::string_view line) {
+                  // An open element makes every paragraph open it again.
+                  if (stages.elementsOpen()) return other(line);
                   if (!progress.goOn()) return stop();
                   to = WritePlainParagraph(to, line);
                   return true;
                 },
-                [&](std::string_view line) {
-                  take();
-                  if (!WriteOtherParagraph(line, stages, sink, progress, lines.readAhead())) {
-                    return stop();
-                  }
-                  from = to = out.room(kRoom);
-                  return true;
-                }});
+                other});
   take();
   sink.drainIfFull();
   return taken;

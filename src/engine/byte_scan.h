@@ -14,10 +14,11 @@ namespace quillpress::scan {
 
 // What a block test looks for besides the markup characters.
 struct WorkBytes {
-  bool markup = false;     // < > & "
+  bool markup = false;     // < > & " and the bytes a document cannot hold as they are (the
+                           // control bytes, 0x7F and, in 8-bit text, 0x80 to 0x9F)
   bool highBytes = false;  // every byte above 0x7F
   bool markers = false;    // _ *
-  bool utf8Leads = false;  // only the bytes that begin a UTF-8 character (0xC0 and above)
+  bool utf8Leads = false;  // the bytes that begin a UTF-8 character (and, passed over, the rest)
 };
 
 // The bytes that the escaper or the emphasis stage may change, as constants made once per table,
@@ -31,8 +32,9 @@ struct WorkTest {
   alignas(blocks::kWidest) Constant angleSet, angleWant;  // "<" ">"
   alignas(blocks::kWidest) Constant quoteSet, quoteWant;  // '"' "&"
   alignas(blocks::kWidest) Constant underscore, asterisk;
-  // 0x80 where bytes above 0x7F count (for UTF-8, the first of a character)
-  alignas(blocks::kWidest) Constant high;
+  // The bytes at most `lowMost` and at least `highLeast` count: the control bytes (0x1F; else
+  // 0, NUL, which a byte loop passes over), and 0x7F and above (else 0x80 and above, or 0xFF).
+  alignas(blocks::kWidest) Constant lowMost, highLeast;
   // The web pairs' constants (WebPairBlock), read from here like the others: a loop that calls
   // out between its blocks cannot keep them in registers.
   alignas(blocks::kWidest) Constant fold, t, p, w;
@@ -47,7 +49,12 @@ struct WorkTest {
     std::memset(test.quoteWant, work.markup ? '&' : 0, blocks::kWidest);
     std::memset(test.underscore, work.markers ? '_' : 0, blocks::kWidest);
     std::memset(test.asterisk, work.markers ? '*' : 0, blocks::kWidest);
-    std::memset(test.high, work.highBytes || work.utf8Leads ? 0x80 : 0, blocks::kWidest);
+    std::memset(test.lowMost, work.markup ? 0x1F : 0, blocks::kWidest);
+    std::memset(test.highLeast,
+                work.markup                        ? 0x7F
+                : work.highBytes || work.utf8Leads ? 0x80
+                                                   : 0xFF,
+                blocks::kWidest);
     std::memset(test.fold, 0x20, blocks::kWidest);
     std::memset(test.t, 't', blocks::kWidest);
     std::memset(test.p, 'p', blocks::kWidest);
@@ -72,7 +79,8 @@ inline blocks::Block WorkBlock(const unsigned char* p, const WorkTest& test) {
   const Block markup = Or(Same(Or(v, Constant(test.angleSet)), Constant(test.angleWant)),
                           Same(Or(v, Constant(test.quoteSet)), Constant(test.quoteWant)));
   const Block markers = Or(Same(v, Constant(test.underscore)), Same(v, Constant(test.asterisk)));
-  return Or(Or(markup, markers), And(v, Constant(test.high)));
+  const Block outside = Or(AtMost(v, Constant(test.lowMost)), AtLeast(v, Constant(test.highLeast)));
+  return Or(Or(markup, markers), outside);
 }
 
 // The pairs of `first` and `second` (the bytes one further on), given the constants: 0x20
@@ -94,11 +102,11 @@ inline blocks::Block WebPairBlock(const unsigned char* p, const WorkTest& test) 
                   Constant(test.w));
 }
 
-// The web pairs and, with `markupWords`, every ">": the bytes where TriggerWordAt may find
-// "http", "www", "i>" or "strong>". (The rewrite's scan finds the ">" with its markup test.)
-inline blocks::Block TriggerBlock(const unsigned char* p, bool markupWords) {
+// The web pairs and, with `tags`, every "<": the bytes where TriggerWordAt may find "http",
+// "www" or a hand-written tag. (The rewrite's scan finds the "<" with its markup test.)
+inline blocks::Block TriggerBlock(const unsigned char* p, bool tags) {
   const blocks::Block pairs = WebPairBlock(p);
-  return markupWords ? blocks::Or(pairs, blocks::Equal(blocks::Load(p), '>')) : pairs;
+  return tags ? blocks::Or(pairs, blocks::Equal(blocks::Load(p), '<')) : pairs;
 }
 
 // The block tests of this kind of block, for loops written once for every kind (a template

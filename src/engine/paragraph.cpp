@@ -6,69 +6,86 @@
 
 namespace quillpress {
 
-LineStages::LineStages(bool links, const EntityList* entities, EmphasisState* emphasis, bool utf8)
+LineStages::LineStages(bool links, const EntityList* entities, bool markers, EmphasisState& state,
+                       bool utf8)
     : links_(links),
       entities_(entities),
-      emphasis_(emphasis),
+      markers_(markers),
+      state_(&state),
       utf8_(utf8),
-      escapeAndEmphasis_(entities, true, emphasis != nullptr, utf8),
+      escapeAndEmphasis_(entities, true, markers, utf8),
       escapeOnly_(entities, true, false, utf8) {}
+
+LineStages::LineStages(bool links, const EntityList* entities, EmphasisState* emphasis, bool utf8)
+    : LineStages(links, entities, emphasis != nullptr, ownState_, utf8) {
+  if (emphasis != nullptr) state_ = emphasis;
+}
+
+void AppendReopening(const EmphasisState& state, OutputBuffer& out) {
+  std::string tags;
+  rules::WriteReopening(state, tags);
+  out.append(tags);
+}
+
+void AppendClosing(const EmphasisState& state, OutputBuffer& out) {
+  std::string tags;
+  rules::WriteClosing(state, tags);
+  out.append(tags);
+}
 
 namespace {
 
-// Appends a line that the escaper copies as it is (UTF-8's characters above U+007F aside).
-void AppendAsItIs(std::string_view line, const LineStages& stages, OutputBuffer& out) {
-  if (stages.utf8()) {
-    Rewrite(line, stages.copyTable(), nullptr, out);
-  } else {
-    out.append(line);
+// Whether the line holds a hand-written tag.
+bool HoldsTag(std::string_view line) {
+  for (std::size_t at = line.find('<'); at != std::string_view::npos; at = line.find('<', at + 1)) {
+    if (rules::TagAt(line, at)) return true;
   }
+  return false;
 }
 
 }  // namespace
+
+void AppendOtherLine(std::string_view line, const LineStages& stages, OutputBuffer& out,
+                     std::size_t wordsFrom) {
+  const EntityList* const entities = stages.entities();
+  if (HoldsTag(line) || (entities != nullptr && entities->replacesWebLetters())) {
+    // Hand-written tags, or web words that entities may take apart: rare enough for the rules
+    // themselves.
+    std::string& written = stages.scratch();
+    written.clear();
+    rules::WriteLineByRules(line, stages.switches(), stages.state(), written);
+    out.append(written);
+    return;
+  }
+  // A web line: escaped, its markers left alone, its link made.
+  AppendEscapedLink(line, stages, out, wordsFrom);
+}
 
 void AppendChangedParagraph(std::string_view line, const LineStages& stages, ParagraphSink& sink,
                             bool readAhead) {
   OutputBuffer& out = sink.buffer();
   out.appendLiteral("<p>");
+  EmphasisState& state = stages.state();
+  if (stages.elementsOpen()) AppendReopening(state, out);
   const std::size_t start = out.size();
-  EmphasisState* const emphasis = stages.emphasis();
-  const EmphasisState before = emphasis != nullptr ? *emphasis : EmphasisState{};
+  const EmphasisState before = state;
   const auto undo = [&] {
     out.truncate(start);
-    if (emphasis != nullptr) *emphasis = before;
+    state = before;
   };
 
   const RewriteOutcome outcome =
-      Rewrite(line, stages.escapeAndEmphasis(), emphasis, out, /*findTriggers=*/true, readAhead);
+      Rewrite(line, stages.escapeAndEmphasis(), &state, out, /*findTriggers=*/true, readAhead);
   if (outcome.trigger) {
     undo();
-    if (outcome.webWord || HoldsWebWord(line.substr(outcome.webFrom))) {
-      // The escaper and the emphasis stage copy such a line unchanged; the link detector keeps
-      // its web word in the line, so only the link detector has work here.
-      if (stages.links() && stages.utf8()) {
-        std::string& linked = stages.scratch();
-        linked.clear();
-        MakeLink(line, linked);
-        AppendAsItIs(linked, stages, out);
-      } else if (stages.links()) {
-        AppendLink(line, out, outcome.webFrom);
-      } else {
-        AppendAsItIs(line, stages, out);
-      }
-    } else if (emphasis != nullptr) {
-      // "i>" or "strong>": the escaper copies the line unchanged.
-      Rewrite(line, stages.emphasisOnly(), emphasis, out);
-    } else {
-      AppendAsItIs(line, stages, out);
-    }
-  } else if (outcome.mayFormWebWord && emphasis != nullptr &&
-             HoldsWebWord(out.view().substr(start))) {
-    // Entity replacements spelled a web word, so the emphasis stage copies the escaped line as it
-    // is. (The elements written in place of markers neither make nor break such a word.)
+    AppendOtherLine(line, stages, out, outcome.webWord ? outcome.webFrom : 0);
+  } else if (outcome.mayFormWebWord && stages.markers() && HoldsWebWord(out.view().substr(start))) {
+    // Entity replacements spelled a web word, so the markers are left alone. (The elements
+    // written in place of markers neither make nor break such a word.)
     undo();
     Rewrite(line, stages.escapeOnly(), nullptr, out);
   }
+  if (stages.elementsOpen()) AppendClosing(state, out);
   out.appendLiteral("</p>\r\n");
   sink.drainIfFull();
 }

@@ -57,10 +57,10 @@ struct RewriteLoop {
   static void Store16(char* to, const void* from) { std::memcpy(to, from, 16); }
 
   static unsigned StateIndex(const EmphasisState* state) {
-    return state == nullptr ? 0 : (state->italicOpen ? 1u : 0u) | (state->boldOpen ? 2u : 0u);
+    return state == nullptr ? 0 : RewriteTable::IndexOf(*state);
   }
   static void SaveState(unsigned index, EmphasisState* state) {
-    if (state != nullptr) *state = {(index & 1) != 0, (index & 2) != 0};
+    if (state != nullptr) *state = RewriteTable::StateOf(index);
   }
 
   // The room that each making of room asks for: a chunk's bytes and the blocks stored ahead, each
@@ -79,7 +79,11 @@ struct RewriteLoop {
     at.roomEnd = next + kChunk;
   }
 
-  // Writes the entity list's replacement for byte `c`; its own markers mark emphasis too.
+  // Writes an entity list's replacement; its own markers mark emphasis too.
+  static void ApplyReplacement(std::string_view replacement, const RewriteTable& table,
+                               EmphasisState* state, OutputBuffer& out, RewriteOutcome& outcome);
+  // Writes the entity list's replacement for byte `c` (or what the byte is written as, when its
+  // slot did not fit in the table).
   static void ApplyEntity(unsigned char c, const RewriteTable& table, EmphasisState* state,
                           OutputBuffer& out, RewriteOutcome& outcome);
 
@@ -168,9 +172,12 @@ struct RewriteLoop {
         continue;
       }
       const RewriteTable::Slot& slot = c.table.slots_[rule.slot + (stateBits & rule.toggle)];
-      stateBits ^= rule.toggle;
+      stateBits ^= slot.flip;
       stateBits |= slot.stateBits;
       Store16(to + j, slot.text);
+      if (slot.size > RewriteTable::kShortSlot) [[unlikely]] {
+        Store16(to + j + 16, slot.text + 16);
+      }
       to += slot.size;
       to -= 1;
       Blocks::Store(to + j + 1, block + j + 1);

@@ -99,8 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
 // several bytes at a time, so every offset and every line end matters), and near misses are not
 // taken for them.
 TEST(EscapeTriggerWords, FoundAtEveryPosition) {
-  const std::string words[] = {"http", "HtTp", "www", "WWW", "i>", "I>", "strong>", "StRoNg>"};
-  const std::string misses[] = {"htp", "ww", "i >", "strong", "trong>", "tt", "w w"};
+  const std::string words[] = {"http", "HtTp", "www",      "WWW",
+                               "<i>",  "</I>", "<strong>", "</StRoNg>"};
+  const std::string misses[] = {"htp", "ww", "< i>", "<strong", "i>", "tt", "w w", "</trong>"};
   for (std::size_t before = 0; before < 20; ++before) {
     for (std::size_t after = 0; after < 12; ++after) {
       // Fillers close to the words, without holding one: "tutu..." and "wxwx...".
@@ -112,17 +113,24 @@ TEST(EscapeTriggerWords, FoundAtEveryPosition) {
         tail += "wx"[k % 2];
       for (const std::string& word : words) {
         const std::string line = head + word + tail;
-        EXPECT_EQ(EscapeLine(line), line) << line;
+        EXPECT_TRUE(HoldsTrigger(line)) << line;
+        // Every line is escaped.
+        EXPECT_TRUE(EscapeLine(line).starts_with("&#038;")) << line;
       }
       for (const std::string& miss : misses) {
         const std::string line = head + miss + tail;
-        const bool holds = ContainsNoCase(line, "http") || ContainsNoCase(line, "www") ||
-                           ContainsNoCase(line, "i>") || ContainsNoCase(line, "strong>");
-        EXPECT_EQ(HoldsEscapeTrigger(line), holds) << line;
-        EXPECT_EQ(EscapeLine(line).starts_with("&#038;"), !holds) << line;
+        const bool holds = ContainsNoCase(line, "http") || ContainsNoCase(line, "www");
+        EXPECT_EQ(HoldsTrigger(line), holds) << line;
+        EXPECT_TRUE(EscapeLine(line).starts_with("&#038;")) << line;
       }
     }
   }
+}
+
+// Whether the text holds a hand-written tag, by a plain search.
+bool HoldsTagText(std::string_view text) {
+  return ContainsNoCase(text, "<i>") || ContainsNoCase(text, "</i>") ||
+         ContainsNoCase(text, "<strong>") || ContainsNoCase(text, "</strong>");
 }
 
 // The kind StrongestTrigger tells for a text that holds web words or markup words or both.
@@ -132,15 +140,15 @@ TriggerWord Strongest(bool web, bool markup) {
 
 TEST(EscapeTriggerWords, AgreeWithAPlainSearchOnRandomLines) {
   std::mt19937 random(7);
-  const std::string alphabet = "htTpPwWiI>strongSTRONG <&\x1e\x7f\xff";
+  const std::string alphabet = "htTpPwWiI>/<strongSTRONG <&\x1e\x7f\xff";
   for (int round = 0; round < 20000; ++round) {
     std::string line(random() % 80, ' ');
     for (char& c : line)
       c = alphabet[random() % alphabet.size()];
     const bool web = ContainsNoCase(line, "http") || ContainsNoCase(line, "www");
-    const bool markup = ContainsNoCase(line, "i>") || ContainsNoCase(line, "strong>");
+    const bool markup = HoldsTagText(line);
     ASSERT_EQ(HoldsWebWord(line), web) << line;
-    ASSERT_EQ(HoldsEscapeTrigger(line), web || markup) << line;
+    ASSERT_EQ(HoldsTrigger(line), web || markup) << line;
     ASSERT_EQ(StrongestTrigger(line), Strongest(web, markup)) << line;
     ASSERT_EQ(StrongestTrigger(line, false), Strongest(web, false)) << line;
   }
@@ -161,30 +169,28 @@ TEST(EscapeTriggerWords, CountOnlyTheTextsOwnBytes) {
       {"HttpMixedCase", "hTtP"},
       {"Www", "www."},
       {"WwwCapitals", "WWW"},
-      {"Italic", "i>"},
-      {"StrongMixedCase", "StRoNg>"},
+      {"Italic", "<i>"},
+      {"StrongMixedCase", "</StRoNg>"},
       {"HttpMissingAT", "htp"},
       {"WwwBrokenBySpace", "ww w"},
-      {"ItalicBrokenBySpace", "i >"},
-      {"StrongWithoutAngle", "strong"},
+      {"ItalicBrokenBySpace", "<i >"},
+      {"StrongWithoutAngle", "<strong"},
       // 0x1E becomes ">" and 0xD7 becomes "W" only when bits are set that case folding leaves
       // alone.
-      {"ItalicWithByte1E", "i\x1e"},
+      {"ItalicWithByte1E", "<i\x1e"},
       {"WwwWithHighByte", "wW\xd7"},
   };
   const auto plainWeb = [](std::string_view text) {
     return ContainsNoCase(text, "http") || ContainsNoCase(text, "www");
   };
-  const auto plainMarkup = [](std::string_view text) {
-    return ContainsNoCase(text, "i>") || ContainsNoCase(text, "strong>");
-  };
+  const auto plainMarkup = [](std::string_view text) { return HoldsTagText(text); };
   for (const WordCase& c : cases) {
     for (std::size_t before = 0; before <= 3 * 16; ++before) {
       std::string buffer;
       for (std::size_t k = 0; k < before; ++k)
-        buffer += "tp>w"[k % 4];
+        buffer += "tp<w"[k % 4];
       buffer += c.word;
-      buffer += "tp>w";
+      buffer += "tp<w";
       for (std::size_t cut = 0; cut <= c.word.size() + 4; ++cut) {
         const std::string_view text = std::string_view(buffer).substr(0, before + cut);
         // The same bytes where their allocation ends: a sanitizer build reports a read past them.
@@ -192,7 +198,7 @@ TEST(EscapeTriggerWords, CountOnlyTheTextsOwnBytes) {
         std::copy(text.begin(), text.end(), copy.get());
         for (const std::string_view t : {text, std::string_view(copy.get(), text.size())}) {
           EXPECT_EQ(HoldsWebWord(t), plainWeb(t)) << c.name << " " << t;
-          EXPECT_EQ(HoldsEscapeTrigger(t), plainWeb(t) || plainMarkup(t)) << c.name << " " << t;
+          EXPECT_EQ(HoldsTrigger(t), plainWeb(t) || plainMarkup(t)) << c.name << " " << t;
           EXPECT_EQ(StrongestTrigger(t), Strongest(plainWeb(t), plainMarkup(t)))
               << c.name << " " << t;
         }
