@@ -56,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"LastLineWithoutBreak", "e\tE", "e=E;"},
         ParseCase{"LineWithoutTabIgnored", "e E\r\nf\tF\r\n", "f=F;"},
         ParseCase{"EmptyNameIgnored", "\tX\r\n\t\tY\r\n", ""},
-        ParseCase{"TwoByteNameIgnored", "ab\tX\r\n\xc3\xa9\tY\r\n", ""},
+        ParseCase{"TwoByteNameIgnored", "ab\tX\r\n\xe9\xe9\tY\r\n", ""},
+        // A list in UTF-8 names each character by itself: two bytes, one character.
+        ParseCase{"Utf8NameIsOneCharacter", "ab\tX\r\n\xc3\xa9\tY\r\n", "\xe9=Y;"},
         ParseCase{"MarkupNamesIgnored", "&\tA\r\n<\tL\r\n>\tG\r\n\"\tQ\r\n'\tapos\r\n", "'=apos;"},
         ParseCase{"FirstLineForAByteWins", "a\t1\r\na\t2\r\n", "a=1;"},
         ParseCase{"IgnoredLineDoesNotHideALaterOne", "ab\t1\r\na\t2\r\n", "a=2;"},

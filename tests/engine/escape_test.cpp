@@ -42,12 +42,15 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"LessThanAndAmpersand", "a < b & c", "a &#060; b &#038; c"},
         EscapeCase{"AllFourMarkupCharacters", "<>&\"", "&#060;&#062;&#038;&#034;"},
         EscapeCase{"MarkupAtBothEnds", "\"quoted\"", "&#034;quoted&#034;"},
-        EscapeCase{"WwwKeepsRawMarkup", "x < www", "x < www"},
-        EscapeCase{"UpperCaseWwwKeepsRawMarkup", "WwW & <", "WwW & <"},
-        EscapeCase{"HttpKeepsRawMarkup", "HTTP & \"x\"", "HTTP & \"x\""},
-        EscapeCase{"ComparisonWithIKeepsRawMarkup", "pi>3 & x<4", "pi>3 & x<4"},
-        EscapeCase{"UpperCaseIGreaterThan", "PI>3 <", "PI>3 <"},
-        EscapeCase{"StrongClosingTag", "</STRONG> & <", "</STRONG> & <"},
+        EscapeCase{"WwwLineIsEscaped", "x < www", "x &#060; www"},
+        EscapeCase{"UpperCaseWwwLineIsEscaped", "WwW & <", "WwW &#038; &#060;"},
+        EscapeCase{"HttpLineIsEscaped", "HTTP & \"x\"", "HTTP &#038; &#034;x&#034;"},
+        EscapeCase{"ComparisonWithIIsEscaped", "pi>3 & x<4", "pi&#062;3 &#038; x&#060;4"},
+        EscapeCase{"Windows1252Punctuation", "\x93" "a\x94 \x96 \x80\x99",
+                   "&#8220;a&#8221; &#8211; &#8364;&#8482;"},
+        EscapeCase{"UndefinedAndControlBytes", "\x81\x8d\x8f\x90\x9d\x01\x1f\x7f\tx",
+                   "&#65533;&#65533;&#65533;&#65533;&#65533;&#65533;&#65533;&#65533;\tx"},
+        EscapeCase{"TagAloneIsText", "</STRONG> & <", "&#060;/STRONG&#062; &#038; &#060;"},
         EscapeCase{"StrongWithoutGreaterThanIsNoTrigger", "strong & >", "strong &#038; &#062;"},
         EscapeCase{"ISpaceGreaterThanIsNoTrigger", "i > j", "i &#062; j"},
         EscapeCase{"SplitTriggerWordsAreNoTrigger", "ww w htt p <", "ww w htt p &#060;"}),
@@ -75,24 +78,28 @@ TEST_P(EscapeLineEntitiesTest, WithEntities) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EscapeLineEntitiesTest,
-    ::testing::Values(EntityCase{"ListedByteReplaced", "\xe9\t&eacute;\r\n", "caf\xe9 & \xe9t\xe9",
-                                 "caf&eacute; &#038; &eacute;t&eacute;"},
-                      EntityCase{"EmptyReplacementRemovesTheByte", "x\t\r\n", "xaxbx", "ab"},
-                      EntityCase{"EmptyListOnlyMarkupChanges", "", "a<\xe9>", "a&#060;\xe9&#062;"},
-                      EntityCase{"TwoByteNameNeverMatches", "ab\tX\r\n", "ab ba", "ab ba"},
-                      EntityCase{"AmpersandEntryHasNoEffect", "&\t&amp;\r\n<\tLT\r\n", "a & <",
-                                 "a &#038; &#060;"},
-                      EntityCase{"NamesCompareWithCase", "a\tA!\r\n", "aA", "A!A"},
-                      EntityCase{"ReplacementCopiedAsWritten", "t\t<b>\tx\r\n", "at", "a<b>\tx"},
-                      EntityCase{"NulByteCanBeListed", std::string("\0\tNUL\r\n", 6),
-                                 std::string("a\0b", 3), "aNULb"},
-                      EntityCase{"TriggerLineCopiedUnchanged", "\xe9\t&eacute;\r\n", "\xe9 < www",
-                                 "\xe9 < www"},
-                      // The markers are ordinary bytes to the escaper: an entry for one counts
-                      // in every block of a long line, not only in its last bytes.
-                      EntityCase{"MarkersCanBeListed", "_\tUND\r\n*\tAST\r\n",
-                                 "a_b and a*b in a line of more than sixteen bytes _*",
-                                 "aUNDb and aASTb in a line of more than sixteen bytes UNDAST"}),
+    ::testing::Values(
+        EntityCase{"ListedByteReplaced", "\xe9\t&eacute;\r\n", "caf\xe9 & \xe9t\xe9",
+                   "caf&eacute; &#038; &eacute;t&eacute;"},
+        EntityCase{"EmptyReplacementRemovesTheByte", "x\t\r\n", "xaxbx", "ab"},
+        EntityCase{"EmptyListOnlyMarkupChanges", "", "a<\xe9>", "a&#060;\xe9&#062;"},
+        EntityCase{"TwoByteNameNeverMatches", "ab\tX\r\n", "ab ba", "ab ba"},
+        EntityCase{"AmpersandEntryHasNoEffect", "&\t&amp;\r\n<\tLT\r\n", "a & <",
+                   "a &#038; &#060;"},
+        EntityCase{"NamesCompareWithCase", "a\tA!\r\n", "aA", "A!A"},
+        EntityCase{"ReplacementCopiedAsWritten", "t\t<b>\tx\r\n", "at", "a<b>\tx"},
+        EntityCase{"NulByteCanBeListed", std::string("\0\tNUL\r\n", 6), std::string("a\0b", 3),
+                   "aNULb"},
+        EntityCase{"WebLineGetsEntities", "\xe9\t&eacute;\r\n", "\xe9 < www",
+                   "&eacute; &#060; www"},
+        EntityCase{"EntryWinsOverWindows1252", "\x93\t&ldquo;\r\n", "\x93\x94", "&ldquo;&#8221;"},
+        EntityCase{"Utf8ListNamesTheEuro", "\xe2\x82\xac\t&euro;\r\n\xc3\xa9\t\xc3\xa9!\r\n",
+                   "\x80 \xe9", "&euro; &#233;!"},
+        // The markers are ordinary bytes to the escaper: an entry for one counts
+        // in every block of a long line, not only in its last bytes.
+        EntityCase{"MarkersCanBeListed", "_\tUND\r\n*\tAST\r\n",
+                   "a_b and a*b in a line of more than sixteen bytes _*",
+                   "aUNDb and aASTb in a line of more than sixteen bytes UNDAST"}),
     [](const ::testing::TestParamInfo<EntityCase>& p) { return std::string(p.param.name); });
 
 // The trigger words are found wherever they stand in a line of any length (the search looks at
@@ -245,7 +252,7 @@ TEST(EscapeLineAppending, AppendsToWhatTheBufferHolds) {
   std::string out = "kept|";
   EscapeLine("<", nullptr, out);
   EscapeLine("|www <", nullptr, out);
-  EXPECT_EQ(out, "kept|&#060;|www <");
+  EXPECT_EQ(out, "kept|&#060;|www &#060;");
 }
 
 TEST(EscapeLineLarge, LongLineOfLessThanSigns) {
@@ -291,7 +298,8 @@ TEST(RewriteTableBusyBytes, MarkWhatTheByteTestCallsBusy) {
           continue;
         }
         ASSERT_EQ(marks & ~(std::uint64_t{1} << at), 0u) << how;
-        if (busy || byte < 0x80) {
+        // The block test flags TAB with the control bytes.
+        if (busy || (byte < 0x80 && byte != '\t')) {
           ASSERT_EQ((marks >> at) & 1, busy ? 1u : 0u) << how;
         }
       }
