@@ -34,6 +34,7 @@ class StagesDocumentTest : public ::testing::Test {
     Options = nullptr;
     ItalicOpen = false;
     BoldOpen = false;
+    BoldFirst = false;
   }
 
   // Converts `text` as the file `name` and returns the paragraphs of the document's body.
@@ -112,6 +113,66 @@ TEST_F(StagesDocumentTest, TriggerWordsAnywhereInALine) {
     ItalicOpen = BoldOpen = BoldFirst = false;
     EXPECT_EQ(ConvertBody(c.line + "\r\n"), "<p>" + c.paragraph + "</p>\r\n");
   }
+}
+
+TEST_F(StagesDocumentTest, ElementsNestInEveryParagraph) {
+  // Each case is a text of its own, converted with every element closed before it; `markers`:
+  // the emphasis option.
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string body;
+    bool markers = true;
+  };
+  const Case cases[] = {
+      {"OuterClosedFirst", "_a *b_ c*",
+       "<p><i>a <strong>b</strong></i><strong> c</strong></p>\r\n"},
+      {"StrongOuterClosedFirst", "*a _b* c_", "<p><strong>a <i>b</i></strong><i> c</i></p>\r\n"},
+      {"AcrossParagraphs", "_a *b\r\n\r\nc_ d*",
+       "<p><i>a <strong>b</strong></i></p>\r\n"
+       "<p><i><strong>c</strong></i><strong> d</strong></p>\r\n"},
+      {"HandWrittenTags", "<I>a</i> <STRONG>b</Strong>", "<p><i>a</i> <strong>b</strong></p>\r\n"},
+      {"TagOpeningAnOpenElement", "<i>a <i>b</i>", "<p><i>a &#060;i&#062;b</i></p>\r\n"},
+      {"TagClosingWhatIsNotOpen", "a</strong> _b_", "<p>a&#060;/strong&#062; <i>b</i></p>\r\n"},
+      {"TagsWithTheOptionOff", "<i>a_b</i> *c*", "<p><i>a_b</i> *c*</p>\r\n", false},
+      {"TagsInAWebLine", "<strong>see</strong> www.a.example _x_",
+       "<p><strong>see</strong> <a href=\"http://www.a.example\">www.a.example</a> _x_</p>\r\n"},
+      {"GplNotice", "If not, see <http://www.gnu.org/licenses/>.",
+       "<p>If not, see &#060;<a "
+       "href=\"http://www.gnu.org/licenses/\">http://www.gnu.org/licenses/</a>"
+       "&#062;.</p>\r\n"},
+      {"MailBesideALink", "Jane Doe <jane@example.org> http://example.org/",
+       "<p>Jane Doe &#060;jane@example.org&#062; <a href=\"http://example.org/\">"
+       "http://example.org/</a></p>\r\n"},
+      {"QuoteInAnAddress", "http://x\"onmouseover=\"alert(1)",
+       "<p><a href=\"http://x\">http://x</a>&#034;onmouseover=&#034;alert(1)</p>\r\n"},
+      {"Windows1252Punctuation", "\x93quoted\x94 \x96 \x80\x99 \x81",
+       "<p>&#8220;quoted&#8221; &#8211; &#8364;&#8482; &#65533;</p>\r\n"},
+      {"ControlCharacters", "a\x01\x08\tb\x0b\x1b\x7f",
+       "<p>a&#65533;&#65533;\tb&#65533;&#65533;&#65533;</p>\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ItalicOpen = BoldOpen = BoldFirst = false;
+    options_.emphasize = c.markers;
+    EXPECT_EQ(ConvertBody(c.text + "\r\n"), c.body);
+    EXPECT_FALSE(ItalicOpen || BoldOpen);
+  }
+}
+
+TEST_F(StagesDocumentTest, NestingRunsIntoTheNextJob) {
+  // Strong opened first, then italic: both open at the end of the first job, in that order.
+  EXPECT_EQ(ConvertBody("*a _b\r\n", "first.txt"), "<p><strong>a <i>b</i></strong></p>\r\n");
+  EXPECT_TRUE(BoldOpen && ItalicOpen && BoldFirst);
+  EXPECT_EQ(ConvertBody("c* d_\r\n", "second.txt"),
+            "<p><strong><i>c</i></strong><i> d</i></p>\r\n");
+  EXPECT_FALSE(BoldOpen || ItalicOpen || BoldFirst);
+}
+
+TEST_F(StagesDocumentTest, TitleIsEscapedAsText) {
+  ConvertBody("x\r\n", "a<b>&\x93.html.txt");
+  const std::string document = ReadFile(TargetFile);
+  EXPECT_NE(document.find("<title>a&#060;b&#062;&#038;&#8220;</title>"), std::string::npos);
 }
 
 TEST_F(StagesDocumentTest, EscapedReferencesAreNotTakenForMarkup) {
