@@ -73,11 +73,16 @@ inline std::uint32_t Bits(Block v) {
 inline std::uint32_t HighBits(Block v) {
   return Bits(v);
 }
-inline Block AtMost(Block v, Block most) {
-  return _mm256_cmpeq_epi8(_mm256_min_epu8(v, most), v);
+// The bits of `a` that `b` does not have; the bytes added, wrapping around; where the bytes of
+// `a` are greater than those of `b`, both taken as signed.
+inline Block AndNot(Block a, Block b) {
+  return _mm256_andnot_si256(b, a);
 }
-inline Block AtLeast(Block v, Block least) {
-  return _mm256_cmpeq_epi8(_mm256_max_epu8(v, least), v);
+inline Block Add(Block a, Block b) {
+  return _mm256_add_epi8(a, b);
+}
+inline Block Greater(Block a, Block b) {
+  return _mm256_cmpgt_epi8(a, b);
 }
 
 #elif defined(QUILLPRESS_BLOCKS_SSE2)
@@ -126,12 +131,16 @@ inline std::uint32_t Bits(Block v) {
 inline std::uint32_t HighBits(Block v) {
   return Bits(v);
 }
-// The bytes at most, or at least, those of `most` or `least`, compared without sign.
-inline Block AtMost(Block v, Block most) {
-  return _mm_cmpeq_epi8(_mm_min_epu8(v, most), v);
+// The bits of `a` that `b` does not have; the bytes added, wrapping around; where the bytes of
+// `a` are greater than those of `b`, both taken as signed.
+inline Block AndNot(Block a, Block b) {
+  return _mm_andnot_si128(b, a);
 }
-inline Block AtLeast(Block v, Block least) {
-  return _mm_cmpeq_epi8(_mm_max_epu8(v, least), v);
+inline Block Add(Block a, Block b) {
+  return _mm_add_epi8(a, b);
+}
+inline Block Greater(Block a, Block b) {
+  return _mm_cmpgt_epi8(a, b);
 }
 
 #else
@@ -196,15 +205,20 @@ inline std::uint32_t Bits(Block v) {
 inline std::uint32_t HighBits(Block v) {
   return Bits(v);
 }
-inline Block AtMost(Block v, Block most) {
+inline Block AndNot(Block a, Block b) {
   for (std::size_t k = 0; k < kBlock; ++k)
-    v.b[k] = v.b[k] <= most.b[k] ? 0xFF : 0;
-  return v;
+    a.b[k] &= static_cast<unsigned char>(~b.b[k]);
+  return a;
 }
-inline Block AtLeast(Block v, Block least) {
+inline Block Add(Block a, Block b) {
   for (std::size_t k = 0; k < kBlock; ++k)
-    v.b[k] = v.b[k] >= least.b[k] ? 0xFF : 0;
-  return v;
+    a.b[k] = static_cast<unsigned char>(a.b[k] + b.b[k]);
+  return a;
+}
+inline Block Greater(Block a, Block b) {
+  for (std::size_t k = 0; k < kBlock; ++k)
+    a.b[k] = static_cast<signed char>(a.b[k]) > static_cast<signed char>(b.b[k]) ? 0xFF : 0;
+  return a;
 }
 
 #endif

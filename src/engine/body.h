@@ -48,9 +48,14 @@ std::uint64_t WriteShortParagraphs(LogicalLines& lines, const LineStages& stages
     stopped = true;
     return false;
   };
-  const auto other = [&](std::string_view line) {
+  // Whether an element is open: then every paragraph opens it again, and none is plain. Only
+  // another paragraph changes it.
+  bool open = stages.elementsOpen();
+  // (Out of line, so that the plain line's path stays small enough to be inlined.)
+  const auto other = [&](std::string_view line) __attribute__((noinline)) {
     take();
     if (!WriteOtherParagraph(line, stages, sink, progress, lines.readAhead())) return stop();
+    open = stages.elementsOpen();
     from = to = out.room(kRoom);
     return true;
   };
@@ -64,8 +69,8 @@ std::uint64_t WriteShortParagraphs(LogicalLines& lines, const LineStages& stages
                                                       : ~std::uint64_t{0};
                 },
                 [&](std::string_view line) {
-                  // An open element makes every paragraph open it again.
-                  if (stages.elementsOpen()) return other(line);
+                  if (open) [[unlikely]]
+                    return other(line);
                   if (!progress.goOn()) return stop();
                   to = WritePlainParagraph(to, line);
                   return true;

@@ -13,6 +13,27 @@
 namespace quillpress::scan {
 
 // What a block test looks for besides the markup characters.
+// A test of one comparison for the bytes outside a range: byte + add > above, in signed bytes.
+struct OutsideTest {
+  unsigned char add = 0;
+  unsigned char above = 0x7F;
+  // Outside 0x20 to 0x7E: those become 0x80 to 0xDE, the rest 0xDF to 0x7F (signed -33 to 127).
+  static constexpr OutsideTest Printable() { return {0x60, 0xDE}; }
+  // Above 0x7F: those become 0x00 to 0x7F, the rest negative.
+  static constexpr OutsideTest Ascii() { return {0x80, 0xFF}; }
+  static constexpr OutsideTest None() { return {0, 0x7F}; }
+  constexpr bool holds(unsigned char v) const {
+    return static_cast<signed char>(static_cast<unsigned char>(v + add)) >
+           static_cast<signed char>(above);
+  }
+};
+static_assert(OutsideTest::Printable().holds(0x1F) && !OutsideTest::Printable().holds(0x20) &&
+              !OutsideTest::Printable().holds(0x7E) && OutsideTest::Printable().holds(0x7F) &&
+              OutsideTest::Printable().holds(0xFF) && OutsideTest::Printable().holds(0));
+static_assert(OutsideTest::Ascii().holds(0x80) && !OutsideTest::Ascii().holds(0x7F) &&
+              OutsideTest::Ascii().holds(0xFF) && !OutsideTest::Ascii().holds(0) &&
+              !OutsideTest::None().holds(0) && !OutsideTest::None().holds(0xFF));
+
 struct WorkBytes {
   bool markup = false;     // < > & " and the bytes a document cannot hold as they are (the
                            // control bytes, 0x7F and, in 8-bit text, 0x80 to 0x9F)
@@ -32,9 +53,10 @@ struct WorkTest {
   alignas(blocks::kWidest) Constant angleSet, angleWant;  // "<" ">"
   alignas(blocks::kWidest) Constant quoteSet, quoteWant;  // '"' "&"
   alignas(blocks::kWidest) Constant underscore, asterisk;
-  // The bytes at most `lowMost` and at least `highLeast` count: the control bytes (0x1F; else
-  // 0, NUL, which a byte loop passes over), and 0x7F and above (else 0x80 and above, or 0xFF).
-  alignas(blocks::kWidest) Constant lowMost, highLeast;
+  // The bytes outside the printable ASCII range count (the control bytes, 0x7F and above), or
+  // those above 0x7F, or none: where the byte plus `outsideAdd`, taken as signed, is greater than
+  // `outsideAbove` (OutsideTest).
+  alignas(blocks::kWidest) Constant outsideAdd, outsideAbove;
   // The web pairs' constants (WebPairBlock), read from here like the others: a loop that calls
   // out between its blocks cannot keep them in registers.
   alignas(blocks::kWidest) Constant fold, t, p, w;
@@ -49,12 +71,11 @@ struct WorkTest {
     std::memset(test.quoteWant, work.markup ? '&' : 0, blocks::kWidest);
     std::memset(test.underscore, work.markers ? '_' : 0, blocks::kWidest);
     std::memset(test.asterisk, work.markers ? '*' : 0, blocks::kWidest);
-    std::memset(test.lowMost, work.markup ? 0x1F : 0, blocks::kWidest);
-    std::memset(test.highLeast,
-                work.markup                        ? 0x7F
-                : work.highBytes || work.utf8Leads ? 0x80
-                                                   : 0xFF,
-                blocks::kWidest);
+    const OutsideTest outside = work.markup                        ? OutsideTest::Printable()
+                                : work.highBytes || work.utf8Leads ? OutsideTest::Ascii()
+                                                                   : OutsideTest::None();
+    std::memset(test.outsideAdd, outside.add, blocks::kWidest);
+    std::memset(test.outsideAbove, outside.above, blocks::kWidest);
     std::memset(test.fold, 0x20, blocks::kWidest);
     std::memset(test.t, 't', blocks::kWidest);
     std::memset(test.p, 'p', blocks::kWidest);
@@ -79,7 +100,7 @@ inline blocks::Block WorkBlock(const unsigned char* p, const WorkTest& test) {
   const Block markup = Or(Same(Or(v, Constant(test.angleSet)), Constant(test.angleWant)),
                           Same(Or(v, Constant(test.quoteSet)), Constant(test.quoteWant)));
   const Block markers = Or(Same(v, Constant(test.underscore)), Same(v, Constant(test.asterisk)));
-  const Block outside = Or(AtMost(v, Constant(test.lowMost)), AtLeast(v, Constant(test.highLeast)));
+  const Block outside = Greater(Add(v, Constant(test.outsideAdd)), Constant(test.outsideAbove));
   return Or(Or(markup, markers), outside);
 }
 

@@ -199,24 +199,37 @@ LinkFinder::Link LinkFinder::finish() const {
 }
 
 void AppendEscapedLink(std::string_view line, const LineStages& stages, OutputBuffer& out,
-                       std::size_t wordsFrom) {
+                       std::size_t wordsFrom, bool readAhead, std::size_t escapedUpTo) {
   const RewriteTable& text = stages.escapeOnly();
+  // Every piece is followed by the rest of the line, and the line by what readAhead allows.
+  const auto write = [&](std::string_view piece, const RewriteTable& table) {
+    if (!piece.empty()) Rewrite(piece, table, nullptr, out, false, readAhead);
+  };
   const LinkFinder::Link link = stages.links() ? FindLink(line, wordsFrom) : LinkFinder::Link{};
   if (link.start == LinkFinder::kNone) {
-    Rewrite(line, text, nullptr, out);
+    write(line.substr(escapedUpTo), text);
     return;
   }
   const auto start = static_cast<std::size_t>(link.start);
   const std::size_t end = link.end == LinkFinder::kNone ? line.size() : link.end;
   const std::string_view address = line.substr(start, end - start);
-  Rewrite(line.substr(0, start), text, nullptr, out);
+  write(line.substr(escapedUpTo, start - escapedUpTo), text);
   out.appendLiteral("<a href=\"");
   if (!link.hasScheme) out.appendLiteral("http://");
-  Rewrite(address, stages.address(), nullptr, out);
-  out.appendLiteral("\">");
-  Rewrite(address, stages.address(), nullptr, out);
+  // The usual address has nothing to escape: copied twice as it is.
+  const bool asItIs = stages.address().changesNone(
+      reinterpret_cast<const unsigned char*>(address.data()), address.size());
+  if (asItIs) {
+    out.append(address);
+    out.appendLiteral("\">");
+    out.append(address);
+  } else {
+    write(address, stages.address());
+    out.appendLiteral("\">");
+    write(address, stages.address());
+  }
   out.appendLiteral("</a>");
-  Rewrite(line.substr(end), text, nullptr, out);
+  write(line.substr(end), text);
 }
 
 void AppendLink(std::string_view line, OutputBuffer& out, std::size_t wordsFrom) {

@@ -89,8 +89,10 @@ void AppendLink(std::string_view line, OutputBuffer& out, std::size_t wordsFrom 
 
 // Appends a web line without hand-written tags as its paragraph holds it: escaped without its
 // markers (stages.escapeOnly()), its link (when links are on) with the address escaped without
-// entities (stages.address()).
+// entities (stages.address()). `readAhead`: bytes past the line may be loaded. The bytes before
+// `escapedUpTo` (at most wordsFrom) are written already.
 void AppendEscapedLink(std::string_view line, const LineStages& stages, OutputBuffer& out,
-                       std::size_t wordsFrom = 0);
+                       std::size_t wordsFrom = 0, bool readAhead = false,
+                       std::size_t escapedUpTo = 0);
 
 }  // namespace quillpress

@@ -43,10 +43,23 @@ bool HoldsTag(std::string_view line) {
   return false;
 }
 
+// Whether a web line's rewrite, stopped at its web word, wrote the bytes before it as the line's
+// own rules do: no tag in the line, no entity that may take the web word apart, no marker (nor
+// an entity's markup) before it: no "<" in what it wrote.
+bool KeepsWhatWasWritten(std::string_view line, const LineStages& stages, const OutputBuffer& out,
+                         std::size_t start, const RewriteOutcome& outcome) {
+  const EntityList* const entities = stages.entities();
+  if (entities != nullptr && entities->replacesWebLetters()) return false;
+  const char* const from = out.view().data() + start;
+  if (outcome.resume < from) return false;
+  const std::string_view written(from, static_cast<std::size_t>(outcome.resume - from));
+  return written.find('<') == std::string_view::npos && !HoldsTag(line.substr(outcome.webFrom));
+}
+
 }  // namespace
 
 void AppendOtherLine(std::string_view line, const LineStages& stages, OutputBuffer& out,
-                     std::size_t wordsFrom) {
+                     std::size_t wordsFrom, bool readAhead) {
   const EntityList* const entities = stages.entities();
   if (HoldsTag(line) || (entities != nullptr && entities->replacesWebLetters())) {
     // Hand-written tags, or web words that entities may take apart: rare enough for the rules
@@ -58,7 +71,7 @@ void AppendOtherLine(std::string_view line, const LineStages& stages, OutputBuff
     return;
   }
   // A web line: escaped, its markers left alone, its link made.
-  AppendEscapedLink(line, stages, out, wordsFrom);
+  AppendEscapedLink(line, stages, out, wordsFrom, readAhead);
 }
 
 void AppendChangedParagraph(std::string_view line, const LineStages& stages, ParagraphSink& sink,
@@ -77,8 +90,15 @@ void AppendChangedParagraph(std::string_view line, const LineStages& stages, Par
   const RewriteOutcome outcome =
       Rewrite(line, stages.escapeAndEmphasis(), &state, out, /*findTriggers=*/true, readAhead);
   if (outcome.trigger) {
-    undo();
-    AppendOtherLine(line, stages, out, outcome.webWord ? outcome.webFrom : 0);
+    if (outcome.webWord && KeepsWhatWasWritten(line, stages, out, start, outcome)) {
+      // A web line whose bytes before the web word hold no marker: what the rewrite wrote of
+      // them is what the escaper writes.
+      out.advanceTo(outcome.resume);
+      AppendEscapedLink(line, stages, out, outcome.webFrom, readAhead, outcome.webFrom);
+    } else {
+      undo();
+      AppendOtherLine(line, stages, out, outcome.webWord ? outcome.webFrom : 0, readAhead);
+    }
   } else if (outcome.mayFormWebWord && stages.markers() && HoldsWebWord(out.view().substr(start))) {
     // Entity replacements spelled a web word, so the markers are left alone. (The elements
     // written in place of markers neither make nor break such a word.)

@@ -55,9 +55,9 @@ void AppendReopening(const EmphasisState& state, OutputBuffer& out);
 void AppendClosing(const EmphasisState& state, OutputBuffer& out);
 
 // Appends a line that holds a web word or a hand-written tag, as the rules write it, with no
-// "http" or "www" before `wordsFrom`.
+// "http" or "www" before `wordsFrom`. `readAhead`: bytes past the line may be loaded.
 void AppendOtherLine(std::string_view line, const LineStages& stages, OutputBuffer& out,
-                     std::size_t wordsFrom = 0);
+                     std::size_t wordsFrom = 0, bool readAhead = false);
 
 // Appends "<p>", the line after the link detector, the escaper and the emphasis stage (as far as
 // `stages` switches them on), and "</p>" CR LF to `sink`, and drains it when it is full.

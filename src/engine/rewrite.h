@@ -63,6 +63,14 @@ class RewriteTable {
     return seen == 0;
   }
 
+  // Whether the `n` bytes at `p` hold no byte that this table changes (trigger bytes aside).
+  bool changesNone(const unsigned char* p, std::size_t n) const {
+    unsigned slot = 0;
+    for (std::size_t k = 0; k < n; ++k)
+      slot |= rules_[p[k]].slot;
+    return slot == kCopySlot;
+  }
+
   // The bytes among the 64 at `p` that leavesAlone calls busy, one bit each, told by block tests
   // (the letters, the markup characters and, as the table has them, the markers and the bytes
   // above 0x7F: a few more than the busy ones at most). Every bit is set when the table changes a
@@ -154,11 +162,13 @@ class RewriteTable {
     Block hits = Or(Or(Equal(folded, 't'), Equal(folded, 'w')),
                     Or(Or(Equal(v, '<'), Equal(v, '>')), Or(Equal(v, '&'), Equal(v, '"'))));
     if (kMarkers) hits = Or(hits, Or(Equal(v, '_'), Equal(v, '*')));
-    // The control bytes (TAB among them: a few more than the busy ones) and 0x7F.
-    hits = Or(hits, Or(AtMost(v, Fill(0x1F)), Equal(v, 0x7F)));
-    std::uint32_t bits = Bits(hits);
-    if (kHigh) bits |= HighBits(v);
-    return bits;
+    // The bytes outside printable ASCII but TAB and the line breaks around the lines: the control
+    // bytes, 0x7F and, with or without kHigh (then a few more), the bytes above it. (v | 4) is
+    // 0x0D for TAB and CR alone.
+    constexpr scan::OutsideTest kOutside = scan::OutsideTest::Printable();
+    const Block spaces = Or(Equal(SetBits(v, 0x04), 0x0D), Equal(v, '\n'));
+    const Block outside = Greater(Add(v, Fill(kOutside.add)), Fill(kOutside.above));
+    return Bits(Or(hits, AndNot(outside, spaces)));
   }
   template <bool kMarkers, bool kHigh>
   static std::uint64_t BusyBytes(const unsigned char* p) {
@@ -178,6 +188,9 @@ struct RewriteOutcome {
   bool webWord = false;
   // With a trigger found: no "http" or "www" (any case) starts before this byte of the text.
   std::size_t webFrom = 0;
+  // With a web word found: the end of what the rewrite wrote for the bytes before webFrom (when
+  // its first bytes are copied as they are), which the caller may keep.
+  char* resume = nullptr;
   // An entity replacement was written that may spell "http" or "www" together with its
   // neighbours (EntityList::mayFormWebWord).
   bool mayFormWebWord = false;

@@ -56,6 +56,11 @@ struct RewriteLoop {
 
   static void Store16(char* to, const void* from) { std::memcpy(to, from, 16); }
 
+  static bool MayFollowTagStart(unsigned char c) {
+    const unsigned char folded = c | 0x20;
+    return c == '/' || folded == 'i' || folded == 's';
+  }
+
   static unsigned StateIndex(const EmphasisState* state) {
     return state == nullptr ? 0 : RewriteTable::IndexOf(*state);
   }
@@ -134,15 +139,19 @@ struct RewriteLoop {
       // The usual byte has a slot and is no trigger byte: two tests.
       if (rule.slot <= RewriteTable::kOtherSlot || (kFindTriggers && rule.triggerByte))
           [[unlikely]] {
-        if (kFindTriggers && rule.triggerByte) {
+        // A "<" begins a tag only before "/", "i" or "s" (any case): the usual "<" needs no call.
+        if (kFindTriggers && rule.triggerByte && (byte != '<' || MayFollowTagStart(block[j + 1]))) {
           const std::size_t k = i + j;
           const TriggerWord word = TriggerWordAt(c.text, k);
           if (word != TriggerWord::kNone) [[unlikely]] {
             // The bytes before were tested: a web word starts at the "w" of "www", two bytes
-            // before the "tp" of "http" (which the ">" of a markup word is not).
+            // before the "tp" of "http" (which the "<" of a tag is not).
             c.outcome.trigger = true;
             c.outcome.webWord = word == TriggerWord::kWeb;
             c.outcome.webFrom = FoldAscii(static_cast<char>(byte)) == 'w' ? k : k < 2 ? 0 : k - 2;
+            // Where the output of the bytes before webFrom ends, when those from it to the
+            // trigger byte were copied as they are.
+            c.outcome.resume = to + j - (k - c.outcome.webFrom);
             at.to = reinterpret_cast<std::uintptr_t>(to) - i;
             at.state = stateBits;
             return false;

@@ -112,25 +112,30 @@ TEST(EntityListFile, UnreadableFileThrows) {
 }
 
 // The build puts the shipped list beside its executables.
-TEST(ShippedEntityList, NamesEveryLatin1CharacterFromA0ToFF) {
+TEST(ShippedEntityList, NamesEveryLatin1AndWindows1252Character) {
   const std::string path = DirectoryPart(ExecutablePath()) + "quillpress.ent";
   const std::string bytes = ReadFile(path);
-  // 96 lines, each ending in CR LF, no other break bytes.
+  // 121 lines (Windows-1252's 25 characters at 0x80 to 0x9F that HTML 4 names, and 0xA0 to 0xFF),
+  // each ending in CR LF, no other break bytes.
   std::size_t crlf = 0;
   for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
        at = bytes.find("\r\n", at + 2)) {
     ++crlf;
   }
-  EXPECT_EQ(crlf, 96u);
-  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 96);
-  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\r'), 96);
+  EXPECT_EQ(crlf, 121u);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 121);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\r'), 121);
   EXPECT_TRUE(bytes.ends_with("\r\n"));
 
   const EntityList list = EntityList::LoadFromFile(path);
   for (int c = 0; c < 256; ++c) {
     const auto byte = static_cast<unsigned char>(c);
-    EXPECT_EQ(list.has(byte), c >= 0xA0) << c;
-    if (c >= 0xA0) {
+    // Windows-1252 leaves five bytes undefined; HTML 4 has no names for Z and z with caron.
+    const bool named =
+        c >= 0x80 && std::string_view("\x81\x8d\x8f\x90\x9d\x8e\x9e").find(static_cast<char>(c)) ==
+                         std::string_view::npos;
+    EXPECT_EQ(list.has(byte), named) << c;
+    if (named) {
       const std::string_view text = list.replacement(byte);
       EXPECT_TRUE(text.starts_with('&') && text.ends_with(';') && text.size() >= 4) << c;
     }
@@ -139,7 +144,9 @@ TEST(ShippedEntityList, NamesEveryLatin1CharacterFromA0ToFF) {
       {0xA0, "&nbsp;"},   {0xA1, "&iexcl;"},  {0xA9, "&copy;"},  {0xAD, "&shy;"},
       {0xBF, "&iquest;"}, {0xC0, "&Agrave;"}, {0xC6, "&AElig;"}, {0xD0, "&ETH;"},
       {0xD7, "&times;"},  {0xDE, "&THORN;"},  {0xDF, "&szlig;"}, {0xE9, "&eacute;"},
-      {0xF7, "&divide;"}, {0xFE, "&thorn;"},  {0xFF, "&yuml;"}};
+      {0xF7, "&divide;"}, {0xFE, "&thorn;"},  {0xFF, "&yuml;"},  {0x80, "&euro;"},
+      {0x93, "&ldquo;"},  {0x94, "&rdquo;"},  {0x96, "&ndash;"}, {0x97, "&mdash;"},
+      {0x99, "&trade;"}};
   for (const auto& [byte, name] : samples)
     EXPECT_EQ(list.replacement(byte), name) << int(byte);
 }

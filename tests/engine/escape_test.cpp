@@ -298,8 +298,10 @@ TEST(RewriteTableBusyBytes, MarkWhatTheByteTestCallsBusy) {
           continue;
         }
         ASSERT_EQ(marks & ~(std::uint64_t{1} << at), 0u) << how;
-        // The block test flags TAB with the control bytes.
-        if (busy || (byte < 0x80 && byte != '\t')) {
+        // The line breaks, which no line holds, are never flagged.
+        if (byte == '\n' || byte == '\r') {
+          ASSERT_EQ((marks >> at) & 1, 0u) << how;
+        } else if (busy || byte < 0x80) {
           ASSERT_EQ((marks >> at) & 1, busy ? 1u : 0u) << how;
         }
       }
