@@ -52,6 +52,15 @@ std::uint64_t WriteShortParagraphs(LogicalLines& lines, const LineStages& stages
   // another paragraph changes it.
   bool open = stages.elementsOpen();
   // (Out of line, so that the plain line's path stays small enough to be inlined.)
+  // A plain line while elements are open: its paragraph opens them again and closes them.
+  const auto openPlain = [&](std::string_view line) __attribute__((noinline)) {
+    if (!progress.goOn()) return stop();
+    take();
+    char* const at = out.room(kOpenPlainParagraphRoom);
+    out.advance(static_cast<std::size_t>(WriteOpenPlainParagraph(at, line, stages.state()) - at));
+    from = to = out.room(kRoom);
+    return true;
+  };
   const auto other = [&](std::string_view line) __attribute__((noinline)) {
     take();
     if (!WriteOtherParagraph(line, stages, sink, progress, lines.readAhead())) return stop();
@@ -70,7 +79,7 @@ std::uint64_t WriteShortParagraphs(LogicalLines& lines, const LineStages& stages
                 },
                 [&](std::string_view line) {
                   if (open) [[unlikely]]
-                    return other(line);
+                    return openPlain(line);
                   if (!progress.goOn()) return stop();
                   to = WritePlainParagraph(to, line);
                   return true;

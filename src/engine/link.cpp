@@ -54,6 +54,16 @@ std::size_t AddressStop(std::string_view piece, std::size_t from) {
 
 // The link of the line, with no "http" or "www" before `wordsFrom`.
 LinkFinder::Link FindLink(std::string_view line, std::size_t wordsFrom) {
+  if (line.substr(wordsFrom, rules::kLinkHttp.size()) == rules::kLinkHttp) {
+    // The first "http" of any case is exact: the link starts there, whatever follows.
+    LinkFinder::Link link;
+    link.start = wordsFrom;
+    const std::size_t stop = AddressStop(line, wordsFrom + 1);
+    if (stop != std::string_view::npos) link.end = stop;
+    const std::string_view address = line.substr(wordsFrom);
+    link.hasScheme = address.starts_with("http://") || address.starts_with("https://");
+    return link;
+  }
   LinkFinder finder;
   if (line.substr(wordsFrom, 4) == rules::kLinkHttp) {
     finder.skipToHttp(wordsFrom);

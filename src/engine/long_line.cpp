@@ -14,13 +14,6 @@ namespace {
 // The longest trigger word, "</strong>", is nine bytes: eight of one piece may start it.
 constexpr std::size_t kCarried = rules::kLongestTag - 1;
 
-// Whether the text holds a hand-written tag.
-bool HoldsTag(std::string_view text) {
-  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
-    if (rules::TagAt(text, at)) return true;
-  }
-  return false;
-}
 // "http" or "www" may straddle two pieces of escaped text by up to three bytes.
 constexpr std::size_t kEscapedCarried = 3;
 

@@ -1,5 +1,8 @@
 #include "engine/paragraph.h"
 
+#include <array>
+#include <cstring>
+
 #include "engine/link.h"
 #include "engine/stages.h"
 #include "engine/trigger_words.h"
@@ -21,47 +24,91 @@ LineStages::LineStages(bool links, const EntityList* entities, EmphasisState* em
   if (emphasis != nullptr) state_ = emphasis;
 }
 
+namespace {
+
+// The tags that open the open elements again after "<p>" and close them before "</p>", for each
+// state (RewriteTable::IndexOf), written by the rules once; each fits one move of 16 bytes.
+struct ParagraphTags {
+  struct Tags {
+    char text[16] = {};
+    std::size_t size = 0;
+  };
+  std::array<Tags, RewriteTable::kStateMask + 1> reopening;
+  std::array<Tags, RewriteTable::kStateMask + 1> closing;
+};
+
+ParagraphTags MakeParagraphTags() {
+  ParagraphTags made;
+  const auto keep = [](const std::string& tags, ParagraphTags::Tags& into) {
+    tags.copy(into.text, sizeof into.text);
+    into.size = tags.size();
+  };
+  for (unsigned index = 0; index <= RewriteTable::kStateMask; ++index) {
+    const EmphasisState state = RewriteTable::StateOf(index);
+    std::string tags;
+    rules::WriteReopening(state, tags);
+    keep(tags, made.reopening[index]);
+    tags.clear();
+    rules::WriteClosing(state, tags);
+    keep(tags, made.closing[index]);
+  }
+  return made;
+}
+
+const ParagraphTags kParagraphTags = MakeParagraphTags();
+
+void AppendTags(const ParagraphTags::Tags& tags, OutputBuffer& out) {
+  std::memcpy(out.room(sizeof tags.text), tags.text, sizeof tags.text);
+  out.advance(tags.size);
+}
+
+}  // namespace
+
+char* WriteOpenPlainParagraph(char* to, std::string_view line, const EmphasisState& state) {
+  const unsigned index = RewriteTable::IndexOf(state);
+  const ParagraphTags::Tags& reopening = kParagraphTags.reopening[index];
+  const ParagraphTags::Tags& closing = kParagraphTags.closing[index];
+  std::memcpy(to, "<p>", 4);
+  to += 3;
+  std::memcpy(to, reopening.text, sizeof reopening.text);
+  to += reopening.size;
+  std::memcpy(to, line.data(), kPlainLineMost);
+  to += line.size();
+  std::memcpy(to, closing.text, sizeof closing.text);
+  to += closing.size;
+  std::memcpy(to, "</p>\r\n", 6);
+  return to + 6;
+}
+
 void AppendReopening(const EmphasisState& state, OutputBuffer& out) {
-  std::string tags;
-  rules::WriteReopening(state, tags);
-  out.append(tags);
+  AppendTags(kParagraphTags.reopening[RewriteTable::IndexOf(state)], out);
 }
 
 void AppendClosing(const EmphasisState& state, OutputBuffer& out) {
-  std::string tags;
-  rules::WriteClosing(state, tags);
-  out.append(tags);
+  AppendTags(kParagraphTags.closing[RewriteTable::IndexOf(state)], out);
 }
 
 namespace {
 
-// Whether the line holds a hand-written tag.
-bool HoldsTag(std::string_view line) {
-  for (std::size_t at = line.find('<'); at != std::string_view::npos; at = line.find('<', at + 1)) {
-    if (rules::TagAt(line, at)) return true;
-  }
-  return false;
-}
-
 // Whether a web line's rewrite, stopped at its web word, wrote the bytes before it as the line's
-// own rules do: no tag in the line, no entity that may take the web word apart, no marker (nor
-// an entity's markup) before it: no "<" in what it wrote.
-bool KeepsWhatWasWritten(std::string_view line, const LineStages& stages, const OutputBuffer& out,
-                         std::size_t start, const RewriteOutcome& outcome) {
+// own rules do (the line holds no tag): no entity that may take the web word apart, no marker
+// (nor an entity's markup) before it: no "<" in what it wrote.
+bool KeepsWhatWasWritten(const LineStages& stages, const OutputBuffer& out, std::size_t start,
+                         const RewriteOutcome& outcome) {
   const EntityList* const entities = stages.entities();
   if (entities != nullptr && entities->replacesWebLetters()) return false;
   const char* const from = out.view().data() + start;
   if (outcome.resume < from) return false;
-  const std::string_view written(from, static_cast<std::size_t>(outcome.resume - from));
-  return written.find('<') == std::string_view::npos && !HoldsTag(line.substr(outcome.webFrom));
+  return std::memchr(from, '<', static_cast<std::size_t>(outcome.resume - from)) == nullptr;
 }
 
 }  // namespace
 
 void AppendOtherLine(std::string_view line, const LineStages& stages, OutputBuffer& out,
-                     std::size_t wordsFrom, bool readAhead) {
+                     std::size_t wordsFrom, bool readAhead, std::optional<bool> tagged) {
   const EntityList* const entities = stages.entities();
-  if (HoldsTag(line) || (entities != nullptr && entities->replacesWebLetters())) {
+  if ((tagged.has_value() ? *tagged : HoldsTag(line)) ||
+      (entities != nullptr && entities->replacesWebLetters())) {
     // Hand-written tags, or web words that entities may take apart: rare enough for the rules
     // themselves.
     std::string& written = stages.scratch();
@@ -90,14 +137,16 @@ void AppendChangedParagraph(std::string_view line, const LineStages& stages, Par
   const RewriteOutcome outcome =
       Rewrite(line, stages.escapeAndEmphasis(), &state, out, /*findTriggers=*/true, readAhead);
   if (outcome.trigger) {
-    if (outcome.webWord && KeepsWhatWasWritten(line, stages, out, start, outcome)) {
+    // No tag stands before a web word that the rewrite stopped at.
+    const bool tagged = !outcome.webWord || HoldsTag(line.substr(outcome.webFrom));
+    if (!tagged && KeepsWhatWasWritten(stages, out, start, outcome)) {
       // A web line whose bytes before the web word hold no marker: what the rewrite wrote of
       // them is what the escaper writes.
       out.advanceTo(outcome.resume);
       AppendEscapedLink(line, stages, out, outcome.webFrom, readAhead, outcome.webFrom);
     } else {
       undo();
-      AppendOtherLine(line, stages, out, outcome.webWord ? outcome.webFrom : 0, readAhead);
+      AppendOtherLine(line, stages, out, outcome.webWord ? outcome.webFrom : 0, readAhead, tagged);
     }
   } else if (outcome.mayFormWebWord && stages.markers() && HoldsWebWord(out.view().substr(start))) {
     // Entity replacements spelled a web word, so the markers are left alone. (The elements

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,9 +56,11 @@ void AppendReopening(const EmphasisState& state, OutputBuffer& out);
 void AppendClosing(const EmphasisState& state, OutputBuffer& out);
 
 // Appends a line that holds a web word or a hand-written tag, as the rules write it, with no
-// "http" or "www" before `wordsFrom`. `readAhead`: bytes past the line may be loaded.
+// "http" or "www" before `wordsFrom`. `readAhead`: bytes past the line may be loaded. `tagged`:
+// whether the line holds a tag, when known.
 void AppendOtherLine(std::string_view line, const LineStages& stages, OutputBuffer& out,
-                     std::size_t wordsFrom = 0, bool readAhead = false);
+                     std::size_t wordsFrom = 0, bool readAhead = false,
+                     std::optional<bool> tagged = std::nullopt);
 
 // Appends "<p>", the line after the link detector, the escaper and the emphasis stage (as far as
 // `stages` switches them on), and "</p>" CR LF to `sink`, and drains it when it is full.
@@ -86,6 +89,12 @@ constexpr std::size_t kPlainParagraphRoom = 3 + kPlainLineMost + 8;
   std::memcpy(to + 3 + line.size(), "</p>\r\n\0", 8);
   return to + 3 + line.size() + 6;
 }
+
+// WritePlainParagraph for a line written while elements are open: "<p>", the tags that open them
+// again, the line, the tags that close them, "</p>" CR LF, at `to`, which has
+// kOpenPlainParagraphRoom bytes of room.
+constexpr std::size_t kOpenPlainParagraphRoom = kPlainParagraphRoom + 32;
+char* WriteOpenPlainParagraph(char* to, std::string_view line, const EmphasisState& state);
 
 // Inline, also into a large loop: the short line's path is a few dozen instructions.
 [[gnu::always_inline]] inline void AppendParagraph(std::string_view line, const LineStages& stages,

@@ -78,6 +78,28 @@ TriggerWord TriggerWordAt(std::string_view text, std::size_t at) {
   }
 }
 
+bool HoldsTag(std::string_view text) {
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  const auto inBlock = [&](const unsigned char* block, std::size_t at) {
+    for (std::uint32_t mask = blocks::Bits(blocks::Equal(blocks::Load(block), '<')); mask != 0;
+         mask &= mask - 1) {
+      const std::size_t k = at + static_cast<std::size_t>(std::countr_zero(mask));
+      if (k < size && rules::TagAt(text, k)) return true;
+    }
+    return false;
+  };
+  std::size_t i = 0;
+  for (; i + scan::kBlock <= size; i += scan::kBlock) {
+    if (inBlock(bytes + i, i)) return true;
+  }
+  if (i == size) return false;
+  // The last bytes padded with NULs, which match nothing.
+  unsigned char padded[scan::kBlock] = {};
+  std::memcpy(padded, bytes + i, size - i);
+  return inBlock(padded, i);
+}
+
 bool HoldsWebWord(std::string_view line) {
   return Search(line, false, false) != TriggerWord::kNone;
 }

@@ -17,6 +17,9 @@ bool HoldsWebWord(std::string_view line);
 // Whether the line holds a web word or a hand-written tag.
 bool HoldsTrigger(std::string_view line);
 
+// Whether the text holds a hand-written tag (rules::TagAt), sixteen bytes at a time.
+bool HoldsTag(std::string_view text);
+
 // The kinds of trigger word: a web word ("http", "www") or a hand-written tag ("<i>", "</i>",
 // "<strong>", "</strong>").
 enum class TriggerWord : std::uint8_t { kNone, kWeb, kMarkup };
