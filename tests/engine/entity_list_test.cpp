@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -10,6 +12,10 @@
 #include "base/file_names.h"
 #include "engine/entity_list.h"
 #include "test_support.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 namespace quillpress {
 namespace {
@@ -110,6 +116,81 @@ TEST(EntityListFile, UnreadableFileThrows) {
   // A directory in the place of the file cannot be read, not even by root.
   EXPECT_THROW(EntityList::LoadFromFile(dir.path().string()), std::system_error);
 }
+
+// A list in UTF-8 names characters by themselves, an 8-bit list by their Windows-1252 byte;
+// either way the entry is the character's, and the document's replacement holds references for
+// what it cannot hold as a byte.
+TEST(EntityListCharacters, AreNamedByTheListsEncoding) {
+  struct Case {
+    const char* name;
+    std::string list;
+    char32_t character;
+    std::string replacement;  // empty: no entry
+  };
+  const Case cases[] = {
+      {"Utf8ListWithBom", "\xEF\xBB\xBF\xE2\x82\xAC\t&euro;\r\n", 0x20AC, "&euro;"},
+      {"Utf8ListWithoutBom", "\xC3\xA9\t&eacute;\r\n\xE2\x80\x9C\t\xE2\x80\x9C!\r\n", 0x201C,
+       "&#8220;!"},
+      {"Utf8ListLatin1Letter", "\xC3\xA9\t&eacute;\r\n", 0xE9, "&eacute;"},
+      {"EightBitListEuroByte", "\x80\t&euro;\r\n\xE9\t\xE9\r\n", 0x20AC, "&euro;"},
+      {"EightBitListKeepsLatin1Bytes", "\xE9\t\xE9\x93\r\n", 0xE9, "\xE9&#8220;"},
+      {"EightBitListUndefinedByte", "\x81\tX\r\n", 0x81, "X"},
+      // Not well-formed UTF-8: an 8-bit list, and its two-byte name names nothing.
+      {"BrokenUtf8IsEightBit", "\xC3\xA9\tY\r\n\xE9\tZ\r\n", 0xE9, "Z"},
+      {"Utf8ListControlInReplacement", "\xC3\xA9\ta\x01\r\n", 0xE9, "a&#65533;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EntityList list = EntityList::FromText(c.list);
+    const std::string* found = list.find(c.character);
+    if (c.replacement.empty()) {
+      EXPECT_EQ(found, nullptr);
+    } else {
+      ASSERT_NE(found, nullptr);
+      EXPECT_EQ(*found, c.replacement);
+    }
+  }
+  // The byte view of 8-bit text: byte 0x80 stands for the euro sign.
+  EXPECT_EQ(EntityList::FromText("\xEF\xBB\xBF\xE2\x82\xAC\t&euro;\r\n").replacement(0x80),
+            "&euro;");
+}
+
+TEST(EntityListFile, AListOverOneMebibyteIsAnError) {
+  TempDir dir;
+  const std::string path = dir.file("big.ent");
+  // A line of spaces (no TAB: no entry), then one entry: exactly a mebibyte.
+  const std::string entry = "\r\na\tA\r\n";
+  std::string text(EntityList::kMostBytes - entry.size(), ' ');
+  text += entry;
+  dir.write("big.ent", text);
+  EXPECT_EQ(Entries(EntityList::LoadFromFile(path)), "a=A;");
+  dir.write("big.ent", text + " ");
+  try {
+    EntityList::LoadFromFile(path);
+    ADD_FAILURE() << "no error";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code(), std::errc::file_too_large);
+  }
+}
+
+#ifndef _WIN32
+// A list of a gigabyte (sparse: no disk) is refused before any of it is read: the process's peak
+// memory does not grow by its size.
+TEST(EntityListFile, AHugeListIsRefusedWithoutReadingIt) {
+  TempDir dir;
+  const std::string path = dir.file("huge.ent");
+  dir.write("huge.ent", "a\tA\r\n");
+  std::filesystem::resize_file(path, std::uintmax_t{1} << 30);
+  const auto peakKilobytes = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+  };
+  const long before = peakKilobytes();
+  EXPECT_THROW(EntityList::LoadFromFile(path), std::system_error);
+  EXPECT_LT(peakKilobytes() - before, 8 * 1024);
+}
+#endif
 
 // The build puts the shipped list beside its executables.
 TEST(ShippedEntityList, NamesEveryLatin1AndWindows1252Character) {

@@ -175,6 +175,19 @@ TEST_F(StagesDocumentTest, TitleIsEscapedAsText) {
   EXPECT_NE(document.find("<title>a&#060;b&#062;&#038;&#8220;</title>"), std::string::npos);
 }
 
+TEST_F(StagesDocumentTest, AnEntityListOverOneMebibyteStopsTheJob) {
+  options_.entity = true;
+  options_.entityListPath =
+      dir_.write("quillpress.ent", std::string(EntityList::kMostBytes + 1, ' '));
+  SourceFile = dir_.write("text.txt", "x\r\n");
+  RecordingObserver observer;
+  EXPECT_EQ(ConvertFile(observer), ConversionResult::kFailed);
+  EXPECT_EQ(observer.callsStartingWith("showError"),
+            std::vector<std::string>{"showError Cannot open file \"" + options_.entityListPath +
+                                     "\". File too large"});
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("text.html")));
+}
+
 TEST_F(StagesDocumentTest, EscapedReferencesAreNotTakenForMarkup) {
   // The escaper's output never holds a trigger word of its own: "pi > 3" stays escaped.
   EXPECT_EQ(ConvertBody("pi > 3 & _x_\r\npi>3 & _x_\r\n"),
