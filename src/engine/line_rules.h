@@ -64,9 +64,14 @@ constexpr std::string_view kLinkHttp = "http";
 constexpr std::string_view kLinkWww = "www.";
 // What ends a web address (no address holds them).
 constexpr std::string_view kAddressStops = " )]<>\"";
-constexpr bool EndsAddress(unsigned char c) {
-  return kAddressStops.find(static_cast<char>(c)) != std::string_view::npos;
-}
+// The same as a table of every byte, made from kAddressStops.
+constexpr std::array<bool, 256> kEndsAddress = [] {
+  std::array<bool, 256> ends{};
+  for (const char c : kAddressStops)
+    ends[static_cast<unsigned char>(c)] = true;
+  return ends;
+}();
+constexpr bool EndsAddress(unsigned char c) { return kEndsAddress[c]; }
 
 // Windows-1252's characters at 0x80 to 0x9F; 0 where it has none.
 constexpr std::array<char32_t, 32> kWindows1252 = {
