@@ -73,6 +73,17 @@ inline std::uint32_t Bits(Block v) {
 inline std::uint32_t HighBits(Block v) {
   return Bits(v);
 }
+// The bits of `a` that `b` does not have; the bytes added, wrapping around; where the bytes of
+// `a` are greater than those of `b`, both taken as signed.
+inline Block AndNot(Block a, Block b) {
+  return _mm256_andnot_si256(b, a);
+}
+inline Block Add(Block a, Block b) {
+  return _mm256_add_epi8(a, b);
+}
+inline Block Greater(Block a, Block b) {
+  return _mm256_cmpgt_epi8(a, b);
+}
 
 #elif defined(QUILLPRESS_BLOCKS_SSE2)
 
@@ -119,6 +130,17 @@ inline std::uint32_t Bits(Block v) {
 // The bytes above 0x7F, without a test first.
 inline std::uint32_t HighBits(Block v) {
   return Bits(v);
+}
+// The bits of `a` that `b` does not have; the bytes added, wrapping around; where the bytes of
+// `a` are greater than those of `b`, both taken as signed.
+inline Block AndNot(Block a, Block b) {
+  return _mm_andnot_si128(b, a);
+}
+inline Block Add(Block a, Block b) {
+  return _mm_add_epi8(a, b);
+}
+inline Block Greater(Block a, Block b) {
+  return _mm_cmpgt_epi8(a, b);
 }
 
 #else
@@ -182,6 +204,21 @@ inline std::uint32_t Bits(Block v) {
 }
 inline std::uint32_t HighBits(Block v) {
   return Bits(v);
+}
+inline Block AndNot(Block a, Block b) {
+  for (std::size_t k = 0; k < kBlock; ++k)
+    a.b[k] &= static_cast<unsigned char>(~b.b[k]);
+  return a;
+}
+inline Block Add(Block a, Block b) {
+  for (std::size_t k = 0; k < kBlock; ++k)
+    a.b[k] = static_cast<unsigned char>(a.b[k] + b.b[k]);
+  return a;
+}
+inline Block Greater(Block a, Block b) {
+  for (std::size_t k = 0; k < kBlock; ++k)
+    a.b[k] = static_cast<signed char>(a.b[k]) > static_cast<signed char>(b.b[k]) ? 0xFF : 0;
+  return a;
 }
 
 #endif

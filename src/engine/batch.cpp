@@ -55,6 +55,7 @@ BatchOutcome ConvertFiles(const std::vector<std::string>& files, TConversionObse
     SourceFile = path;
     ItalicOpen = false;
     BoldOpen = false;
+    BoldFirst = false;
     switch (ConvertFileOfRun(observer, answers, FileNamePart(path), files.size() > 1)) {
       case ConversionResult::kFinished:
         ++outcome.written;

@@ -48,6 +48,26 @@ std::uint64_t WriteShortParagraphs(LogicalLines& lines, const LineStages& stages
     stopped = true;
     return false;
   };
+  // Whether an element is open: then every paragraph opens it again, and none is plain. Only
+  // another paragraph changes it.
+  bool open = stages.elementsOpen();
+  // (Out of line, so that the plain line's path stays small enough to be inlined.)
+  // A plain line while elements are open: its paragraph opens them again and closes them.
+  const auto openPlain = [&](std::string_view line) __attribute__((noinline)) {
+    if (!progress.goOn()) return stop();
+    take();
+    char* const at = out.room(kOpenPlainParagraphRoom);
+    out.advance(static_cast<std::size_t>(WriteOpenPlainParagraph(at, line, stages.state()) - at));
+    from = to = out.room(kRoom);
+    return true;
+  };
+  const auto other = [&](std::string_view line) __attribute__((noinline)) {
+    take();
+    if (!WriteOtherParagraph(line, stages, sink, progress, lines.readAhead())) return stop();
+    open = stages.elementsOpen();
+    from = to = out.room(kRoom);
+    return true;
+  };
   const std::uint64_t taken = lines.takeWholeLines(
       most, kPlainLineMost + 1,
       LineTaker{[&](const unsigned char* bytes, std::size_t n) {
@@ -58,18 +78,13 @@ std::uint64_t WriteShortParagraphs(LogicalLines& lines, const LineStages& stages
                                                       : ~std::uint64_t{0};
                 },
                 [&](std::string_view line) {
+                  if (open) [[unlikely]]
+                    return openPlain(line);
                   if (!progress.goOn()) return stop();
                   to = WritePlainParagraph(to, line);
                   return true;
                 },
-                [&](std::string_view line) {
-                  take();
-                  if (!WriteOtherParagraph(line, stages, sink, progress, lines.readAhead())) {
-                    return stop();
-                  }
-                  from = to = out.room(kRoom);
-                  return true;
-                }});
+                other});
   take();
   sink.drainIfFull();
   return taken;

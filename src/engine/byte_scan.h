@@ -13,11 +13,33 @@
 namespace quillpress::scan {
 
 // What a block test looks for besides the markup characters.
+// A test of one comparison for the bytes outside a range: byte + add > above, in signed bytes.
+struct OutsideTest {
+  unsigned char add = 0;
+  unsigned char above = 0x7F;
+  // Outside 0x20 to 0x7E: those become 0x80 to 0xDE, the rest 0xDF to 0x7F (signed -33 to 127).
+  static constexpr OutsideTest Printable() { return {0x60, 0xDE}; }
+  // Above 0x7F: those become 0x00 to 0x7F, the rest negative.
+  static constexpr OutsideTest Ascii() { return {0x80, 0xFF}; }
+  static constexpr OutsideTest None() { return {0, 0x7F}; }
+  constexpr bool holds(unsigned char v) const {
+    return static_cast<signed char>(static_cast<unsigned char>(v + add)) >
+           static_cast<signed char>(above);
+  }
+};
+static_assert(OutsideTest::Printable().holds(0x1F) && !OutsideTest::Printable().holds(0x20) &&
+              !OutsideTest::Printable().holds(0x7E) && OutsideTest::Printable().holds(0x7F) &&
+              OutsideTest::Printable().holds(0xFF) && OutsideTest::Printable().holds(0));
+static_assert(OutsideTest::Ascii().holds(0x80) && !OutsideTest::Ascii().holds(0x7F) &&
+              OutsideTest::Ascii().holds(0xFF) && !OutsideTest::Ascii().holds(0) &&
+              !OutsideTest::None().holds(0) && !OutsideTest::None().holds(0xFF));
+
 struct WorkBytes {
-  bool markup = false;     // < > & "
+  bool markup = false;     // < > & " and the bytes a document cannot hold as they are (the
+                           // control bytes, 0x7F and, in 8-bit text, 0x80 to 0x9F)
   bool highBytes = false;  // every byte above 0x7F
   bool markers = false;    // _ *
-  bool utf8Leads = false;  // only the bytes that begin a UTF-8 character (0xC0 and above)
+  bool utf8Leads = false;  // the bytes that begin a UTF-8 character (and, passed over, the rest)
 };
 
 // The bytes that the escaper or the emphasis stage may change, as constants made once per table,
@@ -31,8 +53,10 @@ struct WorkTest {
   alignas(blocks::kWidest) Constant angleSet, angleWant;  // "<" ">"
   alignas(blocks::kWidest) Constant quoteSet, quoteWant;  // '"' "&"
   alignas(blocks::kWidest) Constant underscore, asterisk;
-  // 0x80 where bytes above 0x7F count (for UTF-8, the first of a character)
-  alignas(blocks::kWidest) Constant high;
+  // The bytes outside the printable ASCII range count (the control bytes, 0x7F and above), or
+  // those above 0x7F, or none: where the byte plus `outsideAdd`, taken as signed, is greater than
+  // `outsideAbove` (OutsideTest).
+  alignas(blocks::kWidest) Constant outsideAdd, outsideAbove;
   // The web pairs' constants (WebPairBlock), read from here like the others: a loop that calls
   // out between its blocks cannot keep them in registers.
   alignas(blocks::kWidest) Constant fold, t, p, w;
@@ -47,7 +71,11 @@ struct WorkTest {
     std::memset(test.quoteWant, work.markup ? '&' : 0, blocks::kWidest);
     std::memset(test.underscore, work.markers ? '_' : 0, blocks::kWidest);
     std::memset(test.asterisk, work.markers ? '*' : 0, blocks::kWidest);
-    std::memset(test.high, work.highBytes || work.utf8Leads ? 0x80 : 0, blocks::kWidest);
+    const OutsideTest outside = work.markup                        ? OutsideTest::Printable()
+                                : work.highBytes || work.utf8Leads ? OutsideTest::Ascii()
+                                                                   : OutsideTest::None();
+    std::memset(test.outsideAdd, outside.add, blocks::kWidest);
+    std::memset(test.outsideAbove, outside.above, blocks::kWidest);
     std::memset(test.fold, 0x20, blocks::kWidest);
     std::memset(test.t, 't', blocks::kWidest);
     std::memset(test.p, 'p', blocks::kWidest);
@@ -72,7 +100,8 @@ inline blocks::Block WorkBlock(const unsigned char* p, const WorkTest& test) {
   const Block markup = Or(Same(Or(v, Constant(test.angleSet)), Constant(test.angleWant)),
                           Same(Or(v, Constant(test.quoteSet)), Constant(test.quoteWant)));
   const Block markers = Or(Same(v, Constant(test.underscore)), Same(v, Constant(test.asterisk)));
-  return Or(Or(markup, markers), And(v, Constant(test.high)));
+  const Block outside = Greater(Add(v, Constant(test.outsideAdd)), Constant(test.outsideAbove));
+  return Or(Or(markup, markers), outside);
 }
 
 // The pairs of `first` and `second` (the bytes one further on), given the constants: 0x20
@@ -94,11 +123,11 @@ inline blocks::Block WebPairBlock(const unsigned char* p, const WorkTest& test) 
                   Constant(test.w));
 }
 
-// The web pairs and, with `markupWords`, every ">": the bytes where TriggerWordAt may find
-// "http", "www", "i>" or "strong>". (The rewrite's scan finds the ">" with its markup test.)
-inline blocks::Block TriggerBlock(const unsigned char* p, bool markupWords) {
+// The web pairs and, with `tags`, every "<": the bytes where TriggerWordAt may find "http",
+// "www" or a hand-written tag. (The rewrite's scan finds the "<" with its markup test.)
+inline blocks::Block TriggerBlock(const unsigned char* p, bool tags) {
   const blocks::Block pairs = WebPairBlock(p);
-  return markupWords ? blocks::Or(pairs, blocks::Equal(blocks::Load(p), '>')) : pairs;
+  return tags ? blocks::Or(pairs, blocks::Equal(blocks::Load(p), '<')) : pairs;
 }
 
 // The block tests of this kind of block, for loops written once for every kind (a template

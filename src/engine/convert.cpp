@@ -23,10 +23,11 @@ ConversionResult ConvertFile(TConversionObserver& observer) {
   request.target = TargetFile;
   request.title = DocumentTitle(TargetFile);
   request.entityList = options.entityListFile();
-  EmphasisState emphasis{ItalicOpen, BoldOpen};
+  EmphasisState emphasis{ItalicOpen, BoldOpen, BoldFirst};
   const ConversionResult result = RunConversion(request, options, emphasis, observer);
   ItalicOpen = emphasis.italicOpen;
   BoldOpen = emphasis.boldOpen;
+  BoldFirst = emphasis.boldFirst;
   return result;
 }
 

@@ -7,6 +7,7 @@ namespace quillpress {
 // life of the process; nothing resets them.
 bool ItalicOpen = false;
 bool BoldOpen = false;
+bool BoldFirst = false;
 
 void MarkEmphasis(std::string_view line, EmphasisState& state, std::string& out) {
   if (HoldsWebWord(line)) {
@@ -17,10 +18,11 @@ void MarkEmphasis(std::string_view line, EmphasisState& state, std::string& out)
 }
 
 void MarkEmphasis(std::string_view line, std::string& out) {
-  EmphasisState state{ItalicOpen, BoldOpen};
+  EmphasisState state{ItalicOpen, BoldOpen, BoldFirst};
   MarkEmphasis(line, state, out);
   ItalicOpen = state.italicOpen;
   BoldOpen = state.boldOpen;
+  BoldFirst = state.boldFirst;
 }
 
 std::string MarkEmphasis(std::string_view line) {

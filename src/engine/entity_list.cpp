@@ -3,52 +3,91 @@
 #include "base/file_io.h"
 #include "base/line_list.h"
 #include "base/text.h"
-#include "engine/trigger_words.h"
+#include "base/utf8.h"
+#include "engine/line_rules.h"
 
 namespace quillpress {
 
 namespace {
 
-constexpr bool IsMarkup(unsigned char c) {
-  return c == '>' || c == '<' || c == '&' || c == '"';
+// The one character that `name` is, or -1: a UTF-8 character in a UTF-8 list, a byte in any
+// other.
+long NameCharacter(std::string_view name, bool utf8) {
+  if (name.empty()) return -1;
+  const auto* const p = reinterpret_cast<const unsigned char*>(name.data());
+  const std::size_t length = utf8 ? Utf8SequenceLength(p[0]) : 1;
+  if (name.size() != length) return -1;
+  return static_cast<long>(rules::StandsFor(length == 1 ? p[0] : Utf8Decode(p, length)));
 }
 
-bool MayFormWebWord(std::string_view replacement) {
+// The replacement as the document writes it: markup stays markup (it is the list's own), the
+// characters the document cannot hold as a byte become references.
+std::string Written(std::string_view replacement, bool utf8) {
+  std::string out;
+  const auto* const p = reinterpret_cast<const unsigned char*>(replacement.data());
+  for (std::size_t k = 0; k < replacement.size();) {
+    std::size_t length = utf8 ? Utf8SequenceLength(p[k]) : 1;
+    if (length > replacement.size() - k) length = 1;
+    const char32_t c = rules::StandsFor(length == 1 ? p[k] : Utf8Decode(p + k, length));
+    if (c < 0x80 && !rules::CannotHold(c)) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      rules::WriteHeld(c, utf8, out);
+    }
+    k += length;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool EntityList::MayFormWebWord(std::string_view replacement) {
   if (replacement.empty()) return true;
   const char first = FoldAscii(replacement.front());
   const char last = FoldAscii(replacement.back());
   // "http" and "www" continue with t, p or w, and go on after h, t or w.
   return first == 't' || first == 'p' || first == 'w' || last == 'h' || last == 't' ||
-         last == 'w' || HoldsWebWord(replacement);
+         last == 'w' || rules::HoldsWebWord(replacement);
 }
 
-}  // namespace
-
-EntityList EntityList::FromLines(const LineList& lines) {
+EntityList EntityList::FromLines(const LineList& lines, bool utf8) {
   EntityList list;
   for (std::string_view line : lines) {
     const std::size_t tab = line.find('\t');
-    // No TAB: not an entry. A name of any length but one byte can never match a byte.
-    if (tab != 1) continue;
-    const auto c = static_cast<unsigned char>(line[0]);
-    // The markup characters always become numeric references; the first line for a byte wins.
-    if (IsMarkup(c) || list.has_[c]) continue;
-    const std::string_view replacement = line.substr(tab + 1);
-    list.has_[c] = true;
-    list.replacements_[c].assign(replacement);
-    list.mayFormWebWord_[c] = MayFormWebWord(replacement);
-    list.anyMayFormWebWord_ = list.anyMayFormWebWord_ || list.mayFormWebWord_[c];
-    list.holdsMarker_[c] = replacement.find_first_of("_*") != std::string_view::npos;
+    if (tab == std::string_view::npos) continue;
+    const long named = NameCharacter(line.substr(0, tab), utf8);
+    if (named < 0) continue;
+    const auto c = static_cast<char32_t>(named);
+    // The markup characters always become numeric references; the first line for a character
+    // wins.
+    if ((c < 0x80 && rules::IsMarkup(static_cast<unsigned char>(c))) || list.entries_.contains(c)) {
+      continue;
+    }
+    list.entries_.emplace(c, Written(line.substr(tab + 1), utf8));
+  }
+  for (int b = 0; b < 256; ++b) {
+    const std::string* replacement = list.find(rules::StandsFor(static_cast<char32_t>(b)));
+    if (replacement == nullptr) continue;
+    list.has_[b] = true;
+    list.replacements_[b] = *replacement;
+    list.mayFormWebWord_[b] = MayFormWebWord(*replacement);
+    list.anyMayFormWebWord_ = list.anyMayFormWebWord_ || list.mayFormWebWord_[b];
+    list.holdsMarker_[b] = replacement->find_first_of("_*") != std::string::npos;
+    if (std::string_view("hHtTpPwW").find(static_cast<char>(b)) != std::string_view::npos) {
+      list.replacesWebLetters_ = true;
+    }
   }
   return list;
 }
 
 EntityList EntityList::FromText(std::string_view text) {
-  return FromLines(LineList::FromText(text));
+  const bool bom = text.starts_with(kUtf8Bom);
+  if (bom) text.remove_prefix(kUtf8Bom.size());
+  return FromLines(LineList::FromText(text), bom || IsUtf8Text(text));
 }
 
 EntityList EntityList::LoadFromFile(const std::string& path) {
-  return FromLines(LineList::FromBytes(ReadWholeFile(path)));
+  return FromText(ReadWholeFile(path, kMostBytes).view());
 }
 
 }  // namespace quillpress

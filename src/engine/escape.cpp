@@ -4,10 +4,6 @@
 namespace quillpress {
 
 void EscapeLine(std::string_view line, const EntityList* entities, std::string& out) {
-  if (HoldsEscapeTrigger(line)) {
-    out.append(line);
-    return;
-  }
   if (entities == nullptr) {
     Rewrite(line, RewriteTable::EscapeOnly(), nullptr, out);
   } else {

@@ -53,12 +53,13 @@ struct Phase {
   }
 };
 
-// Output expands a line's bytes: a markup character becomes six, a marker up to nine, an entity
-// its replacement. Lines are taken whole only while their output stays within a few megabytes;
-// longer ones are worked through in pieces of that size.
+// Output expands a line's bytes: a markup character becomes six, a marker up to 21 (closing the
+// outer element of two: "</strong></i><strong>"), an entity its replacement. Lines are taken
+// whole only while their output stays within a few megabytes; longer ones are worked through in
+// pieces of that size.
 std::size_t WholeLineLimit(std::size_t bufferSize, const EntityList* entities) {
   constexpr std::size_t kOutputBudget = std::size_t{8} << 20;
-  std::size_t expansion = 9;
+  std::size_t expansion = 21;
   if (entities != nullptr) {
     for (int c = 0; c < 256; ++c) {
       expansion = std::max(expansion, entities->replacement(static_cast<unsigned char>(c)).size());
@@ -204,15 +205,16 @@ void WriteStylesheet(JobOptions& options, std::size_t bufferSize, OutputDocument
 // file names are in the system's code page and pass through as bytes.
 std::string Title(const std::string& title, bool detectUtf8) {
 #ifndef _WIN32
-  if (detectUtf8 && IsUtf8Text(title)) {
-    std::string written;
-    Rewrite(title, RewriteTable::NonAsciiOnly(), nullptr, written);
-    return written;
-  }
+  const bool utf8 = detectUtf8 && IsUtf8Text(title);
 #else
+  // Windows passes the name in the system's code page.
   (void)detectUtf8;
+  const bool utf8 = false;
 #endif
-  return title;
+  // Escaped as text is, without entities.
+  std::string written;
+  Rewrite(title, RewriteTable::Plain(utf8), nullptr, written);
+  return written;
 }
 
 // What the first reading learns: the number of lines (after joining), which is the progress range,
@@ -432,7 +434,7 @@ ConversionResult WriteDocument(const ConversionRequest& request, JobOptions& opt
         Reading(request.entityList, [&] { return EntityList::LoadFromFile(request.entityList); });
     entities = true;
   }
-  const LineStages stages(links, entities ? &entityList : nullptr, emphasize ? &emphasis : nullptr,
+  const LineStages stages(links, entities ? &entityList : nullptr, emphasize, emphasis,
                           reading.utf8);
 
   LogicalLines lines(reader, shape.join, shape.minLineLength,

@@ -6,6 +6,8 @@
 
 #include "base/text.h"
 #include "engine/byte_scan.h"
+#include "engine/line_rules.h"
+#include "engine/paragraph.h"
 #include "engine/stages.h"
 
 namespace quillpress {
@@ -30,22 +32,46 @@ std::uint64_t OffsetOf(std::uint64_t sourceOffset, std::size_t i) {
   return sourceOffset == LinkFinder::kNoOffset ? sourceOffset : sourceOffset + i;
 }
 
-// Where the address that goes on at `from` in `piece` stops: the first space, closing parenthesis
-// or closing square bracket, or npos. Sixteen bytes at a time where the piece has them.
+// Where the address that goes on at `from` in `piece` stops: the first of rules::kAddressStops,
+// or npos. Sixteen bytes at a time where the piece has them.
 std::size_t AddressStop(std::string_view piece, std::size_t from) {
   using namespace blocks;
   const auto* const data = reinterpret_cast<const unsigned char*>(piece.data());
   std::size_t k = from;
   for (; k + kBlock <= piece.size(); k += kBlock) {
     const Block v = Load(data + k);
-    const std::uint32_t stops = Bits(Or(Or(Equal(v, ' '), Equal(v, ')')), Equal(v, ']')));
+    Block hits = Equal(v, static_cast<unsigned char>(rules::kAddressStops[0]));
+    for (std::size_t s = 1; s < rules::kAddressStops.size(); ++s)
+      hits = Or(hits, Equal(v, static_cast<unsigned char>(rules::kAddressStops[s])));
+    const std::uint32_t stops = Bits(hits);
     if (stops != 0) return k + static_cast<std::size_t>(std::countr_zero(stops));
   }
   for (; k < piece.size(); ++k) {
-    const char c = piece[k];
-    if (c == ' ' || c == ')' || c == ']') return k;
+    if (rules::EndsAddress(static_cast<unsigned char>(piece[k]))) return k;
   }
   return std::string_view::npos;
+}
+
+// The link of the line, with no "http" or "www" before `wordsFrom`.
+LinkFinder::Link FindLink(std::string_view line, std::size_t wordsFrom) {
+  if (line.substr(wordsFrom, rules::kLinkHttp.size()) == rules::kLinkHttp) {
+    // The first "http" of any case is exact: the link starts there, whatever follows.
+    LinkFinder::Link link;
+    link.start = wordsFrom;
+    const std::size_t stop = AddressStop(line, wordsFrom + 1);
+    if (stop != std::string_view::npos) link.end = stop;
+    const std::string_view address = line.substr(wordsFrom);
+    link.hasScheme = address.starts_with("http://") || address.starts_with("https://");
+    return link;
+  }
+  LinkFinder finder;
+  if (line.substr(wordsFrom, 4) == rules::kLinkHttp) {
+    finder.skipToHttp(wordsFrom);
+  } else {
+    finder.skip(wordsFrom);
+  }
+  finder.feed(std::string_view(line.data() + wordsFrom, line.size() - wordsFrom));
+  return finder.finish();
 }
 
 }  // namespace
@@ -54,13 +80,13 @@ void LinkFinder::note(const char* word, std::uint64_t at, std::uint64_t sourceOf
   const std::uint32_t four = Four(word);
   if (IsWordAnyCase(four, "http", "\x20\x20\x20\x20")) {
     http_.anyCase = true;
-    if (http_.link.start == kNone && four == Four("http")) {
+    if (http_.link.start == kNone && four == Four(rules::kLinkHttp.data())) {
       http_.link.start = at;
       http_.link.sourceOffset = sourceOffset;
     }
   } else if (IsWordAnyCase(four, "www.", "\x20\x20\x20\0")) {
     www_.anyCase = true;
-    if (www_.link.start == kNone && four == Four("www.")) {
+    if (www_.link.start == kNone && four == Four(rules::kLinkWww.data())) {
       www_.link.start = at;
       www_.link.sourceOffset = sourceOffset;
     }
@@ -182,15 +208,42 @@ LinkFinder::Link LinkFinder::finish() const {
   return link;
 }
 
-void AppendLink(std::string_view line, OutputBuffer& out, std::size_t wordsFrom) {
-  LinkFinder finder;
-  if (line.substr(wordsFrom, 4) == "http") {
-    finder.skipToHttp(wordsFrom);
-  } else {
-    finder.skip(wordsFrom);
+void AppendEscapedLink(std::string_view line, const LineStages& stages, OutputBuffer& out,
+                       std::size_t wordsFrom, bool readAhead, std::size_t escapedUpTo) {
+  const RewriteTable& text = stages.escapeOnly();
+  // Every piece is followed by the rest of the line, and the line by what readAhead allows.
+  const auto write = [&](std::string_view piece, const RewriteTable& table) {
+    if (!piece.empty()) Rewrite(piece, table, nullptr, out, false, readAhead);
+  };
+  const LinkFinder::Link link = stages.links() ? FindLink(line, wordsFrom) : LinkFinder::Link{};
+  if (link.start == LinkFinder::kNone) {
+    write(line.substr(escapedUpTo), text);
+    return;
   }
-  finder.feed(std::string_view(line.data() + wordsFrom, line.size() - wordsFrom));
-  const LinkFinder::Link link = finder.finish();
+  const auto start = static_cast<std::size_t>(link.start);
+  const std::size_t end = link.end == LinkFinder::kNone ? line.size() : link.end;
+  const std::string_view address = line.substr(start, end - start);
+  write(line.substr(escapedUpTo, start - escapedUpTo), text);
+  out.appendLiteral("<a href=\"");
+  if (!link.hasScheme) out.appendLiteral("http://");
+  // The usual address has nothing to escape: copied twice as it is.
+  const bool asItIs = stages.address().changesNone(
+      reinterpret_cast<const unsigned char*>(address.data()), address.size());
+  if (asItIs) {
+    out.append(address);
+    out.appendLiteral("\">");
+    out.append(address);
+  } else {
+    write(address, stages.address());
+    out.appendLiteral("\">");
+    write(address, stages.address());
+  }
+  out.appendLiteral("</a>");
+  write(line.substr(end), text);
+}
+
+void AppendLink(std::string_view line, OutputBuffer& out, std::size_t wordsFrom) {
+  const LinkFinder::Link link = FindLink(line, wordsFrom);
   if (link.start == LinkFinder::kNone) {
     out.append(line);
     return;

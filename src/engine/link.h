@@ -12,10 +12,11 @@ namespace quillpress {
 // The link detector's rules, for a line of any length: the line comes in pieces, in order (a
 // whole line is one piece), and the finder tells where its link goes.
 //
-// The link starts at the first exact-case "http" when the line holds "http" in any case, else at
-// the first exact-case "www." when it holds "www." in any case; a line whose "http" is only in
-// another case gets no link, even when it has an exact-case "www.". The address runs to the first
-// space, closing parenthesis or closing square bracket, or to the end of the line. It is its own
+// The fast form of the link rules of line_rules.cpp (FindLink there). The link starts at the
+// first exact-case "http" when the line holds "http" in any case, else at the first exact-case
+// "www." when it holds "www." in any case; a line whose "http" is only in another case gets no
+// link, even when it has an exact-case "www.". The address runs to the first of
+// rules::kAddressStops (space, ")", "]", "<", ">", '"'), or to the end of the line. It is its own
 // target when it begins with "http://" or "https://" (prefixing "http://" to the latter would make
 // a link that leads nowhere); else the target is "http://" and the address.
 class LinkFinder {
@@ -79,8 +80,19 @@ class LinkFinder {
   std::size_t tailSize_ = 0;
 };
 
-// Appends `line` to `out` with its link made, as the link detector writes it. No "http" or "www"
-// starts (any case) before `wordsFrom`: a scan of the line found that already.
+class LineStages;
+
+// Appends `line` to `out` with its link made, as the link detector alone writes it (nothing
+// escaped). No "http" or "www" starts (any case) before `wordsFrom`: a scan of the line found that
+// already.
 void AppendLink(std::string_view line, OutputBuffer& out, std::size_t wordsFrom = 0);
+
+// Appends a web line without hand-written tags as its paragraph holds it: escaped without its
+// markers (stages.escapeOnly()), its link (when links are on) with the address escaped without
+// entities (stages.address()). `readAhead`: bytes past the line may be loaded. The bytes before
+// `escapedUpTo` (at most wordsFrom) are written already.
+void AppendEscapedLink(std::string_view line, const LineStages& stages, OutputBuffer& out,
+                       std::size_t wordsFrom = 0, bool readAhead = false,
+                       std::size_t escapedUpTo = 0);
 
 }  // namespace quillpress

@@ -1,16 +1,19 @@
 #include "engine/long_line.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/text.h"
+#include "engine/line_rules.h"
 #include "engine/trigger_words.h"
 
 namespace quillpress {
 
 namespace {
 
-// The longest trigger word, "strong>", is seven bytes: six of one piece may start it.
-constexpr std::size_t kCarried = 6;
+// The longest trigger word, "</strong>", is nine bytes: eight of one piece may start it.
+constexpr std::size_t kCarried = rules::kLongestTag - 1;
+
 // "http" or "www" may straddle two pieces of escaped text by up to three bytes.
 constexpr std::size_t kEscapedCarried = 3;
 
@@ -22,19 +25,17 @@ void LongLineScanner::feed(std::string_view bytes, std::uint64_t sourceOffset) {
   // Words that straddle the pieces: the last bytes of the line so far with the first of this
   // piece. Then the piece itself.
   const std::string junction = tail_ + std::string(bytes.substr(0, kCarried));
-  // Each searched once, for the markup words only while none was found; a line known to hold a
-  // web word has all its triggers known.
+  // Each searched while its word is not found.
   for (std::string_view text : {std::string_view(junction), bytes}) {
-    if (facts_.webWord) break;
-    const TriggerWord word = StrongestTrigger(text, !facts_.escapeTrigger);
-    facts_.escapeTrigger = facts_.escapeTrigger || word != TriggerWord::kNone;
-    facts_.webWord = word == TriggerWord::kWeb;
+    if (!facts_.webWord) facts_.webWord = HoldsWebWord(text);
+    if (!facts_.tag) facts_.tag = HoldsTag(text);
   }
   if (stages_.links()) links_.feed(bytes, sourceOffset);
 
   const EntityList* entities = stages_.entities();
-  if (entities != nullptr && stages_.emphasis() != nullptr && entities->anyMayFormWebWord() &&
-      !facts_.escapedWebWord) {
+  facts_.escapedLooked = entities != nullptr && stages_.markers() &&
+                         (entities->anyMayFormWebWord() || entities->replacesWebLetters());
+  if (facts_.escapedLooked && !facts_.escapedWebWord) {
     scratch_.clear();
     scratch_.append(escapedTail_);
     escaping_.write(bytes, stages_.escapeOnly(), nullptr, scratch_);
@@ -62,33 +63,18 @@ class LongLineWriter {
   LongLineWriter(const LongLineFacts& facts, const LineStages& stages, ByteSource& source,
                  ParagraphSink& sink)
       : facts_(facts), stages_(stages), source_(source), sink_(sink) {
-    if (facts.webWord) {
-      mode_ = facts.link.start != LinkFinder::kNone ? Mode::kLink : Mode::kCopy;
-    } else if (facts.escapeTrigger) {
-      mode_ = stages.emphasis() != nullptr ? Mode::kEmphasis : Mode::kCopy;
-    } else {
-      mode_ = Mode::kRewrite;
-    }
+    linking_ = facts.link.start != LinkFinder::kNone;
+    // The markers are left alone in a line whose escaped text holds a web word.
+    const bool webLine = linking_ || (facts.escapedLooked ? facts.escapedWebWord : facts.webWord);
+    const bool markers = stages.markers() && !webLine;
+    table_ = markers ? &stages.escapeAndEmphasis() : &stages.escapeOnly();
   }
 
   void write(std::string_view bytes) {
-    switch (mode_) {
-      case Mode::kCopy:
-        copy(bytes);
-        break;
-      case Mode::kEmphasis:
-        pieces_.write(bytes, stages_.emphasisOnly(), stages_.emphasis(), sink_.buffer());
-        break;
-      case Mode::kRewrite:
-        if (facts_.escapedWebWord) {
-          pieces_.write(bytes, stages_.escapeOnly(), nullptr, sink_.buffer());
-        } else {
-          pieces_.write(bytes, stages_.escapeAndEmphasis(), stages_.emphasis(), sink_.buffer());
-        }
-        break;
-      case Mode::kLink:
-        writeAroundLink(bytes);
-        break;
+    if (linking_) {
+      writeAroundLink(bytes);
+    } else {
+      emit(bytes);
     }
     position_ += bytes.size();
     sink_.drainIfFull();
@@ -96,28 +82,79 @@ class LongLineWriter {
 
   void finish() {
     // An address that runs to the end of the line closes with it.
-    if (mode_ == Mode::kLink && linkOpen_) closeLink(position_);
+    if (linking_ && linkOpen_) closeLink(position_);
+    flushHeld();
   }
 
  private:
-  enum class Mode { kCopy, kEmphasis, kRewrite, kLink };
-
-  // Bytes that the escaper copies as they are (UTF-8's characters above U+007F aside).
-  void copy(std::string_view bytes) {
-    if (stages_.utf8()) {
-      pieces_.write(bytes, stages_.copyTable(), nullptr, sink_.buffer());
-    } else {
-      sink_.buffer().append(bytes);
+  // Text of the line (not of the address), escaped; its hand-written tags, which may straddle
+  // pieces, applied.
+  void emit(std::string_view bytes) {
+    if (!facts_.tag) {
+      rewrite(bytes);
+      return;
     }
+    joined_.assign(held_);
+    joined_.append(bytes);
+    held_.clear();
+    const std::string_view text = joined_;
+    std::size_t from = 0;
+    for (std::size_t at = text.find('<'); at != std::string_view::npos;
+         at = text.find('<', at + 1)) {
+      const std::optional<rules::Tag> tag = rules::TagAt(text, at);
+      if (!tag && rules::MayBeginTag(text.data() + at, text.size() - at)) {
+        // A tag the next piece may finish.
+        rewrite(text.substr(from, at - from));
+        held_.assign(text.substr(at));
+        return;
+      }
+      if (!tag) continue;
+      rewrite(text.substr(from, at - from));
+      applyTag(*tag, text.substr(at, tag->size));
+      from = at + tag->size;
+      at = from - 1;
+    }
+    rewrite(text.substr(from));
   }
 
-  // The bytes pass through unchanged; the link's opening goes before its address and its closing,
-  // with the address a second time, after it.
+  void flushHeld() {
+    if (held_.empty()) return;
+    const std::string held = std::move(held_);
+    held_.clear();
+    rewrite(held);
+  }
+
+  void rewrite(std::string_view bytes) {
+    if (!bytes.empty()) pieces_.write(bytes, *table_, &stages_.state(), sink_.buffer());
+  }
+
+  // A tag opens an element that is not open, or closes one that is; else it is text.
+  void applyTag(const rules::Tag& tag, std::string_view written) {
+    EmphasisState& state = stages_.state();
+    std::string out;
+    if (tag.closing == rules::IsOpen(state, tag.element)) {
+      if (tag.closing) {
+        rules::Close(state, tag.element, out);
+      } else {
+        rules::Open(state, tag.element, out);
+      }
+    } else {
+      for (const char c : written) {
+        const std::string_view reference = rules::MarkupReference(static_cast<unsigned char>(c));
+        out.append(reference.empty() ? std::string_view(&c, 1) : reference);
+      }
+    }
+    sink_.buffer().append(out);
+  }
+
+  // The link's opening goes before its address and its closing, with the address a second time,
+  // after it.
   void writeAroundLink(std::string_view bytes) {
     const LinkFinder::Link& link = facts_.link;
     std::uint64_t at = position_;
     for (;;) {
       if (!linkDone_ && !linkOpen_ && at == link.start) {
+        flushHeld();
         sink_.buffer().appendLiteral("<a href=\"");
         if (!link.hasScheme) sink_.buffer().appendLiteral("http://");
         linkOpen_ = true;
@@ -127,10 +164,18 @@ class LongLineWriter {
       const std::uint64_t limit = linkDone_ ? LinkFinder::kNone : linkOpen_ ? link.end : link.start;
       const std::size_t n =
           static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), limit - at));
-      copy(bytes.substr(0, n));
+      if (linkOpen_) {
+        address(bytes.substr(0, n));
+      } else {
+        emit(bytes.substr(0, n));
+      }
       bytes.remove_prefix(n);
       at += n;
     }
+  }
+
+  void address(std::string_view bytes) {
+    pieces_.write(bytes, stages_.address(), nullptr, sink_.buffer());
   }
 
   void closeLink(std::uint64_t end) {
@@ -142,7 +187,7 @@ class LongLineWriter {
       const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
       address_.resize(n);
       source_.readAt(offset, address_.data(), n);
-      copy(address_);
+      address(address_);
       offset += n;
       left -= n;
       sink_.drainIfFull();
@@ -156,11 +201,14 @@ class LongLineWriter {
   const LineStages& stages_;
   ByteSource& source_;
   ParagraphSink& sink_;
-  Mode mode_;
+  const RewriteTable* table_ = nullptr;
+  bool linking_ = false;
   std::uint64_t position_ = 0;
   bool linkOpen_ = false;
   bool linkDone_ = false;
   PieceRewriter pieces_;
+  std::string held_;     // the start of a tag that the next piece may finish
+  std::string joined_;   // held_ and the piece after it
   std::string address_;  // a piece of the address, read a second time
 };
 
@@ -176,11 +224,13 @@ void AppendLongParagraph(LogicalLines& lines, const LineStages& stages, ByteSour
   const LongLineFacts facts = scanner.finish();
 
   sink.buffer().appendLiteral("<p>");
+  if (stages.elementsOpen()) AppendReopening(stages.state(), sink.buffer());
   LongLineWriter writer(facts, stages, source, sink);
   lines.beginLong();
   while (lines.nextLongPiece(piece))
     writer.write(piece.bytes);
   writer.finish();
+  if (stages.elementsOpen()) AppendClosing(stages.state(), sink.buffer());
   sink.buffer().appendLiteral("</p>\r\n");
   sink.drainIfFull();
 }

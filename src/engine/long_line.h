@@ -14,10 +14,11 @@ namespace quillpress {
 // What the stages must know of a whole line before they write its first byte, gathered from its
 // pieces in order. Small, whatever the line's length.
 struct LongLineFacts {
-  bool webWord = false;        // "http" or "www", any case
-  bool escapeTrigger = false;  // also "i>" or "strong>"
-  // Entity replacements spell a web word in the escaped line (looked for only with entities and
-  // emphasis both on).
+  bool webWord = false;  // "http" or "www", any case
+  bool tag = false;      // a hand-written tag
+  // Whether the escaped line holds a web word, where entities may make or break one (looked for
+  // only with entities and markers both on: escapedLooked).
+  bool escapedLooked = false;
   bool escapedWebWord = false;
   // The link detector's address (found only with links on).
   LinkFinder::Link link;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,39 +14,59 @@ namespace quillpress {
 // The per-line stages switched on for one job, with the tables they share.
 class LineStages {
  public:
-  // `entities` null: entities off; `emphasis` null: emphasis off, else the open elements.
-  // `utf8`: the text is UTF-8, and its characters above U+007F become references (RewriteTable).
+  // `entities` null: entities off; `markers`: underscores and asterisks mark emphasis. `state`:
+  // the open elements, which hand-written tags change whatever `markers` says. `utf8`: the text
+  // is UTF-8, and its characters above U+007F become references (RewriteTable).
+  LineStages(bool links, const EntityList* entities, bool markers, EmphasisState& state,
+             bool utf8 = false);
+  // The same with markers on when `emphasis` is not null, the open elements there (else in the
+  // stages' own state).
   LineStages(bool links, const EntityList* entities, EmphasisState* emphasis, bool utf8 = false);
 
   bool links() const { return links_; }
   const EntityList* entities() const { return entities_; }
-  EmphasisState* emphasis() const { return emphasis_; }
-  // The escaper and, when on, the emphasis stage, as one table; the escaper alone.
+  bool markers() const { return markers_; }
+  EmphasisState& state() const { return *state_; }
+  // Whether an element is open: its paragraph opens it again after "<p>".
+  bool elementsOpen() const { return state_->italicOpen || state_->boldOpen; }
+  // The escaper and, when on, the emphasis stage, as one table; the escaper alone; what a link's
+  // address gets (the escaper without entities).
   const RewriteTable& escapeAndEmphasis() const { return escapeAndEmphasis_; }
   const RewriteTable& escapeOnly() const { return escapeOnly_; }
+  const RewriteTable& address() const { return RewriteTable::Plain(utf8_); }
   bool utf8() const { return utf8_; }
-  // What a line that the escaper copies as it is goes through: nothing for bytes, the references
-  // of its characters above U+007F for UTF-8; and with the emphasis stage.
-  const RewriteTable& copyTable() const { return RewriteTable::NonAsciiOnly(); }
-  const RewriteTable& emphasisOnly() const { return RewriteTable::EmphasisOnly(utf8_); }
-  // Room for a line's link before its characters become references.
+  rules::LineSwitches switches() const { return {links_, entities_, markers_, utf8_}; }
+  // Room for a line written by the rules themselves.
   std::string& scratch() const { return scratch_; }
 
  private:
   bool links_;
   const EntityList* entities_;
-  EmphasisState* emphasis_;
+  bool markers_;
+  EmphasisState ownState_;
+  EmphasisState* state_;
   bool utf8_;
   RewriteTable escapeAndEmphasis_;
   RewriteTable escapeOnly_;
   mutable std::string scratch_;
 };
 
+// Appends the open elements' tags after "<p>" and before "</p>".
+void AppendReopening(const EmphasisState& state, OutputBuffer& out);
+void AppendClosing(const EmphasisState& state, OutputBuffer& out);
+
+// Appends a line that holds a web word or a hand-written tag, as the rules write it, with no
+// "http" or "www" before `wordsFrom`. `readAhead`: bytes past the line may be loaded. `tagged`:
+// whether the line holds a tag, when known.
+void AppendOtherLine(std::string_view line, const LineStages& stages, OutputBuffer& out,
+                     std::size_t wordsFrom = 0, bool readAhead = false,
+                     std::optional<bool> tagged = std::nullopt);
+
 // Appends "<p>", the line after the link detector, the escaper and the emphasis stage (as far as
 // `stages` switches them on), and "</p>" CR LF to `sink`, and drains it when it is full.
 //
 // The stages run as one pass over the line that escapes, marks emphasis and looks for the trigger
-// words; a line that holds one is written again as the trigger word asks. `readAhead`: bytes past
+// words; a line that holds one is written again by AppendOtherLine. `readAhead`: bytes past
 // the line may be loaded (see Rewrite).
 void AppendParagraph(std::string_view line, const LineStages& stages, ParagraphSink& sink,
                      bool readAhead = false);
@@ -69,11 +90,17 @@ constexpr std::size_t kPlainParagraphRoom = 3 + kPlainLineMost + 8;
   return to + 3 + line.size() + 6;
 }
 
+// WritePlainParagraph for a line written while elements are open: "<p>", the tags that open them
+// again, the line, the tags that close them, "</p>" CR LF, at `to`, which has
+// kOpenPlainParagraphRoom bytes of room.
+constexpr std::size_t kOpenPlainParagraphRoom = kPlainParagraphRoom + 32;
+char* WriteOpenPlainParagraph(char* to, std::string_view line, const EmphasisState& state);
+
 // Inline, also into a large loop: the short line's path is a few dozen instructions.
 [[gnu::always_inline]] inline void AppendParagraph(std::string_view line, const LineStages& stages,
                                                    ParagraphSink& sink, bool readAhead) {
   const auto* const bytes = reinterpret_cast<const unsigned char*>(line.data());
-  if (!readAhead || line.size() > kPlainLineMost ||
+  if (!readAhead || line.size() > kPlainLineMost || stages.elementsOpen() ||
       !stages.escapeAndEmphasis().leavesAlone(bytes, line.size())) {
     AppendChangedParagraph(line, stages, sink, readAhead);
     return;

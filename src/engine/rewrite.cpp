@@ -10,41 +10,12 @@
 
 namespace quillpress {
 
-namespace {
-
-// The numeric reference of a markup character.
-std::string_view MarkupReference(unsigned char c) {
-  switch (c) {
-    case '>':
-      return "&#062;";
-    case '<':
-      return "&#060;";
-    case '&':
-      return "&#038;";
-    default:
-      return "&#034;";
-  }
-}
-
-constexpr bool IsMarkup(unsigned char c) {
-  return c == '>' || c == '<' || c == '&' || c == '"';
-}
-
-}  // namespace
-
 RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasis, bool utf8)
     : entities_(escape ? entities : nullptr),
       emphasis_(emphasis),
       utf8_(utf8),
       wideBlocks_(HasAvx2()) {
-  if (emphasis) {
-    // The opening element, and the closing one at the slot the toggle bit adds.
-    rules_['_'] = {addSlot("<i>"), 1};
-    addSlot("</i>");
-    rules_['*'] = {addSlot("<strong>"), 2};
-    addSlot("");
-    addSlot("</strong>");
-  }
+  if (emphasis) addMarkerSlots();
   if (utf8) {
     for (int c = 0x80; c < 256; ++c)
       rules_[c].slot = kOtherSlot;
@@ -53,32 +24,39 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
   // In UTF-8 text only the first byte of a character needs a look: it writes the character
   // whole.
   scan::WorkBytes work{escape, highBytes_ && !utf8, emphasis, utf8};
-  test_ = scan::WorkTest::For(work, false);
-  triggerTest_ = scan::WorkTest::For(work, true);
-  for (unsigned char c : {'t', 'T', 'w', 'W', '>'})
+  for (unsigned char c : {'t', 'T', 'w', 'W', '<'})
     rules_[c].triggerByte = true;
-  if (!escape) return;
-  for (int c = 0; c < 256; ++c) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (utf8 && byte >= 0x80) continue;
-    if (IsMarkup(byte)) {
-      rules_[byte].slot = addSlot(MarkupReference(byte));
-    } else if (entities_ != nullptr && entities_->has(byte)) {
-      // A replacement that holds a marker marks emphasis too: the code writes it.
-      const std::string_view replacement = entities_->replacement(byte);
-      // The replacement, not an element: a marker with an entry toggles nothing.
-      rules_[byte].slot = replacement.size() <= sizeof(Slot::text) &&
-                                  !(emphasis && entities_->holdsMarker(byte)) &&
-                                  slotCount_ < slots_.size()
-                              ? addSlot(replacement, entities_->mayFormWebWord(byte))
-                              : kOtherSlot;
-      rules_[byte].toggle = 0;
-      // The block test knows the markup characters, the high bytes and, with emphasis on, the
-      // markers; an entry for any other ASCII byte makes every block worth a look.
-      if (byte >= 0x80) {
-        highBytes_ = true;
-      } else if (!(emphasis && (byte == '_' || byte == '*'))) {
-        blockSkip_ = false;
+  if (escape) {
+    for (int c = 0; c < 256; ++c) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (utf8 && byte >= 0x80) continue;
+      if (rules::IsMarkup(byte)) {
+        rules_[byte].slot = addSlot(rules::MarkupReference(byte));
+      } else if (entities_ != nullptr && entities_->has(byte)) {
+        // A replacement that holds a marker marks emphasis too: the code writes it.
+        const std::string_view replacement = entities_->replacement(byte);
+        // The replacement, not an element: a marker with an entry toggles nothing.
+        rules_[byte].slot = replacement.size() <= kShortSlot &&
+                                    !(emphasis && entities_->holdsMarker(byte)) &&
+                                    slotCount_ < slots_.size()
+                                ? addSlot(replacement, entities_->mayFormWebWord(byte))
+                                : kOtherSlot;
+        rules_[byte].toggle = 0;
+        // The block test knows the markup characters, the bytes a document cannot hold, the high
+        // bytes and, with emphasis on, the markers; an entry for any other ASCII byte makes every
+        // block worth a look.
+        if (byte >= 0x80) {
+          highBytes_ = true;
+        } else if (byte >= 0x20 && byte != 0x7F && !(emphasis && (byte == '_' || byte == '*'))) {
+          blockSkip_ = false;
+        }
+      } else {
+        // The byte as the document holds it (rules::WriteHeld): itself, or a reference.
+        std::string held;
+        rules::WriteHeld(rules::StandsFor(byte), utf8, held);
+        if (held.size() != 1 || static_cast<unsigned char>(held[0]) != byte) {
+          rules_[byte].slot = slotCount_ < slots_.size() ? addSlot(held) : kOtherSlot;
+        }
       }
     }
   }
@@ -87,7 +65,7 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
   triggerTest_ = scan::WorkTest::For(work, true);
   for (int c = 0; c < 256; ++c)
     busy_[c] = rules_[c].slot != kCopySlot ? 1 : 0;
-  for (unsigned char c : {'t', 'T', 'w', 'W', '>'})
+  for (unsigned char c : {'t', 'T', 'w', 'W', '<'})
     busy_[c] = 1;
   // What the block tests of busyBytes must look for.
   for (int c = 0; c < 256; ++c) {
@@ -96,17 +74,44 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
       busyTests_ |= kBusyHigh;
     } else if (c == '_' || c == '*') {
       busyTests_ |= kBusyMarkers;
-    } else if (std::string_view("tTwW<>&\"").find(static_cast<char>(c)) == std::string_view::npos) {
+    } else if (c >= 0x20 && c != 0x7F &&
+               std::string_view("tTwW<>&\"").find(static_cast<char>(c)) == std::string_view::npos) {
       busyTests_ |= kBusyUntold;
     }
   }
 }
 
-std::uint8_t RewriteTable::addSlot(std::string_view text, bool mayFormWebWord) {
+void RewriteTable::addMarkerSlots() {
+  for (const rules::Element e : {rules::Element::kItalic, rules::Element::kBold}) {
+    const unsigned char marker =
+        e == rules::Element::kItalic ? rules::kItalicMarker : rules::kBoldMarker;
+    const auto first = static_cast<std::uint8_t>(slotCount_);
+    for (unsigned index = 0; index <= kStateMask; ++index) {
+      EmphasisState state = StateOf(index);
+      std::string tags;
+      rules::Toggle(state, e, tags);
+      addSlot(tags, false, static_cast<std::uint8_t>(index ^ IndexOf(state)), true);
+    }
+    rules_[marker] = {first, static_cast<std::uint8_t>(kStateMask)};
+  }
+}
+
+std::uint8_t RewriteTable::addSlot(std::string_view text, bool mayFormWebWord, std::uint8_t flip,
+                                   bool fresh) {
   Slot slot;
   std::memcpy(slot.text, text.data(), text.size());
   slot.size = static_cast<std::uint8_t>(text.size());
   slot.stateBits = mayFormWebWord ? kWebWordBit : 0;
+  slot.flip = flip;
+  if (!fresh) {
+    for (std::size_t k = 2; k < slotCount_; ++k) {
+      const Slot& other = slots_[k];
+      if (other.flip == 0 && other.stateBits == slot.stateBits &&
+          std::string_view(other.text, other.size) == text) {
+        return static_cast<std::uint8_t>(k);
+      }
+    }
+  }
   slots_[slotCount_++] = slot;
   longestSlot_ = std::max(longestSlot_, text.size());
   return static_cast<std::uint8_t>(slotCount_ - 1);
@@ -123,35 +128,56 @@ const RewriteTable& RewriteTable::EmphasisOnly(bool utf8) {
   return utf8 ? characters : bytes;
 }
 
-const RewriteTable& RewriteTable::NonAsciiOnly() {
-  static const RewriteTable table(nullptr, false, false, true);
-  return table;
+const RewriteTable& RewriteTable::Plain(bool utf8) {
+  static const RewriteTable bytes(nullptr, true, false);
+  static const RewriteTable characters(nullptr, true, false, true);
+  return utf8 ? characters : bytes;
 }
 
-void RewriteLoop::ApplyEntity(unsigned char c, const RewriteTable& table, EmphasisState* state,
-                              OutputBuffer& out, RewriteOutcome& outcome) {
-  const std::string_view replacement = table.entities_->replacement(c);
-  if (table.entities_->mayFormWebWord(c)) outcome.mayFormWebWord = true;
-  if (table.emphasis_ && table.entities_->holdsMarker(c)) {
+void RewriteLoop::ApplyReplacement(std::string_view replacement, const RewriteTable& table,
+                                   EmphasisState* state, OutputBuffer& out,
+                                   RewriteOutcome& outcome) {
+  if (EntityList::MayFormWebWord(replacement)) outcome.mayFormWebWord = true;
+  if (table.emphasis_ && replacement.find_first_of("_*") != std::string_view::npos) {
     Rewrite(replacement, RewriteTable::EmphasisOnly(), state, out);
   } else {
     out.append(replacement);
   }
 }
 
+void RewriteLoop::ApplyEntity(unsigned char c, const RewriteTable& table, EmphasisState* state,
+                              OutputBuffer& out, RewriteOutcome& outcome) {
+  if (table.entities_ != nullptr && table.entities_->has(c)) {
+    ApplyReplacement(table.entities_->replacement(c), table, state, out, outcome);
+    return;
+  }
+  // A byte whose slot did not fit in the table.
+  std::string held;
+  if (rules::IsMarkup(c)) {
+    held = rules::MarkupReference(c);
+  } else {
+    rules::WriteHeld(rules::StandsFor(c), table.utf8_, held);
+  }
+  out.append(held);
+}
+
 void RewriteLoop::ApplyCharacter(const unsigned char* p, std::size_t length,
                                  const RewriteTable& table, EmphasisState* state, OutputBuffer& out,
                                  RewriteOutcome& outcome) {
-  const std::uint32_t codePoint = Utf8Decode(p, length);
-  // The entity list names Latin-1 characters by their byte.
-  if (table.entities_ != nullptr && codePoint >= 0xA0 && codePoint <= 0xFF &&
-      table.entities_->has(static_cast<unsigned char>(codePoint))) {
-    ApplyEntity(static_cast<unsigned char>(codePoint), table, state, out, outcome);
-  } else {
-    char reference[kLongestReference];
-    const char* const at = FormatCharacterReference(codePoint, reference);
-    out.append(at, static_cast<std::size_t>(reference + kLongestReference - at));
+  const char32_t character = rules::StandsFor(Utf8Decode(p, length));
+  if (table.entities_ != nullptr) {
+    if (const std::string* replacement = table.entities_->find(character)) {
+      ApplyReplacement(*replacement, table, state, out, outcome);
+      return;
+    }
   }
+  if (rules::CannotHold(character)) {
+    out.append(rules::kReplacementReference);
+    return;
+  }
+  char reference[kLongestReference];
+  const char* const at = FormatCharacterReference(character, reference);
+  out.append(at, static_cast<std::size_t>(reference + kLongestReference - at));
 }
 
 [[gnu::noinline]] RewriteLoop::Applied RewriteLoop::ApplyOther(

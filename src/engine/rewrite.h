@@ -2,28 +2,25 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/byte_scan.h"
+#include "engine/line_rules.h"
 #include "engine/output_buffer.h"
 
 namespace quillpress {
 
 class EntityList;
 
-// The open emphasis elements. They run on from line to line and from one job to the next.
-struct EmphasisState {
-  bool italicOpen = false;
-  bool boldOpen = false;
-  bool operator==(const EmphasisState&) const = default;
-};
-
-// What the escaper and the emphasis stage do to each byte, for one combination of the two: the
-// markup characters become numeric references, bytes with an entry in the entity list become its
-// replacement, underscores and asterisks toggle italic and strong elements. The escaper runs first,
-// so a replacement's own underscores and asterisks are markers too.
+// What the escaper and the emphasis stage do to each byte, for one combination of the two, built
+// from the rules (line_rules.h): the markup characters become numeric references, bytes with an
+// entry in the entity list become its replacement, the bytes a document cannot hold become
+// references, underscores and asterisks toggle italic and strong elements (nested as the rules
+// nest them). The escaper runs first, so a replacement's own underscores and asterisks are
+// markers too.
 //
 // One table serves both stages at once: the job runs them as one pass over each line.
 class RewriteTable {
@@ -33,11 +30,24 @@ class RewriteTable {
   // of that value. Without it, bytes are characters.
   RewriteTable(const EntityList* entities, bool escape, bool emphasis, bool utf8 = false);
 
-  // The escaper alone, without an entity list; the emphasis stage alone; and for UTF-8 text that
-  // is copied as it is, its characters above U+007F as references and nothing else.
+  // The escaper alone, without an entity list (8-bit text); the same for 8-bit or UTF-8 text (what
+  // a link's address and the title get); the emphasis stage alone.
   static const RewriteTable& EscapeOnly();
+  static const RewriteTable& Plain(bool utf8);
   static const RewriteTable& EmphasisOnly(bool utf8 = false);
-  static const RewriteTable& NonAsciiOnly();
+
+  // The emphasis state as the loop keeps it: italic 1, strong 2, kBoldFirstBit; and back.
+  static constexpr unsigned kBoldFirstBit = 8;
+  static constexpr unsigned kStateMask = 1 | 2 | kBoldFirstBit;
+  static unsigned IndexOf(const EmphasisState& state) {
+    return (state.italicOpen ? 1u : 0u) | (state.boldOpen ? 2u : 0u) |
+           (state.boldFirst ? kBoldFirstBit : 0u);
+  }
+  static EmphasisState StateOf(unsigned index) {
+    const bool italic = (index & 1) != 0;
+    const bool bold = (index & 2) != 0;
+    return {italic, bold, italic && bold && (index & kBoldFirstBit) != 0};
+  }
 
   bool emphasis() const { return emphasis_; }
   bool utf8() const { return utf8_; }
@@ -45,13 +55,21 @@ class RewriteTable {
   bool wideBlocks() const { return wideBlocks_; }
 
   // Whether the `n` bytes at `p` hold no byte that this table changes and no byte that the
-  // trigger scan flags (the first letter of "tp" or "ww", any case, or ">"): a short line that is
+  // trigger scan flags (the first letter of "tp" or "ww", any case, or "<"): a short line that is
   // copied as it is, told byte by byte with no block test.
   bool leavesAlone(const unsigned char* p, std::size_t n) const {
     unsigned char seen = 0;
     for (std::size_t k = 0; k < n; ++k)
       seen |= busy_[p[k]];
     return seen == 0;
+  }
+
+  // Whether the `n` bytes at `p` hold no byte that this table changes (trigger bytes aside).
+  bool changesNone(const unsigned char* p, std::size_t n) const {
+    unsigned slot = 0;
+    for (std::size_t k = 0; k < n; ++k)
+      slot |= rules_[p[k]].slot;
+    return slot == kCopySlot;
   }
 
   // The bytes among the 64 at `p` that leavesAlone calls busy, one bit each, told by block tests
@@ -77,10 +95,10 @@ class RewriteTable {
   friend struct RewriteLoop;
 
   // What a byte becomes, told by one lookup of four bytes: the slot of its replacement; for a
-  // marker, the bit of the element it toggles in the emphasis state (italic 1, strong 2), which
-  // also picks the opening or the closing slot (the slot after it, two after it); whether the
-  // trigger scan flags it (the first letter of "tp" or "ww", any case, or ">"), so that it must be
-  // looked at whatever its slot: an entity list may give "w" or "t" a replacement.
+  // marker, kStateMask, whose bits of the emphasis state pick one of the slots from it on (one for
+  // each state: the tags its toggle writes, and the state's change); whether the trigger scan
+  // flags it (the first letter of "tp" or "ww", any case, or "<"), so that it must be looked at
+  // whatever its slot: an entity list may give "w" or "t" a replacement.
   struct ByteRule {
     std::uint8_t slot = 0;
     std::uint8_t toggle = 0;
@@ -91,19 +109,25 @@ class RewriteTable {
   // word (EntityList::mayFormWebWord): set by the slot's stateBits, so that the loop keeps one
   // number for both.
   static constexpr std::uint8_t kWebWordBit = 4;
-  // A replacement short enough to be stored in one move of sixteen bytes; 32 bytes, so that a
-  // slot's place is its number shifted.
+  // A replacement short enough to be stored in one move of sixteen bytes (a marker's tags: two);
+  // 64 bytes, so that a slot's place is its number shifted.
+  static constexpr std::size_t kShortSlot = 16;
   struct Slot {
-    char text[16] = {};
+    char text[2 * kShortSlot] = {};
     std::uint8_t size = 0;
     std::uint8_t stateBits = 0;  // kWebWordBit when EntityList::mayFormWebWord
-    std::uint8_t unused[14] = {};
+    std::uint8_t flip = 0;       // the bits of the emphasis state that a marker's slot changes
+    std::uint8_t unused[29] = {};
   };
-  static_assert(sizeof(Slot) == 32);
+  static_assert(sizeof(Slot) == 64);
   static constexpr std::uint8_t kCopySlot = 0;   // the byte stays as it is
   static constexpr std::uint8_t kOtherSlot = 1;  // told by the code: UTF-8, longer replacements
-  // Adds a slot for `text` (at most 16 bytes) and returns its number.
-  std::uint8_t addSlot(std::string_view text, bool mayFormWebWord = false);
+  // Adds a slot for `text` (at most 2 * kShortSlot bytes) and returns its number; one with the
+  // same text and bits serves when there is one (`fresh`: never).
+  std::uint8_t addSlot(std::string_view text, bool mayFormWebWord = false, std::uint8_t flip = 0,
+                       bool fresh = false);
+  // The slots of the markers, one for each value of the state's kStateMask bits.
+  void addMarkerSlots();
 
   std::array<ByteRule, 256> rules_{};
   // In the table itself, beside the rules: the loop reaches both from one register.
@@ -121,7 +145,7 @@ class RewriteTable {
   std::array<std::uint8_t, 256> busy_{};  // see leavesAlone
 
   // What busyBytes tests besides the letters and the markup characters: the markers, the bytes
-  // above 0x7F; kBusyUntold when some busy byte is none of these.
+  // above 0x7F, the control bytes and 0x7F; kBusyUntold when some busy byte is none of these.
   enum BusyTests : std::uint8_t {
     kBusyPlain = 0,
     kBusyMarkers = 1,
@@ -139,9 +163,13 @@ class RewriteTable {
     Block hits = Or(Or(Equal(folded, 't'), Equal(folded, 'w')),
                     Or(Or(Equal(v, '<'), Equal(v, '>')), Or(Equal(v, '&'), Equal(v, '"'))));
     if (kMarkers) hits = Or(hits, Or(Equal(v, '_'), Equal(v, '*')));
-    std::uint32_t bits = Bits(hits);
-    if (kHigh) bits |= HighBits(v);
-    return bits;
+    // The bytes outside printable ASCII but TAB and the line breaks around the lines: the control
+    // bytes, 0x7F and, with or without kHigh (then a few more), the bytes above it. (v | 4) is
+    // 0x0D for TAB and CR alone.
+    constexpr scan::OutsideTest kOutside = scan::OutsideTest::Printable();
+    const Block spaces = Or(Equal(SetBits(v, 0x04), 0x0D), Equal(v, '\n'));
+    const Block outside = Greater(Add(v, Fill(kOutside.add)), Fill(kOutside.above));
+    return Bits(Or(hits, AndNot(outside, spaces)));
   }
   template <bool kMarkers, bool kHigh>
   static std::uint64_t BusyBytes(const unsigned char* p) {
@@ -154,13 +182,16 @@ class RewriteTable {
 
 // What a rewrite met on its way.
 struct RewriteOutcome {
-  // A trigger word ("http", "www", "i>" or "strong>", any case) was found, and the rewrite
+  // A trigger word ("http", "www" or a hand-written tag, any case) was found, and the rewrite
   // stopped there. Only looked for when asked.
   bool trigger = false;
   // The trigger word found is "http" or "www" (the text may hold others further on).
   bool webWord = false;
   // With a trigger found: no "http" or "www" (any case) starts before this byte of the text.
   std::size_t webFrom = 0;
+  // With a web word found: the end of what the rewrite wrote for the bytes before webFrom (when
+  // its first bytes are copied as they are), which the caller may keep.
+  char* resume = nullptr;
   // An entity replacement was written that may spell "http" or "www" together with its
   // neighbours (EntityList::mayFormWebWord).
   bool mayFormWebWord = false;

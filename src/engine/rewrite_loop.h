@@ -56,11 +56,16 @@ struct RewriteLoop {
 
   static void Store16(char* to, const void* from) { std::memcpy(to, from, 16); }
 
+  static bool MayFollowTagStart(unsigned char c) {
+    const unsigned char folded = c | 0x20;
+    return c == '/' || folded == 'i' || folded == 's';
+  }
+
   static unsigned StateIndex(const EmphasisState* state) {
-    return state == nullptr ? 0 : (state->italicOpen ? 1u : 0u) | (state->boldOpen ? 2u : 0u);
+    return state == nullptr ? 0 : RewriteTable::IndexOf(*state);
   }
   static void SaveState(unsigned index, EmphasisState* state) {
-    if (state != nullptr) *state = {(index & 1) != 0, (index & 2) != 0};
+    if (state != nullptr) *state = RewriteTable::StateOf(index);
   }
 
   // The room that each making of room asks for: a chunk's bytes and the blocks stored ahead, each
@@ -79,7 +84,11 @@ struct RewriteLoop {
     at.roomEnd = next + kChunk;
   }
 
-  // Writes the entity list's replacement for byte `c`; its own markers mark emphasis too.
+  // Writes an entity list's replacement; its own markers mark emphasis too.
+  static void ApplyReplacement(std::string_view replacement, const RewriteTable& table,
+                               EmphasisState* state, OutputBuffer& out, RewriteOutcome& outcome);
+  // Writes the entity list's replacement for byte `c` (or what the byte is written as, when its
+  // slot did not fit in the table).
   static void ApplyEntity(unsigned char c, const RewriteTable& table, EmphasisState* state,
                           OutputBuffer& out, RewriteOutcome& outcome);
 
@@ -130,15 +139,19 @@ struct RewriteLoop {
       // The usual byte has a slot and is no trigger byte: two tests.
       if (rule.slot <= RewriteTable::kOtherSlot || (kFindTriggers && rule.triggerByte))
           [[unlikely]] {
-        if (kFindTriggers && rule.triggerByte) {
+        // A "<" begins a tag only before "/", "i" or "s" (any case): the usual "<" needs no call.
+        if (kFindTriggers && rule.triggerByte && (byte != '<' || MayFollowTagStart(block[j + 1]))) {
           const std::size_t k = i + j;
           const TriggerWord word = TriggerWordAt(c.text, k);
           if (word != TriggerWord::kNone) [[unlikely]] {
             // The bytes before were tested: a web word starts at the "w" of "www", two bytes
-            // before the "tp" of "http" (which the ">" of a markup word is not).
+            // before the "tp" of "http" (which the "<" of a tag is not).
             c.outcome.trigger = true;
             c.outcome.webWord = word == TriggerWord::kWeb;
             c.outcome.webFrom = FoldAscii(static_cast<char>(byte)) == 'w' ? k : k < 2 ? 0 : k - 2;
+            // Where the output of the bytes before webFrom ends, when those from it to the
+            // trigger byte were copied as they are.
+            c.outcome.resume = to + j - (k - c.outcome.webFrom);
             at.to = reinterpret_cast<std::uintptr_t>(to) - i;
             at.state = stateBits;
             return false;
@@ -168,9 +181,12 @@ struct RewriteLoop {
         continue;
       }
       const RewriteTable::Slot& slot = c.table.slots_[rule.slot + (stateBits & rule.toggle)];
-      stateBits ^= rule.toggle;
+      stateBits ^= slot.flip;
       stateBits |= slot.stateBits;
       Store16(to + j, slot.text);
+      if (slot.size > RewriteTable::kShortSlot) [[unlikely]] {
+        Store16(to + j + 16, slot.text + 16);
+      }
       to += slot.size;
       to -= 1;
       Blocks::Store(to + j + 1, block + j + 1);

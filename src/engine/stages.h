@@ -48,15 +48,16 @@ void MakeLink(std::string_view line, std::string& out);
 std::string MakeLink(std::string_view line);
 
 // Markup escaper: the four markup characters as numeric references, other bytes through
-// `entities` when it is not null; lines holding a trigger word are copied unchanged.
+// `entities` when it is not null, the bytes a document cannot hold as references; every line.
 void EscapeLine(std::string_view line, const EntityList* entities, std::string& out);
 std::string EscapeLine(std::string_view line, const EntityList* entities = nullptr);
 
-// Emphasis markers: underscores and asterisks toggle italic and strong elements; lines holding a
-// web word are copied unchanged. The open elements run on in `state`; the forms without a state
-// use ItalicOpen and BoldOpen, which last for the life of the process.
+// Emphasis markers: underscores and asterisks toggle italic and strong elements, nested; lines
+// holding a web word are copied unchanged. The open elements run on in `state`; the forms
+// without a state use ItalicOpen, BoldOpen and BoldFirst, which last for the life of the process.
 extern bool ItalicOpen;
 extern bool BoldOpen;
+extern bool BoldFirst;
 void MarkEmphasis(std::string_view line, EmphasisState& state, std::string& out);
 void MarkEmphasis(std::string_view line, std::string& out);
 std::string MarkEmphasis(std::string_view line);

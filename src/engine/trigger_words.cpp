@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "engine/byte_scan.h"
+#include "engine/line_rules.h"
 
 namespace quillpress {
 
@@ -19,7 +20,7 @@ TriggerWord Search(std::string_view text, bool markupWords, bool firstMarkup) {
   const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   TriggerWord found = TriggerWord::kNone;
-  // Only t, w and (while markup words are looked for) ">" are flagged, so every word told is one
+  // Only t, w and (while tags are looked for) "<" are flagged, so every word told is one
   // asked for.
   const auto inBlock = [&](const unsigned char* block, std::size_t at) {
     for (std::uint32_t mask = blocks::Bits(scan::TriggerBlock(block, markupWords)); mask != 0;
@@ -70,22 +71,40 @@ TriggerWord TriggerWordAt(std::string_view text, std::size_t at) {
     case 'w':
       return after >= 3 && letter(p[at + 1], 'w') && letter(p[at + 2], 'w') ? TriggerWord::kWeb
                                                                             : TriggerWord::kNone;
-    case '>':
-      return (at >= 1 && letter(p[at - 1], 'i')) ||
-                     (at >= 6 && letters(p + at - 6, "stro") && letter(p[at - 2], 'n') &&
-                      letter(p[at - 1], 'g'))
-                 ? TriggerWord::kMarkup
-                 : TriggerWord::kNone;
+    case '<':
+      return rules::TagAt(text, at) ? TriggerWord::kMarkup : TriggerWord::kNone;
     default:
       return TriggerWord::kNone;
   }
+}
+
+bool HoldsTag(std::string_view text) {
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  const auto inBlock = [&](const unsigned char* block, std::size_t at) {
+    for (std::uint32_t mask = blocks::Bits(blocks::Equal(blocks::Load(block), '<')); mask != 0;
+         mask &= mask - 1) {
+      const std::size_t k = at + static_cast<std::size_t>(std::countr_zero(mask));
+      if (k < size && rules::TagAt(text, k)) return true;
+    }
+    return false;
+  };
+  std::size_t i = 0;
+  for (; i + scan::kBlock <= size; i += scan::kBlock) {
+    if (inBlock(bytes + i, i)) return true;
+  }
+  if (i == size) return false;
+  // The last bytes padded with NULs, which match nothing.
+  unsigned char padded[scan::kBlock] = {};
+  std::memcpy(padded, bytes + i, size - i);
+  return inBlock(padded, i);
 }
 
 bool HoldsWebWord(std::string_view line) {
   return Search(line, false, false) != TriggerWord::kNone;
 }
 
-bool HoldsEscapeTrigger(std::string_view line) {
+bool HoldsTrigger(std::string_view line) {
   return Search(line, true, true) != TriggerWord::kNone;
 }
 

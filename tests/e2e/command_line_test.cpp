@@ -28,7 +28,7 @@ class CommandLine : public ::testing::Test {
 };
 
 TEST_F(CommandLine, ConvertsTheFileBesideItAndExitsZero) {
-  const std::string bytes("plain\r\n\x80\xff bytes\n");
+  const std::string bytes("plain\r\n\x01\x80\xff bytes\n");
   const std::string source = dir_.write("in.txt", bytes);
   const auto result = run({source});
   EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -36,7 +36,8 @@ TEST_F(CommandLine, ConvertsTheFileBesideItAndExitsZero) {
   const std::string html = ReadFile(dir_.file("in.html"));
   EXPECT_EQ(html.rfind("<!DOCTYPE HTML PUBLIC", 0), 0u);
   EXPECT_NE(html.find("<title>in</title>"), std::string::npos);
-  EXPECT_NE(html.find("<p>\x80\xff bytes</p>\r\n"), std::string::npos);
+  // Bytes a document cannot hold become references; Latin-1 letters stay bytes.
+  EXPECT_NE(html.find("<p>&#65533;&#8364;\xff bytes</p>\r\n"), std::string::npos);
 }
 
 // A file with a NUL byte (a picture named .txt) is no text: no document, exit 1, and why.

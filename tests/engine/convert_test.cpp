@@ -72,7 +72,7 @@ TEST_F(ConvertFileTest, WritesTheWholeDocumentBesideTheInput) {
                                       "<p>First line</p>\r\n"
                                       "<p>   </p>\r\n"
                                       "<p>Second line</p>\r\n"
-                                      "<p>last\xe9 \x01</p>\r\n" +
+                                      "<p>last\xe9 &#65533;</p>\r\n" +
                                       kTail);
   EXPECT_EQ(testing::ListDir(dir_.path()), (Calls{"report.html", "report.txt"}));
 }
@@ -226,10 +226,12 @@ TEST_F(ConvertFileTest, NamesTargetAndTitleFromTheFileName) {
     const char* title;
   };
   const Case cases[] = {
-      {"report.txt", "report.html", "report"}, {"README", "README.html", "README"},
-      {"a.b.txt", "a.b.html", "a.b"},          {"x.html.txt", "x.html.html", "x"},
+      {"report.txt", "report.html", "report"},
+      {"README", "README.html", "README"},
+      {"a.b.txt", "a.b.html", "a.b"},
+      {"x.html.txt", "x.html.html", "x"},
 #ifndef _WIN32  // no "<" in Windows file names
-      {"a&b<c.txt", "a&b<c.html", "a&b<c"},
+      {"a&b<c.txt", "a&b<c.html", "a&#038;b&#060;c"},
 #endif
   };
   for (const Case& c : cases) {

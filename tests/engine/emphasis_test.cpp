@@ -83,8 +83,7 @@ TEST(MarkEmphasisState, RunsOnFromLineToLine) {
 TEST(MarkEmphasisRandom, TogglesAtEveryMarker) {
   ItalicOpen = false;
   BoldOpen = false;
-  bool italic = false;
-  bool bold = false;
+  EmphasisState state;
   const std::string alphabet = "ab_*  \xe9<";
   std::mt19937 random(5);
   for (int round = 0; round < 20000; ++round) {
@@ -94,18 +93,17 @@ TEST(MarkEmphasisRandom, TogglesAtEveryMarker) {
     std::string expected;
     for (const char c : line) {
       if (c == '_') {
-        expected += italic ? "</i>" : "<i>";
-        italic = !italic;
+        rules::Toggle(state, rules::Element::kItalic, expected);
       } else if (c == '*') {
-        expected += bold ? "</strong>" : "<strong>";
-        bold = !bold;
+        rules::Toggle(state, rules::Element::kBold, expected);
       } else {
         expected += c;
       }
     }
     ASSERT_EQ(MarkEmphasis(line), expected) << line;
-    ASSERT_EQ(ItalicOpen, italic);
-    ASSERT_EQ(BoldOpen, bold);
+    ASSERT_EQ(ItalicOpen, state.italicOpen);
+    ASSERT_EQ(BoldOpen, state.boldOpen);
+    ASSERT_EQ(BoldFirst, state.boldFirst);
   }
   ItalicOpen = false;
   BoldOpen = false;

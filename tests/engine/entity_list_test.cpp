@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -10,6 +12,10 @@
 #include "base/file_names.h"
 #include "engine/entity_list.h"
 #include "test_support.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 namespace quillpress {
 namespace {
@@ -56,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"LastLineWithoutBreak", "e\tE", "e=E;"},
         ParseCase{"LineWithoutTabIgnored", "e E\r\nf\tF\r\n", "f=F;"},
         ParseCase{"EmptyNameIgnored", "\tX\r\n\t\tY\r\n", ""},
-        ParseCase{"TwoByteNameIgnored", "ab\tX\r\n\xc3\xa9\tY\r\n", ""},
+        ParseCase{"TwoByteNameIgnored", "ab\tX\r\n\xe9\xe9\tY\r\n", ""},
+        // A list in UTF-8 names each character by itself: two bytes, one character.
+        ParseCase{"Utf8NameIsOneCharacter", "ab\tX\r\n\xc3\xa9\tY\r\n", "\xe9=Y;"},
         ParseCase{"MarkupNamesIgnored", "&\tA\r\n<\tL\r\n>\tG\r\n\"\tQ\r\n'\tapos\r\n", "'=apos;"},
         ParseCase{"FirstLineForAByteWins", "a\t1\r\na\t2\r\n", "a=1;"},
         ParseCase{"IgnoredLineDoesNotHideALaterOne", "ab\t1\r\na\t2\r\n", "a=2;"},
@@ -109,26 +117,106 @@ TEST(EntityListFile, UnreadableFileThrows) {
   EXPECT_THROW(EntityList::LoadFromFile(dir.path().string()), std::system_error);
 }
 
+// A list in UTF-8 names characters by themselves, an 8-bit list by their Windows-1252 byte;
+// either way the entry is the character's, and the document's replacement holds references for
+// what it cannot hold as a byte.
+TEST(EntityListCharacters, AreNamedByTheListsEncoding) {
+  struct Case {
+    const char* name;
+    std::string list;
+    char32_t character;
+    std::string replacement;  // empty: no entry
+  };
+  const Case cases[] = {
+      {"Utf8ListWithBom", "\xEF\xBB\xBF\xE2\x82\xAC\t&euro;\r\n", 0x20AC, "&euro;"},
+      {"Utf8ListWithoutBom", "\xC3\xA9\t&eacute;\r\n\xE2\x80\x9C\t\xE2\x80\x9C!\r\n", 0x201C,
+       "&#8220;!"},
+      {"Utf8ListLatin1Letter", "\xC3\xA9\t&eacute;\r\n", 0xE9, "&eacute;"},
+      {"EightBitListEuroByte", "\x80\t&euro;\r\n\xE9\t\xE9\r\n", 0x20AC, "&euro;"},
+      {"EightBitListKeepsLatin1Bytes", "\xE9\t\xE9\x93\r\n", 0xE9, "\xE9&#8220;"},
+      {"EightBitListUndefinedByte", "\x81\tX\r\n", 0x81, "X"},
+      // Not well-formed UTF-8: an 8-bit list, and its two-byte name names nothing.
+      {"BrokenUtf8IsEightBit", "\xC3\xA9\tY\r\n\xE9\tZ\r\n", 0xE9, "Z"},
+      {"Utf8ListControlInReplacement", "\xC3\xA9\ta\x01\r\n", 0xE9, "a&#65533;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EntityList list = EntityList::FromText(c.list);
+    const std::string* found = list.find(c.character);
+    if (c.replacement.empty()) {
+      EXPECT_EQ(found, nullptr);
+    } else {
+      ASSERT_NE(found, nullptr);
+      EXPECT_EQ(*found, c.replacement);
+    }
+  }
+  // The byte view of 8-bit text: byte 0x80 stands for the euro sign.
+  EXPECT_EQ(EntityList::FromText("\xEF\xBB\xBF\xE2\x82\xAC\t&euro;\r\n").replacement(0x80),
+            "&euro;");
+}
+
+TEST(EntityListFile, AListOverOneMebibyteIsAnError) {
+  TempDir dir;
+  const std::string path = dir.file("big.ent");
+  // A line of spaces (no TAB: no entry), then one entry: exactly a mebibyte.
+  const std::string entry = "\r\na\tA\r\n";
+  std::string text(EntityList::kMostBytes - entry.size(), ' ');
+  text += entry;
+  dir.write("big.ent", text);
+  EXPECT_EQ(Entries(EntityList::LoadFromFile(path)), "a=A;");
+  dir.write("big.ent", text + " ");
+  try {
+    EntityList::LoadFromFile(path);
+    ADD_FAILURE() << "no error";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code(), std::errc::file_too_large);
+  }
+}
+
+#ifndef _WIN32
+// A list of a gigabyte (sparse: no disk) is refused before any of it is read: the process's peak
+// memory does not grow by its size.
+TEST(EntityListFile, AHugeListIsRefusedWithoutReadingIt) {
+  TempDir dir;
+  const std::string path = dir.file("huge.ent");
+  dir.write("huge.ent", "a\tA\r\n");
+  std::filesystem::resize_file(path, std::uintmax_t{1} << 30);
+  const auto peakKilobytes = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+  };
+  const long before = peakKilobytes();
+  EXPECT_THROW(EntityList::LoadFromFile(path), std::system_error);
+  EXPECT_LT(peakKilobytes() - before, 8 * 1024);
+}
+#endif
+
 // The build puts the shipped list beside its executables.
-TEST(ShippedEntityList, NamesEveryLatin1CharacterFromA0ToFF) {
+TEST(ShippedEntityList, NamesEveryLatin1AndWindows1252Character) {
   const std::string path = DirectoryPart(ExecutablePath()) + "quillpress.ent";
   const std::string bytes = ReadFile(path);
-  // 96 lines, each ending in CR LF, no other break bytes.
+  // 121 lines (Windows-1252's 25 characters at 0x80 to 0x9F that HTML 4 names, and 0xA0 to 0xFF),
+  // each ending in CR LF, no other break bytes.
   std::size_t crlf = 0;
   for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
        at = bytes.find("\r\n", at + 2)) {
     ++crlf;
   }
-  EXPECT_EQ(crlf, 96u);
-  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 96);
-  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\r'), 96);
+  EXPECT_EQ(crlf, 121u);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 121);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\r'), 121);
   EXPECT_TRUE(bytes.ends_with("\r\n"));
 
   const EntityList list = EntityList::LoadFromFile(path);
   for (int c = 0; c < 256; ++c) {
     const auto byte = static_cast<unsigned char>(c);
-    EXPECT_EQ(list.has(byte), c >= 0xA0) << c;
-    if (c >= 0xA0) {
+    // Windows-1252 leaves five bytes undefined; HTML 4 has no names for Z and z with caron.
+    const bool named =
+        c >= 0x80 && std::string_view("\x81\x8d\x8f\x90\x9d\x8e\x9e").find(static_cast<char>(c)) ==
+                         std::string_view::npos;
+    EXPECT_EQ(list.has(byte), named) << c;
+    if (named) {
       const std::string_view text = list.replacement(byte);
       EXPECT_TRUE(text.starts_with('&') && text.ends_with(';') && text.size() >= 4) << c;
     }
@@ -137,7 +225,9 @@ TEST(ShippedEntityList, NamesEveryLatin1CharacterFromA0ToFF) {
       {0xA0, "&nbsp;"},   {0xA1, "&iexcl;"},  {0xA9, "&copy;"},  {0xAD, "&shy;"},
       {0xBF, "&iquest;"}, {0xC0, "&Agrave;"}, {0xC6, "&AElig;"}, {0xD0, "&ETH;"},
       {0xD7, "&times;"},  {0xDE, "&THORN;"},  {0xDF, "&szlig;"}, {0xE9, "&eacute;"},
-      {0xF7, "&divide;"}, {0xFE, "&thorn;"},  {0xFF, "&yuml;"}};
+      {0xF7, "&divide;"}, {0xFE, "&thorn;"},  {0xFF, "&yuml;"},  {0x80, "&euro;"},
+      {0x93, "&ldquo;"},  {0x94, "&rdquo;"},  {0x96, "&ndash;"}, {0x97, "&mdash;"},
+      {0x99, "&trade;"}};
   for (const auto& [byte, name] : samples)
     EXPECT_EQ(list.replacement(byte), name) << int(byte);
 }

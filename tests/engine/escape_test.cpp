@@ -42,12 +42,15 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"LessThanAndAmpersand", "a < b & c", "a &#060; b &#038; c"},
         EscapeCase{"AllFourMarkupCharacters", "<>&\"", "&#060;&#062;&#038;&#034;"},
         EscapeCase{"MarkupAtBothEnds", "\"quoted\"", "&#034;quoted&#034;"},
-        EscapeCase{"WwwKeepsRawMarkup", "x < www", "x < www"},
-        EscapeCase{"UpperCaseWwwKeepsRawMarkup", "WwW & <", "WwW & <"},
-        EscapeCase{"HttpKeepsRawMarkup", "HTTP & \"x\"", "HTTP & \"x\""},
-        EscapeCase{"ComparisonWithIKeepsRawMarkup", "pi>3 & x<4", "pi>3 & x<4"},
-        EscapeCase{"UpperCaseIGreaterThan", "PI>3 <", "PI>3 <"},
-        EscapeCase{"StrongClosingTag", "</STRONG> & <", "</STRONG> & <"},
+        EscapeCase{"WwwLineIsEscaped", "x < www", "x &#060; www"},
+        EscapeCase{"UpperCaseWwwLineIsEscaped", "WwW & <", "WwW &#038; &#060;"},
+        EscapeCase{"HttpLineIsEscaped", "HTTP & \"x\"", "HTTP &#038; &#034;x&#034;"},
+        EscapeCase{"ComparisonWithIIsEscaped", "pi>3 & x<4", "pi&#062;3 &#038; x&#060;4"},
+        EscapeCase{"Windows1252Punctuation", "\x93" "a\x94 \x96 \x80\x99",
+                   "&#8220;a&#8221; &#8211; &#8364;&#8482;"},
+        EscapeCase{"UndefinedAndControlBytes", "\x81\x8d\x8f\x90\x9d\x01\x1f\x7f\tx",
+                   "&#65533;&#65533;&#65533;&#65533;&#65533;&#65533;&#65533;&#65533;\tx"},
+        EscapeCase{"TagAloneIsText", "</STRONG> & <", "&#060;/STRONG&#062; &#038; &#060;"},
         EscapeCase{"StrongWithoutGreaterThanIsNoTrigger", "strong & >", "strong &#038; &#062;"},
         EscapeCase{"ISpaceGreaterThanIsNoTrigger", "i > j", "i &#062; j"},
         EscapeCase{"SplitTriggerWordsAreNoTrigger", "ww w htt p <", "ww w htt p &#060;"}),
@@ -75,32 +78,37 @@ TEST_P(EscapeLineEntitiesTest, WithEntities) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EscapeLineEntitiesTest,
-    ::testing::Values(EntityCase{"ListedByteReplaced", "\xe9\t&eacute;\r\n", "caf\xe9 & \xe9t\xe9",
-                                 "caf&eacute; &#038; &eacute;t&eacute;"},
-                      EntityCase{"EmptyReplacementRemovesTheByte", "x\t\r\n", "xaxbx", "ab"},
-                      EntityCase{"EmptyListOnlyMarkupChanges", "", "a<\xe9>", "a&#060;\xe9&#062;"},
-                      EntityCase{"TwoByteNameNeverMatches", "ab\tX\r\n", "ab ba", "ab ba"},
-                      EntityCase{"AmpersandEntryHasNoEffect", "&\t&amp;\r\n<\tLT\r\n", "a & <",
-                                 "a &#038; &#060;"},
-                      EntityCase{"NamesCompareWithCase", "a\tA!\r\n", "aA", "A!A"},
-                      EntityCase{"ReplacementCopiedAsWritten", "t\t<b>\tx\r\n", "at", "a<b>\tx"},
-                      EntityCase{"NulByteCanBeListed", std::string("\0\tNUL\r\n", 6),
-                                 std::string("a\0b", 3), "aNULb"},
-                      EntityCase{"TriggerLineCopiedUnchanged", "\xe9\t&eacute;\r\n", "\xe9 < www",
-                                 "\xe9 < www"},
-                      // The markers are ordinary bytes to the escaper: an entry for one counts
-                      // in every block of a long line, not only in its last bytes.
-                      EntityCase{"MarkersCanBeListed", "_\tUND\r\n*\tAST\r\n",
-                                 "a_b and a*b in a line of more than sixteen bytes _*",
-                                 "aUNDb and aASTb in a line of more than sixteen bytes UNDAST"}),
+    ::testing::Values(
+        EntityCase{"ListedByteReplaced", "\xe9\t&eacute;\r\n", "caf\xe9 & \xe9t\xe9",
+                   "caf&eacute; &#038; &eacute;t&eacute;"},
+        EntityCase{"EmptyReplacementRemovesTheByte", "x\t\r\n", "xaxbx", "ab"},
+        EntityCase{"EmptyListOnlyMarkupChanges", "", "a<\xe9>", "a&#060;\xe9&#062;"},
+        EntityCase{"TwoByteNameNeverMatches", "ab\tX\r\n", "ab ba", "ab ba"},
+        EntityCase{"AmpersandEntryHasNoEffect", "&\t&amp;\r\n<\tLT\r\n", "a & <",
+                   "a &#038; &#060;"},
+        EntityCase{"NamesCompareWithCase", "a\tA!\r\n", "aA", "A!A"},
+        EntityCase{"ReplacementCopiedAsWritten", "t\t<b>\tx\r\n", "at", "a<b>\tx"},
+        EntityCase{"NulByteCanBeListed", std::string("\0\tNUL\r\n", 6), std::string("a\0b", 3),
+                   "aNULb"},
+        EntityCase{"WebLineGetsEntities", "\xe9\t&eacute;\r\n", "\xe9 < www",
+                   "&eacute; &#060; www"},
+        EntityCase{"EntryWinsOverWindows1252", "\x93\t&ldquo;\r\n", "\x93\x94", "&ldquo;&#8221;"},
+        EntityCase{"Utf8ListNamesTheEuro", "\xe2\x82\xac\t&euro;\r\n\xc3\xa9\t\xc3\xa9!\r\n",
+                   "\x80 \xe9", "&euro; &#233;!"},
+        // The markers are ordinary bytes to the escaper: an entry for one counts
+        // in every block of a long line, not only in its last bytes.
+        EntityCase{"MarkersCanBeListed", "_\tUND\r\n*\tAST\r\n",
+                   "a_b and a*b in a line of more than sixteen bytes _*",
+                   "aUNDb and aASTb in a line of more than sixteen bytes UNDAST"}),
     [](const ::testing::TestParamInfo<EntityCase>& p) { return std::string(p.param.name); });
 
 // The trigger words are found wherever they stand in a line of any length (the search looks at
 // several bytes at a time, so every offset and every line end matters), and near misses are not
 // taken for them.
 TEST(EscapeTriggerWords, FoundAtEveryPosition) {
-  const std::string words[] = {"http", "HtTp", "www", "WWW", "i>", "I>", "strong>", "StRoNg>"};
-  const std::string misses[] = {"htp", "ww", "i >", "strong", "trong>", "tt", "w w"};
+  const std::string words[] = {"http", "HtTp", "www",      "WWW",
+                               "<i>",  "</I>", "<strong>", "</StRoNg>"};
+  const std::string misses[] = {"htp", "ww", "< i>", "<strong", "i>", "tt", "w w", "</trong>"};
   for (std::size_t before = 0; before < 20; ++before) {
     for (std::size_t after = 0; after < 12; ++after) {
       // Fillers close to the words, without holding one: "tutu..." and "wxwx...".
@@ -112,17 +120,24 @@ TEST(EscapeTriggerWords, FoundAtEveryPosition) {
         tail += "wx"[k % 2];
       for (const std::string& word : words) {
         const std::string line = head + word + tail;
-        EXPECT_EQ(EscapeLine(line), line) << line;
+        EXPECT_TRUE(HoldsTrigger(line)) << line;
+        // Every line is escaped.
+        EXPECT_TRUE(EscapeLine(line).starts_with("&#038;")) << line;
       }
       for (const std::string& miss : misses) {
         const std::string line = head + miss + tail;
-        const bool holds = ContainsNoCase(line, "http") || ContainsNoCase(line, "www") ||
-                           ContainsNoCase(line, "i>") || ContainsNoCase(line, "strong>");
-        EXPECT_EQ(HoldsEscapeTrigger(line), holds) << line;
-        EXPECT_EQ(EscapeLine(line).starts_with("&#038;"), !holds) << line;
+        const bool holds = ContainsNoCase(line, "http") || ContainsNoCase(line, "www");
+        EXPECT_EQ(HoldsTrigger(line), holds) << line;
+        EXPECT_TRUE(EscapeLine(line).starts_with("&#038;")) << line;
       }
     }
   }
+}
+
+// Whether the text holds a hand-written tag, by a plain search.
+bool HoldsTagText(std::string_view text) {
+  return ContainsNoCase(text, "<i>") || ContainsNoCase(text, "</i>") ||
+         ContainsNoCase(text, "<strong>") || ContainsNoCase(text, "</strong>");
 }
 
 // The kind StrongestTrigger tells for a text that holds web words or markup words or both.
@@ -132,15 +147,15 @@ TriggerWord Strongest(bool web, bool markup) {
 
 TEST(EscapeTriggerWords, AgreeWithAPlainSearchOnRandomLines) {
   std::mt19937 random(7);
-  const std::string alphabet = "htTpPwWiI>strongSTRONG <&\x1e\x7f\xff";
+  const std::string alphabet = "htTpPwWiI>/<strongSTRONG <&\x1e\x7f\xff";
   for (int round = 0; round < 20000; ++round) {
     std::string line(random() % 80, ' ');
     for (char& c : line)
       c = alphabet[random() % alphabet.size()];
     const bool web = ContainsNoCase(line, "http") || ContainsNoCase(line, "www");
-    const bool markup = ContainsNoCase(line, "i>") || ContainsNoCase(line, "strong>");
+    const bool markup = HoldsTagText(line);
     ASSERT_EQ(HoldsWebWord(line), web) << line;
-    ASSERT_EQ(HoldsEscapeTrigger(line), web || markup) << line;
+    ASSERT_EQ(HoldsTrigger(line), web || markup) << line;
     ASSERT_EQ(StrongestTrigger(line), Strongest(web, markup)) << line;
     ASSERT_EQ(StrongestTrigger(line, false), Strongest(web, false)) << line;
   }
@@ -161,30 +176,28 @@ TEST(EscapeTriggerWords, CountOnlyTheTextsOwnBytes) {
       {"HttpMixedCase", "hTtP"},
       {"Www", "www."},
       {"WwwCapitals", "WWW"},
-      {"Italic", "i>"},
-      {"StrongMixedCase", "StRoNg>"},
+      {"Italic", "<i>"},
+      {"StrongMixedCase", "</StRoNg>"},
       {"HttpMissingAT", "htp"},
       {"WwwBrokenBySpace", "ww w"},
-      {"ItalicBrokenBySpace", "i >"},
-      {"StrongWithoutAngle", "strong"},
+      {"ItalicBrokenBySpace", "<i >"},
+      {"StrongWithoutAngle", "<strong"},
       // 0x1E becomes ">" and 0xD7 becomes "W" only when bits are set that case folding leaves
       // alone.
-      {"ItalicWithByte1E", "i\x1e"},
+      {"ItalicWithByte1E", "<i\x1e"},
       {"WwwWithHighByte", "wW\xd7"},
   };
   const auto plainWeb = [](std::string_view text) {
     return ContainsNoCase(text, "http") || ContainsNoCase(text, "www");
   };
-  const auto plainMarkup = [](std::string_view text) {
-    return ContainsNoCase(text, "i>") || ContainsNoCase(text, "strong>");
-  };
+  const auto plainMarkup = [](std::string_view text) { return HoldsTagText(text); };
   for (const WordCase& c : cases) {
     for (std::size_t before = 0; before <= 3 * 16; ++before) {
       std::string buffer;
       for (std::size_t k = 0; k < before; ++k)
-        buffer += "tp>w"[k % 4];
+        buffer += "tp<w"[k % 4];
       buffer += c.word;
-      buffer += "tp>w";
+      buffer += "tp<w";
       for (std::size_t cut = 0; cut <= c.word.size() + 4; ++cut) {
         const std::string_view text = std::string_view(buffer).substr(0, before + cut);
         // The same bytes where their allocation ends: a sanitizer build reports a read past them.
@@ -192,7 +205,7 @@ TEST(EscapeTriggerWords, CountOnlyTheTextsOwnBytes) {
         std::copy(text.begin(), text.end(), copy.get());
         for (const std::string_view t : {text, std::string_view(copy.get(), text.size())}) {
           EXPECT_EQ(HoldsWebWord(t), plainWeb(t)) << c.name << " " << t;
-          EXPECT_EQ(HoldsEscapeTrigger(t), plainWeb(t) || plainMarkup(t)) << c.name << " " << t;
+          EXPECT_EQ(HoldsTrigger(t), plainWeb(t) || plainMarkup(t)) << c.name << " " << t;
           EXPECT_EQ(StrongestTrigger(t), Strongest(plainWeb(t), plainMarkup(t)))
               << c.name << " " << t;
         }
@@ -239,7 +252,7 @@ TEST(EscapeLineAppending, AppendsToWhatTheBufferHolds) {
   std::string out = "kept|";
   EscapeLine("<", nullptr, out);
   EscapeLine("|www <", nullptr, out);
-  EXPECT_EQ(out, "kept|&#060;|www <");
+  EXPECT_EQ(out, "kept|&#060;|www &#060;");
 }
 
 TEST(EscapeLineLarge, LongLineOfLessThanSigns) {
@@ -285,7 +298,10 @@ TEST(RewriteTableBusyBytes, MarkWhatTheByteTestCallsBusy) {
           continue;
         }
         ASSERT_EQ(marks & ~(std::uint64_t{1} << at), 0u) << how;
-        if (busy || byte < 0x80) {
+        // The line breaks, which no line holds, are never flagged.
+        if (byte == '\n' || byte == '\r') {
+          ASSERT_EQ((marks >> at) & 1, 0u) << how;
+        } else if (busy || byte < 0x80) {
           ASSERT_EQ((marks >> at) & 1, busy ? 1u : 0u) << how;
         }
       }

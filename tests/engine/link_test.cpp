@@ -35,9 +35,15 @@ const LinkCase kCases[] = {
              "[<a href=\"http://www.a.example\">www.a.example</a>]"},
     LinkCase{"FinalFullStopStaysInside", "Visit http://a.example.",
              "Visit <a href=\"http://a.example.\">http://a.example.</a>"},
-    LinkCase{"OnlySpaceAndClosersStop", "at http://a.example/?q=<1>,\"\t'! next",
-             "at <a href=\"http://a.example/?q=<1>,\"\t'!\">http://a.example/?q=<1>,\"\t'!</a> "
-             "next"},
+    LinkCase{"StopsAtMarkupCharacters", "at http://a.example/?q=<1>,\"\t'! next",
+             "at <a href=\"http://a.example/?q=\">http://a.example/?q=</a><1>,\"\t'! next"},
+    LinkCase{"TabsAndCommasDoNotStop", "at http://a.example/?q=1,\t'! next",
+             "at <a href=\"http://a.example/?q=1,\t'!\">http://a.example/?q=1,\t'!</a> next"},
+    LinkCase{
+        "GplNoticeInAngleBrackets", "If not, see <http://www.gnu.org/licenses/>.",
+        "If not, see <<a href=\"http://www.gnu.org/licenses/\">http://www.gnu.org/licenses/</a>>."},
+    LinkCase{"QuoteEndsTheHref", "http://x\"onmouseover=\"y",
+             "<a href=\"http://x\">http://x</a>\"onmouseover=\"y"},
     LinkCase{"HttpWinsOverEarlierWww", "www.a.example and http://b.example",
              "www.a.example and <a href=\"http://b.example\">http://b.example</a>"},
     LinkCase{"UpperCaseOnlyGivesNoLink", "WWW.EXAMPLE.COM", "WWW.EXAMPLE.COM"},

@@ -53,15 +53,9 @@ Body ComposedBody(std::string_view text, const BodyOptions& options, EmphasisSta
   body.lines = lines.size();
   for (std::string_view line : lines) {
     if (line.empty()) continue;
-    std::string text1 = options.links ? MakeLink(line) : std::string(line);
-    std::string text2 = EscapeLine(text1, options.entities);
-    std::string text3;
-    if (options.emphasis) {
-      MarkEmphasis(text2, emphasis, text3);
-    } else {
-      text3 = text2;
-    }
-    body.paragraphs += "<p>" + text3 + "</p>\r\n";
+    rules::WriteParagraphByRules(line,
+                                 {options.links, options.entities, options.emphasis, options.utf8},
+                                 emphasis, body.paragraphs);
   }
   return body;
 }
@@ -74,7 +68,8 @@ Body StreamedBody(std::string_view text, const BodyOptions& options, EmphasisSta
   LogicalLines counting(reader, options.join, options.minLength, bufferSize);
   body.lines = counting.count();
   LogicalLines lines(reader, options.join, options.minLength, bufferSize);
-  const LineStages stages(options.links, options.entities, options.emphasis ? &emphasis : nullptr);
+  const LineStages stages(options.links, options.entities, options.emphasis, emphasis,
+                          options.utf8);
   CollectingSink sink;
   CheckingProgress progress(progressStep);
   lines.rewind();

@@ -19,6 +19,7 @@ struct BodyOptions {
   bool links = false;
   bool emphasis = false;
   const EntityList* entities = nullptr;
+  bool utf8 = false;  // the text is UTF-8
 };
 
 // A document body, with the number of lines (after joining) it was made from.
@@ -30,8 +31,9 @@ struct Body {
   bool linesInOrder = true;
 };
 
-// The body as the stages compose, the plain way: the whole text as a line list, joined, then
-// every non-empty line through the link detector, the escaper and the emphasis stage in turn.
+// The body as the rules define it, the plain way: the whole text as a line list, joined, then
+// every non-empty line written by rules::WriteParagraphByRules (which uses no table of the fast
+// path).
 Body ComposedBody(std::string_view text, const BodyOptions& options, EmphasisState& emphasis);
 
 // The body as the job streams it: the text read through a buffer of `bufferSize` bytes, once to

@@ -87,9 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"Utf8ButAStrayByteAtTheEnd", "Caf\xC3\xA9\n\xE9",
                  "<p>Caf\xC3\xA9</p>\r\n<p>\xE9</p>\r\n"},
         Utf8Case{"OverlongForm", "\xC3\xA9 \xC0\xAF", "<p>\xC3\xA9 \xC0\xAF</p>\r\n"},
-        Utf8Case{"EncodedSurrogate", "\xC3\xA9 \xED\xA0\x80", "<p>\xC3\xA9 \xED\xA0\x80</p>\r\n"},
+        Utf8Case{"EncodedSurrogate", "\xC3\xA9 \xED\xA0\x80",
+                 "<p>\xC3\xA9 \xED\xA0&#8364;</p>\r\n"},
         Utf8Case{"AboveU10FFFF", "\xC3\xA9 \xF4\x90\x80\x80",
-                 "<p>\xC3\xA9 \xF4\x90\x80\x80</p>\r\n"},
+                 "<p>\xC3\xA9 \xF4&#65533;&#8364;&#8364;</p>\r\n"},
         // Small buffers count the text in two halves: what decides lies in the second.
         Utf8Case{"MultiByteOnlyAtTheEnd", "plain\r\nplain\r\nCaf\xC3\xA9",
                  "<p>plain</p>\r\n<p>plain</p>\r\n<p>Caf&#233;</p>\r\n"},
@@ -99,12 +100,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "<p>caf\xE9</p>\r\n<p>Caf\xC3\xA9</p>\r\n"},
         // An italic opened in the text before its first UTF-8 character, and closed after it.
         Utf8Case{"EmphasisOpenBeforeUtf8", "_open\r\nCaf\xC3\xA9_ _x",
-                 "<p><i>open</p>\r\n<p>Caf&#233;</i> <i>x</p>\r\n", false, true, true},
+                 "<p><i>open</i></p>\r\n<p><i>Caf&#233;</i> <i>x</i></p>\r\n", false, true, true},
         Utf8Case{"SequenceCutByABreak", "\xC3\r\n\xA9", "<p>\xC3</p>\r\n<p>\xA9</p>\r\n"},
         Utf8Case{"TriggerWordLine",
                  "see http://x.example/\xC3\xA9 caf\xC3\xA9 <b>\r\npi>3 \xC3\xA9 _x_",
                  "<p>see <a href=\"http://x.example/&#233;\">http://x.example/&#233;</a> "
-                 "caf&#233; <b></p>\r\n<p>pi>3 &#233; <i>x</i></p>\r\n"},
+                 "caf&#233; &#060;b&#062;</p>\r\n<p>pi&#062;3 &#233; <i>x</i></p>\r\n"},
         Utf8Case{"EntitiesNameLatin1Characters", "\xC3\xA9 \xC3\xBC & \xE2\x80\x94",
                  "<p>&eacute; &#252; &#038; &#8212;</p>\r\n", true},
         Utf8Case{"DetectionOff",
