@@ -66,6 +66,9 @@ bool SameFile(const std::string& a, const std::string& b);
 // Windows always true: the rights of a folder there are judged where the files are located.
 bool OnlyOwnerMayChange(const std::string& path);
 
+// Whether `path` itself is a symbolic link (one look, the link not followed).
+bool IsSymbolicLink(const std::string& path);
+
 // Whether the symbolic link `path` belongs to this process's user or to root, as the kernel's
 // protected_symlinks wants of a link that is followed in a shared folder. True for what is no
 // link; false when it cannot be looked at.

@@ -66,6 +66,11 @@ bool OnlyOwnerMayChange(const std::string& path) {
   return (st.st_mode & S_IWGRP) == 0 || GroupOfOwnerAlone(st.st_gid, st.st_uid);
 }
 
+bool IsSymbolicLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool LinkOwnedByUserOrRoot(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return false;

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <filesystem>
 #include <system_error>
 
 #include "base/file_facts.h"
@@ -102,6 +103,11 @@ std::optional<FileStamp> StampOf(const std::string& path) {
 
 bool OnlyOwnerMayChange(const std::string&) {
   return true;
+}
+
+bool IsSymbolicLink(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_symlink(path, error);
 }
 
 bool LinkOwnedByUserOrRoot(const std::string&) {

@@ -29,6 +29,8 @@ struct ForeignLink {
 // link of another user's.
 std::string ResolveLinks(const std::string& path) {
   namespace fs = std::filesystem;
+  // Every read looks: most settings files are no link, which one look tells.
+  if (!IsSymbolicLink(path)) return path;
   fs::path resolved = path;
   std::error_code error;
   // A bound on the links followed, as the system has one: a loop of links ends here.
