@@ -41,21 +41,33 @@ void CrcGroupsPlain(std::uint32_t (&lanes)[4], const char* bytes, std::size_t gr
 }
 
 #ifdef QUILLPRESS_CRC32_INSTRUCTION
-// One group into the four CRCs with the CRC32 instruction (SSE 4.2, on every x86-64 processor
-// since 2008), eight bytes an instruction; the four do not wait for each other, so the
-// instruction's latency is hidden.
-[[gnu::target("sse4.2"), gnu::always_inline]] inline void CrcGroupSse42(std::uint64_t (&crcs)[4],
-                                                                        const char* bytes) {
-  for (int k = 0; k < 4; ++k) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + 8 * k, 8);
-    crcs[k] = _mm_crc32_u64(crcs[k], word);
-  }
+struct Crcs {
+  std::uint64_t c0, c1, c2, c3;
+};
+
+[[gnu::target("sse4.2"), gnu::always_inline]] inline std::uint64_t CrcWord(std::uint64_t crc,
+                                                                           const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, 8);
+  return _mm_crc32_u64(crc, word);
 }
 
+// One group into the four CRCs, word k into CRC k.
+[[gnu::target("sse4.2"), gnu::always_inline]] inline void CrcGroupSse42(Crcs& crcs,
+                                                                        const char* at) {
+  crcs.c0 = CrcWord(crcs.c0, at);
+  crcs.c1 = CrcWord(crcs.c1, at + 8);
+  crcs.c2 = CrcWord(crcs.c2, at + 16);
+  crcs.c3 = CrcWord(crcs.c3, at + 24);
+}
+
+// The groups with the CRC32 instruction (SSE 4.2, on every x86-64 processor since 2008), eight
+// bytes an instruction; the four CRCs do not wait for each other, so the instruction's latency is
+// hidden. They are four named fields, not an array walked by a loop, which GCC kept in memory
+// (seven instructions a word instead of about one).
 [[gnu::target("sse4.2")]] void CrcGroupsSse42(std::uint32_t (&lanes)[4], const char* bytes,
                                               std::size_t groups) {
-  std::uint64_t crcs[4] = {lanes[0], lanes[1], lanes[2], lanes[3]};
+  Crcs crcs{lanes[0], lanes[1], lanes[2], lanes[3]};
   // Four groups a step: the loop's own instructions are then a sixth of them.
   for (; groups >= 4; groups -= 4, bytes += 128) {
     CrcGroupSse42(crcs, bytes);
@@ -65,8 +77,10 @@ void CrcGroupsPlain(std::uint32_t (&lanes)[4], const char* bytes, std::size_t gr
   }
   for (; groups > 0; --groups, bytes += 32)
     CrcGroupSse42(crcs, bytes);
-  for (int k = 0; k < 4; ++k)
-    lanes[k] = static_cast<std::uint32_t>(crcs[k]);
+  lanes[0] = static_cast<std::uint32_t>(crcs.c0);
+  lanes[1] = static_cast<std::uint32_t>(crcs.c1);
+  lanes[2] = static_cast<std::uint32_t>(crcs.c2);
+  lanes[3] = static_cast<std::uint32_t>(crcs.c3);
 }
 #endif
 
