@@ -170,9 +170,22 @@ TEST_F(StagesDocumentTest, NestingRunsIntoTheNextJob) {
 }
 
 TEST_F(StagesDocumentTest, TitleIsEscapedAsText) {
-  ConvertBody("x\r\n", "a<b>&\x93.html.txt");
-  const std::string document = ReadFile(TargetFile);
-  EXPECT_NE(document.find("<title>a&#060;b&#062;&#038;&#8220;</title>"), std::string::npos);
+  struct Case {
+    std::string name;
+    std::string title;
+  };
+  const Case cases[] = {
+      {"a&b.html.txt", "a&#038;b"},
+#ifndef _WIN32
+      // Windows file names hold no "<" or ">".
+      {"a<b>&\x93.html.txt", "a&#060;b&#062;&#038;&#8220;"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConvertBody("x\r\n", c.name);
+    EXPECT_NE(ReadFile(TargetFile).find("<title>" + c.title + "</title>"), std::string::npos);
+  }
 }
 
 TEST_F(StagesDocumentTest, AnEntityListOverOneMebibyteStopsTheJob) {
