@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "base/file_facts.h"
+#include "base/native_path.h"
 #include "base/platform_io.h"
 #include "base/windows_errors.h"
 
@@ -26,7 +27,7 @@ bool NothingThere(DWORD error) {
 // INVALID_HANDLE_VALUE and the system's error when there is none.
 HANDLE OpenToLookAt(const std::string& path) {
   // Folders open only with backup semantics.
-  return CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+  return CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
@@ -41,7 +42,7 @@ std::int64_t TimeValue(const FILETIME& time) {
 // A device (NUL, COM1) or a named pipe opens as a file of another type than a disk file's; a link
 // (a reparse point) whose target is missing has attributes of its own but opens to nothing.
 TargetFacts InspectTarget(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   const DWORD attributesError = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
   const HANDLE handle = OpenToLookAt(path);
   if (handle == INVALID_HANDLE_VALUE) {

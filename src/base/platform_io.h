@@ -51,6 +51,8 @@ int NameUnnamed(int fd, const std::string& name);
 void KeepMode(int fd, unsigned mode);
 // Renames `from` to `to`, replacing a file of that name in one step.
 int RenameOnto(const std::string& from, const std::string& to);
+// Removes the file `path`.
+int RemoveFile(const std::string& path);
 
 // The error of the wrapper that failed last in this thread.
 std::error_code LastError();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/build_info.h"
+#include "base/native_path.h"
 #include "ui/min_length.h"
 #include "ui/win32/Main.h"
 #include "ui/win32/path_text.h"
@@ -31,8 +32,10 @@ constexpr int kPanelIndent = 3;
 // How wide a hint grows before its lines wrap, at 96 dpi.
 constexpr int kHintWidth = 640;
 
+// The controls are wide windows: the result's name, the stylesheet's path and the status line
+// show every character of a name.
 struct Kind {
-  const char* windowClass;
+  const wchar_t* windowClass;
   DWORD style;
   DWORD exStyle;
 };
@@ -40,27 +43,27 @@ struct Kind {
 Kind KindOf(const ControlInfo& info) {
   switch (info.kind) {
     case ControlKind::kGroupBox:
-      return {WC_BUTTONA, BS_GROUPBOX, 0};
+      return {WC_BUTTONW, BS_GROUPBOX, 0};
     case ControlKind::kCheckBox:
-      return {WC_BUTTONA, BS_AUTOCHECKBOX, 0};
+      return {WC_BUTTONW, BS_AUTOCHECKBOX, 0};
     case ControlKind::kLinkLabel:
-      return {WC_STATICA,
+      return {WC_STATICW,
               static_cast<DWORD>(
                   SS_NOTIFY | SS_NOPREFIX |
                   (info.id == ControlId::lbFilename ? SS_CENTER | SS_ENDELLIPSIS : SS_LEFT)),
               0};
     case ControlKind::kImageButton:
-      return {WC_BUTTONA, BS_OWNERDRAW, 0};
+      return {WC_BUTTONW, BS_OWNERDRAW, 0};
     case ControlKind::kPathPanel:
-      return {WC_STATICA, SS_OWNERDRAW | SS_NOTIFY, 0};
+      return {WC_STATICW, SS_OWNERDRAW | SS_NOTIFY, 0};
     case ControlKind::kSpinField:
-      return {WC_EDITA, ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+      return {WC_EDITW, ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
     case ControlKind::kProgressBar:
-      return {PROGRESS_CLASSA, 0, 0};
+      return {PROGRESS_CLASSW, 0, 0};
     case ControlKind::kStatusBar:
-      return {STATUSCLASSNAMEA, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, 0};
+      return {STATUSCLASSNAMEW, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, 0};
   }
-  return {WC_STATICA, 0, 0};
+  return {WC_STATICW, 0, 0};
 }
 
 void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
@@ -84,9 +87,11 @@ std::string HintText(const char* hint) {
   return text;
 }
 
-int TextWidth(HDC dc, const char* text, UINT format = 0) {
+int TextWidth(HDC dc, const std::string& text, UINT format = 0) {
+  const std::wstring wide = Widen(text);
   RECT measure{};
-  DrawTextA(dc, text, -1, &measure, DT_CALCRECT | DT_SINGLELINE | format);
+  DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &measure,
+            DT_CALCRECT | DT_SINGLELINE | format);
   return measure.right - measure.left;
 }
 
@@ -120,9 +125,9 @@ void TMainForm::CreateControls() {
     const Kind kind = KindOf(info);
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.style;
     if (info.tabOrder > 0) style |= WS_TABSTOP;
-    const char* caption = info.kind == ControlKind::kProgressBar ? "" : info.caption;
-    controlOf(info.id) = CreateWindowExA(
-        kind.exStyle, kind.windowClass, caption, style, 0, 0, 0, 0, window_,
+    const std::wstring caption = Widen(info.kind == ControlKind::kProgressBar ? "" : info.caption);
+    controlOf(info.id) = CreateWindowExW(
+        kind.exStyle, kind.windowClass, caption.c_str(), style, 0, 0, 0, 0, window_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(WindowIdOf(info.id))), instance, nullptr);
   }
   minLengthText_ = InfoOf(ControlId::spMinLength).caption;
@@ -331,7 +336,7 @@ void TMainForm::DrawImageButton(const DRAWITEMSTRUCT& item) const {
   const UINT prefix = (item.itemState & ODS_NOACCEL) != 0 ? DT_HIDEPREFIX : 0;
   const int side = Scale(info->imageSize);
   const int gap = Scale(kImageGap);
-  const int width = side + gap + TextWidth(dc, caption.c_str(), prefix);
+  const int width = side + gap + TextWidth(dc, caption, prefix);
   const int shift = pressed ? 1 : 0;
   const int left = area.left + std::max<int>((area.right - area.left - width) / 2, Scale(4));
   const int top = area.top + (area.bottom - area.top - side) / 2;
@@ -343,7 +348,9 @@ void TMainForm::DrawImageButton(const DRAWITEMSTRUCT& item) const {
   RECT text{left + side + gap + shift, area.top + shift, area.right, area.bottom + shift};
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
-  DrawTextA(dc, caption.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT | prefix);
+  const std::wstring wideCaption = Widen(caption);
+  DrawTextW(dc, wideCaption.c_str(), static_cast<int>(wideCaption.size()), &text,
+            DT_SINGLELINE | DT_VCENTER | DT_LEFT | prefix);
   SelectObject(dc, previous);
   if ((item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0) {
     RECT focus = area;
@@ -362,8 +369,9 @@ void TMainForm::DrawPathPanel(const DRAWITEMSTRUCT& item) const {
   InflateRect(&area, -(Scale(kPanelIndent) + 1), 0);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  const std::string shown = ShortenPath(dc, text, area.right - area.left);
-  DrawTextA(dc, shown.c_str(), -1, &area, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+  const std::wstring shown = Widen(ShortenPath(dc, text, area.right - area.left));
+  DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &area,
+            DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
   SelectObject(dc, previous);
 }
 
