@@ -222,16 +222,23 @@ void TMainForm::ChooseFonts() {
   }
   face.lfUnderline = TRUE;
   const HFONT linkFont = CreateFontIndirectA(&face);
+  // The hints have no places to fit: they keep the nominal size (Wine draws a shrunk size's
+  // text a few pixels wider than it measures it, which cut off a hint's line ends at 144 dpi).
+  face.lfUnderline = FALSE;
+  face.lfHeight = -nominal;
+  const HFONT hintFont = CreateFontIndirectA(&face);
   for (const ControlInfo& info : kControls) {
     const bool link = info.kind == ControlKind::kLinkLabel;
     SendMessageA(controlOf(info.id), WM_SETFONT, reinterpret_cast<WPARAM>(link ? linkFont : font),
                  FALSE);
   }
-  SendMessageA(hints_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  if (font_ != nullptr) DeleteObject(font_);
-  if (linkFont_ != nullptr) DeleteObject(linkFont_);
+  SendMessageA(hints_, WM_SETFONT, reinterpret_cast<WPARAM>(hintFont), FALSE);
+  for (HFONT* old : {&font_, &linkFont_, &hintFont_}) {
+    if (*old != nullptr) DeleteObject(*old);
+  }
   font_ = font;
   linkFont_ = linkFont;
+  hintFont_ = hintFont;
 }
 
 bool TMainForm::CaptionsFit(HFONT font) const {
@@ -285,7 +292,12 @@ void TMainForm::Layout(UINT dpi) {
       // A longer address grows to the left of the place's right edge.
       const HDC dc = GetDC(homeurl);
       const HGDIOBJ previous = SelectObject(dc, linkFont_);
-      const int width = std::max<int>(place.right - place.left, TextWidth(dc, info.caption) + 1);
+      // With a character's room to spare: drawn text can come out wider than measured (under
+      // Wine by 3 pixels at 144 dpi, which cut off the last letter).
+      TEXTMETRICW metrics{};
+      GetTextMetricsW(dc, &metrics);
+      const int width = std::max<int>(place.right - place.left,
+                                      TextWidth(dc, info.caption) + metrics.tmAveCharWidth);
       SelectObject(dc, previous);
       ReleaseDC(homeurl, dc);
       place.right = Scale(kHomeLinkRight);
@@ -370,8 +382,21 @@ void TMainForm::DrawPathPanel(const DRAWITEMSTRUCT& item) const {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   const std::wstring shown = Widen(ShortenPath(dc, text, area.right - area.left));
-  DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &area,
-            DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+  // Each character where the measure puts it, so that the text takes the width ShortenPath
+  // measured (Wine draws some sizes' text a few pixels wider than it measures it, which cut off
+  // the path's last letter at 144 dpi).
+  const int length = static_cast<int>(shown.size());
+  std::vector<int> ends(shown.size());
+  SIZE whole{};
+  GetTextExtentExPointW(dc, shown.c_str(), length, 0, nullptr, ends.data(), &whole);
+  std::vector<int> advances(shown.size());
+  for (int i = 0; i < length; ++i)
+    advances[i] = ends[i] - (i > 0 ? ends[i - 1] : 0);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  const int top = area.top + (area.bottom - area.top - metrics.tmHeight) / 2;
+  ExtTextOutW(dc, area.left, top, ETO_CLIPPED, &area, shown.c_str(), static_cast<UINT>(length),
+              advances.data());
   SelectObject(dc, previous);
 }
 
@@ -384,7 +409,7 @@ void TMainForm::FreeImages() {
 
 void TMainForm::FreeGraphics() {
   FreeImages();
-  for (HFONT* font : {&font_, &linkFont_}) {
+  for (HFONT* font : {&font_, &linkFont_, &hintFont_}) {
     if (*font != nullptr) DeleteObject(*font);
     *font = nullptr;
   }
