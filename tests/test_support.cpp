@@ -12,6 +12,8 @@
 #include <random>
 #include <sstream>
 
+#include "base/native_path.h"
+
 namespace quillpress::testing {
 
 TempDir::TempDir() {
@@ -41,12 +43,12 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::file(std::string_view name) const {
-  return (path_ / name).string();
+  return Utf8Path(path_ / NativePath(name));
 }
 
 std::string TempDir::write(std::string_view name, std::string_view bytes) const {
   const std::string path = file(name);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(NativePath(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   EXPECT_TRUE(out.good()) << "cannot write " << path;
   return path;
@@ -95,7 +97,7 @@ void RunAsUnprivilegedUser(const std::filesystem::path& dir, const std::function
 #endif
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(NativePath(path), std::ios::binary);
   EXPECT_TRUE(in.good()) << "cannot read " << path;
   std::ostringstream bytes;
   bytes << in.rdbuf();
@@ -105,7 +107,7 @@ std::string ReadFile(const std::string& path) {
 std::vector<std::string> ListDir(const std::filesystem::path& dir) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
+    names.push_back(Utf8Path(entry.path().filename()));
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -19,7 +19,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  // The path of `name` inside the folder, as the engine's text.
+  // The path of `name` inside the folder, as the engine's text (UTF-8, as every name given or
+  // returned here).
   std::string file(std::string_view name) const;
   // Writes `bytes` to `name` inside the folder and returns its path.
   std::string write(std::string_view name, std::string_view bytes) const;

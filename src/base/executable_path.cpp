@@ -1,6 +1,7 @@
 #include "base/executable_path.h"
 
 #include "base/file_names.h"
+#include "base/native_path.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -17,9 +18,12 @@ namespace quillpress {
 
 std::string ExecutablePath() {
 #ifdef _WIN32
-  char path[MAX_PATH * 4];
-  const DWORD length = GetModuleFileNameA(nullptr, path, static_cast<DWORD>(sizeof path));
-  return (length == 0 || length >= sizeof path) ? std::string() : std::string(path, length);
+  // The longest path the wide calls take.
+  std::wstring path(32768, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  if (length == 0 || length >= path.size()) return {};
+  path.resize(length);
+  return Narrow(path);
 #elif defined(__APPLE__)
   char raw[PATH_MAX];
   uint32_t size = sizeof raw;

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/file_facts.h"
+#include "base/native_path.h"
 #include "base/platform_io.h"
 #include "base/windows_errors.h"
 
@@ -27,7 +28,7 @@ bool NothingThere(DWORD error) {
 // INVALID_HANDLE_VALUE and the system's error when there is none.
 HANDLE OpenToLookAt(const std::string& path) {
   // Folders open only with backup semantics.
-  return CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+  return CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
@@ -42,7 +43,7 @@ std::int64_t TimeValue(const FILETIME& time) {
 // A device (NUL, COM1) or a named pipe opens as a file of another type than a disk file's; a link
 // (a reparse point) whose target is missing has attributes of its own but opens to nothing.
 TargetFacts InspectTarget(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   const DWORD attributesError = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
   const HANDLE handle = OpenToLookAt(path);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -107,7 +108,7 @@ bool OnlyOwnerMayChange(const std::string&) {
 
 bool IsSymbolicLink(const std::string& path) {
   std::error_code error;
-  return std::filesystem::is_symlink(path, error);
+  return std::filesystem::is_symlink(NativePath(path), error);
 }
 
 bool LinkOwnedByUserOrRoot(const std::string&) {
@@ -117,8 +118,8 @@ bool LinkOwnedByUserOrRoot(const std::string&) {
 // Names that differ in case alone are one file on the usual Windows file systems; the identity
 // catches the rest (a link, a short name, another spelling of the folder).
 bool SameFile(const std::string& a, const std::string& b) {
-  if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) ==
-      CSTR_EQUAL) {
+  // Compared in UTF-16, as the file system compares them (the names are UTF-8 inside).
+  if (CompareStringOrdinal(Widen(a).c_str(), -1, Widen(b).c_str(), -1, TRUE) == CSTR_EQUAL) {
     return StampOf(a).has_value();
   }
   const std::optional<FileStamp> first = StampOf(a);

@@ -244,7 +244,7 @@ void AtomicFileWriter::discard() noexcept {
     fd_ = -1;
   }
   if (!temporary_.empty()) {
-    std::remove(temporary_.c_str());
+    RemoveFile(temporary_);
     UnregisterTemporary(temporary_);
     temporary_.clear();
   }

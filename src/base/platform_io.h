@@ -63,6 +63,8 @@ int RenameNoReplace(const std::string& from, const std::string& to);
 // Swaps the two names in one step (Linux's RENAME_EXCHANGE); -1 and EINVAL or ENOSYS where the
 // system or the file system cannot.
 int ExchangeNames(const std::string& a, const std::string& b);
+// Removes the file `path`.
+int RemoveFile(const std::string& path);
 
 // The error of the wrapper that failed last in this thread.
 std::error_code LastError();

@@ -85,6 +85,10 @@ int CloseFd(int fd) {
   return ::close(fd);
 }
 
+int RemoveFile(const std::string& path) {
+  return ::unlink(path.c_str());
+}
+
 int CreateExclusive(const std::string& path, int mode) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
 }

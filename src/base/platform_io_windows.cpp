@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "base/native_path.h"
 #include "base/platform_io.h"
 #include "base/windows_errors.h"
 
@@ -58,11 +59,13 @@ class WindowsErrorCategory : public std::error_category {
  public:
   const char* name() const noexcept override { return "windows"; }
   std::string message(int code) const override {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
+    // In UTF-8, as every text of the program.
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = length > 0 && text != nullptr ? std::string(text, length) : "";
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message =
+        length > 0 && text != nullptr ? Narrow(std::wstring_view(text, length)) : "";
     LocalFree(text);
     // The system's texts end in a full stop and a line break; the program's messages add their
     // own punctuation, as they do after the C library's descriptions.
@@ -122,14 +125,15 @@ int AdoptHandle(HANDLE handle, int flags) {
 // without that sharing (a virus scanner, an indexer, an editor) is tried again for about a second.
 bool ReplaceOpenFile(const std::string& from, const std::string& to) {
   const std::string aside = from + ".old";
-  if (!MoveFileExA(to.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) return false;
-  if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(WidePath(to).c_str(), WidePath(aside).c_str(), MOVEFILE_WRITE_THROUGH))
+    return false;
+  if (!MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
     const DWORD error = GetLastError();
-    MoveFileExA(aside.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+    MoveFileExW(WidePath(aside).c_str(), WidePath(to).c_str(), MOVEFILE_WRITE_THROUGH);
     SetLastError(error);
     return false;
   }
-  DeleteFileA(aside.c_str());
+  DeleteFileW(WidePath(aside).c_str());
   return true;
 }
 
@@ -157,7 +161,7 @@ std::error_code LastError() {
 
 int StatPath(const std::string& path, StatBuf* st) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+  if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
     return FailWindows(GetLastError());
   }
   st->mode = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? _S_IFDIR : _S_IFREG;
@@ -193,14 +197,14 @@ int OpenRead(const std::string& path) {
   DWORD error = ERROR_SUCCESS;
   for (int attempt = 0; attempt < 20 && handle == INVALID_HANDLE_VALUE; ++attempt) {
     if (attempt > 0) Sleep(attempt < 5 ? 10 : 60);
-    handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    handle = CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) error = GetLastError();
     if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) break;
   }
   if (handle == INVALID_HANDLE_VALUE) {
     // CreateFile refuses a folder as "Access is denied"; say what it is.
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
     if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       return FailErrno(EISDIR);
@@ -234,8 +238,8 @@ int SyncFd(int fd) {
 
 int CreateExclusive(const std::string& path, int) {
   const HANDLE handle =
-      CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return FailWindows(GetLastError());
   return AdoptHandle(handle, _O_WRONLY);
 }
@@ -244,7 +248,8 @@ int RenameOnto(const std::string& from, const std::string& to) {
   DWORD error = ERROR_SUCCESS;
   for (int attempt = 0; attempt < 20; ++attempt) {
     if (attempt > 0) Sleep(attempt < 5 ? 10 : 60);
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return 0;
     }
     error = GetLastError();
@@ -261,13 +266,17 @@ std::string RoomyFolderPath(const std::string& folder, std::size_t, int* handle)
 
 int RenameNoReplace(const std::string& from, const std::string& to) {
   // Without MOVEFILE_REPLACE_EXISTING an existing `to` is ERROR_ALREADY_EXISTS.
-  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+  if (MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
   return FailWindows(GetLastError());
 }
 
 int ExchangeNames(const std::string&, const std::string&) {
   errno = ENOSYS;
   return -1;
+}
+
+int RemoveFile(const std::string& path) {
+  return DeleteFileW(WidePath(path).c_str()) ? 0 : FailWindows(GetLastError());
 }
 
 bool IsDirectoryMode(unsigned mode) {
@@ -280,7 +289,7 @@ bool IsRegularMode(unsigned mode) {
 
 bool IsReadOnlyMode(const std::string& path, unsigned mode) {
   (void)mode;
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 

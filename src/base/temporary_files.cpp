@@ -12,6 +12,7 @@
 #include <mutex>
 #include <random>
 
+#include "base/native_path.h"
 #include "base/platform_io.h"
 
 #ifdef _WIN32
@@ -51,7 +52,7 @@ std::mutex slotsMutex;
 void RemoveRegistered() {
   for (Slot& slot : slots) {
 #ifdef _WIN32
-    if (slot.used.load()) _unlink(slot.path);
+    if (slot.used.load()) DeleteFileW(WidePath(slot.path).c_str());
 #else
     if (slot.used.load()) ::unlink(slot.path);
 #endif
@@ -140,12 +141,12 @@ void SweepStaleTemporaries(const std::string& folder, const std::string& target)
   namespace fs = std::filesystem;
   if (SweptRecently(folder)) return;
   std::error_code error;
-  const fs::path where = folder.empty() ? fs::path(".") : fs::path(folder);
+  const fs::path where = folder.empty() ? fs::path(".") : NativePath(folder);
   fs::directory_iterator entries(where, error);
   if (error) return;
   const auto stale = fs::file_time_type::clock::now() - std::chrono::hours(1);
   for (const fs::directory_entry& entry : entries) {
-    if (!IsTemporaryName(entry.path().filename().string(), target)) continue;
+    if (!IsTemporaryName(Utf8Path(entry.path().filename()), target)) continue;
     if (!entry.is_regular_file(error) || error) continue;
     const auto written = entry.last_write_time(error);
     if (!error && written < stale) fs::remove(entry.path(), error);

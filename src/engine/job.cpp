@@ -200,17 +200,15 @@ void WriteStylesheet(JobOptions& options, std::size_t bufferSize, OutputDocument
   });
 }
 
-// The title as written: file names on Linux and other Unix systems are UTF-8 by convention, so one
-// that is (and is not plain ASCII) has its characters above U+007F written as references. Windows
-// file names are in the system's code page and pass through as bytes.
+// The title as written: a name that is UTF-8 (and is not plain ASCII) has its characters above
+// U+007F written as references. File names on Linux and other Unix systems are UTF-8 by convention,
+// so that is looked at there as the text is; on Windows the program holds every name in UTF-8,
+// taken from the system's UTF-16, so it always is.
 std::string Title(const std::string& title, bool detectUtf8) {
-#ifndef _WIN32
-  const bool utf8 = detectUtf8 && IsUtf8Text(title);
-#else
-  // Windows passes the name in the system's code page.
-  (void)detectUtf8;
-  const bool utf8 = false;
+#ifdef _WIN32
+  detectUtf8 = true;
 #endif
+  const bool utf8 = detectUtf8 && IsUtf8Text(title);
   // Escaped as text is, without entities.
   std::string written;
   Rewrite(title, RewriteTable::Plain(utf8), nullptr, written);

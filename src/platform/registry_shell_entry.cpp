@@ -51,7 +51,13 @@ bool RegistryShellEntry::writeCommand(ClassesRoot& root, const std::string& file
   const std::string verbKey = fileType + kVerbPath;
   const std::string commandKey = fileType + kCommandPath;
   const bool verbExisted = root.keyExists(verbKey);
-  if (root.writeDefaultValue(commandKey, CommandLine(executablePath_))) return true;
+  if (root.writeDefaultValue(commandKey, CommandLine(executablePath_))) {
+    // A selection is one request ("Player"): Explorer offers the entry for a selection of any
+    // size, where without it the entry is gone beyond 15 files. An entry without the value still
+    // works on fewer.
+    root.writeNamedValue(verbKey, "MultiSelectModel", "Player");
+    return true;
+  }
   // A verb without its command would show a menu entry that does nothing: take back what this
   // attempt may have created.
   if (!verbExisted) {

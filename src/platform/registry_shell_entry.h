@@ -23,6 +23,9 @@ struct ClassesRoot {
   // Opens the key, creating it and any missing keys above it, and writes `value` as its default
   // value (a string). False when the key cannot be created or the value cannot be written.
   virtual bool writeDefaultValue(const std::string& key, const std::string& value) = 0;
+  // Writes `value` as the string value `name` of the existing key. False when it fails.
+  virtual bool writeNamedValue(const std::string& key, const std::string& name,
+                               const std::string& value) = 0;
   // The names of the key's direct subkeys; empty when it has none or cannot be opened.
   virtual std::vector<std::string> subkeys(const std::string& key) = 0;
   // Deletes one key that has no subkeys. False when it fails.
@@ -31,6 +34,7 @@ struct ClassesRoot {
 
 // The "quillpress" verb of the file type that ".txt" belongs to:
 //   <type>\shell\quillpress\command = "<executable>" "%1"
+//   <type>\shell\quillpress: MultiSelectModel = Player (a selection goes to one process)
 // where <type> is the default value of ".txt" in HKEY_CLASSES_ROOT. The entry goes below
 // HKEY_CLASSES_ROOT, or, where that needs rights the user does not have, into the user's own
 // classes; it exists when it is in either, and removing it removes it from both.

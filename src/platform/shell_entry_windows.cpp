@@ -1,14 +1,17 @@
 // The Explorer entry on Windows: the "quillpress" verb of the file type of ".txt", below
-// HKEY_CLASSES_ROOT or the user's own HKEY_CURRENT_USER\Software\Classes. The ANSI registry
-// functions keep key names and values as the system code page's bytes, like every other text in the
-// program.
+// HKEY_CLASSES_ROOT or the user's own HKEY_CURRENT_USER\Software\Classes. Key names and values
+// go through the wide registry functions, so that a program's path outside the ANSI code page is
+// written as it is.
 #include <windows.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/native_path.h"
 #include "platform/registry_shell_entry.h"
 #include "platform/shell_entry.h"
 
@@ -27,37 +30,37 @@ struct Win32ClassesRoot final : ClassesRoot {
 
   std::string readDefaultValue(const std::string& key) override {
     HKEY handle = nullptr;
-    if (RegOpenKeyExA(hive_, (base_ + key).c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS) {
+    if (RegOpenKeyExW(hive_, path(key).c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS) {
       return {};
     }
-    std::string value;
+    std::wstring value;
     bool read = false;
     // The value can grow between asking for its size and reading it: then ask again.
     for (int attempt = 0; attempt < 4 && !read; ++attempt) {
       DWORD type = 0;
       DWORD size = 0;
-      if (RegQueryValueExA(handle, nullptr, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+      if (RegQueryValueExW(handle, nullptr, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
           !IsStringType(type) || size == 0) {
         break;
       }
-      value.assign(size, '\0');
-      const LONG status = RegQueryValueExA(handle, nullptr, nullptr, &type,
+      value.assign(size / sizeof(wchar_t) + 1, L'\0');
+      const LONG status = RegQueryValueExW(handle, nullptr, nullptr, &type,
                                            reinterpret_cast<BYTE*>(value.data()), &size);
       if (status == ERROR_MORE_DATA) continue;
       if (status != ERROR_SUCCESS || !IsStringType(type)) break;
       // The stored bytes may or may not end with the terminating zero.
-      if (size < value.size()) value.resize(size);
-      const std::size_t end = value.find('\0');
-      if (end != std::string::npos) value.resize(end);
+      value.resize(std::min<std::size_t>(value.size(), size / sizeof(wchar_t)));
+      const std::size_t end = value.find(L'\0');
+      if (end != std::wstring::npos) value.resize(end);
       read = true;
     }
     RegCloseKey(handle);
-    return read ? value : std::string();
+    return read ? Narrow(value) : std::string();
   }
 
   bool keyExists(const std::string& key) override {
     HKEY handle = nullptr;
-    if (RegOpenKeyExA(hive_, (base_ + key).c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
+    if (RegOpenKeyExW(hive_, path(key).c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
       return false;
     }
     RegCloseKey(handle);
@@ -65,47 +68,64 @@ struct Win32ClassesRoot final : ClassesRoot {
   }
 
   bool writeDefaultValue(const std::string& key, const std::string& value) override {
-    if (value.size() >= MAXDWORD) return false;
     HKEY handle = nullptr;
     // Creates the key and every missing key above it.
-    if (RegCreateKeyExA(hive_, (base_ + key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+    if (RegCreateKeyExW(hive_, path(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_SET_VALUE, nullptr, &handle, nullptr) != ERROR_SUCCESS) {
       return false;
     }
-    // A REG_SZ value is stored with its terminating zero.
-    const LONG status =
-        RegSetValueExA(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>(value.size() + 1));
+    const bool written = WriteString(handle, nullptr, value);
     RegCloseKey(handle);
-    return status == ERROR_SUCCESS;
+    return written;
+  }
+
+  bool writeNamedValue(const std::string& key, const std::string& name,
+                       const std::string& value) override {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(hive_, path(key).c_str(), 0, KEY_SET_VALUE, &handle) != ERROR_SUCCESS) {
+      return false;
+    }
+    const bool written = WriteString(handle, Widen(name).c_str(), value);
+    RegCloseKey(handle);
+    return written;
   }
 
   std::vector<std::string> subkeys(const std::string& key) override {
     std::vector<std::string> names;
     HKEY handle = nullptr;
-    if (RegOpenKeyExA(hive_, (base_ + key).c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &handle) !=
+    if (RegOpenKeyExW(hive_, path(key).c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &handle) !=
         ERROR_SUCCESS) {
       return names;
     }
     // Key names are at most 255 characters.
-    char name[256];
+    wchar_t name[256];
     for (DWORD index = 0;; ++index) {
-      DWORD length = sizeof name;
-      if (RegEnumKeyExA(handle, index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+      DWORD length = static_cast<DWORD>(std::size(name));
+      if (RegEnumKeyExW(handle, index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
           ERROR_SUCCESS) {
         break;
       }
-      names.emplace_back(name, length);
+      names.push_back(Narrow(std::wstring_view(name, length)));
     }
     RegCloseKey(handle);
     return names;
   }
 
   bool deleteKey(const std::string& key) override {
-    return RegDeleteKeyA(hive_, (base_ + key).c_str()) == ERROR_SUCCESS;
+    return RegDeleteKeyW(hive_, path(key).c_str()) == ERROR_SUCCESS;
   }
 
  private:
+  std::wstring path(const std::string& key) const { return Widen(base_ + key); }
+
+  // A REG_SZ value is stored with its terminating zero.
+  static bool WriteString(HKEY handle, const wchar_t* name, const std::string& value) {
+    const std::wstring wide = Widen(value);
+    if (wide.size() >= MAXDWORD / sizeof(wchar_t) - 1) return false;
+    return RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                          static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+  }
+
   HKEY hive_;
   std::string base_;
 };

@@ -11,6 +11,8 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+
+#include "base/native_path.h"
 #else
 #include <unistd.h>
 #endif
@@ -85,6 +87,21 @@ std::string ForTerminal(std::string_view text) {
   return shown;
 }
 
+void WriteText(std::FILE* stream, std::string_view text) {
+#ifdef _WIN32
+  DWORD mode = 0;
+  const HANDLE console = HandleOf(stream);
+  if (GetConsoleMode(console, &mode)) {
+    std::fflush(stream);
+    const std::wstring wide = Widen(text);
+    DWORD written = 0;
+    WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return;
+  }
+#endif
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
 bool IsTerminal(std::FILE* stream) {
 #ifdef _WIN32
   DWORD mode = 0;
@@ -131,12 +148,11 @@ char ConsoleObserver::ask(const std::string& question, const char* choices) {
       ForTerminal(lastBreak == std::string::npos ? question : question.substr(0, lastBreak));
   if (!inIsTerminal_) {
     unanswered_ = true;
-    std::fprintf(err_, "quillpress: %s Not replaced: there is no terminal to ask.\n",
-                 oneLine.c_str());
+    WriteText(err_, "quillpress: " + oneLine + " Not replaced: there is no terminal to ask.\n");
     return 0;
   }
   std::FILE* to = questionStream();
-  std::fprintf(to, "quillpress: %s Overwrite? %s ", oneLine.c_str(), choices);
+  WriteText(to, "quillpress: " + oneLine + " Overwrite? " + choices + " ");
   std::fflush(to);
   // One whole line is the answer: what does not fit is read and dropped, so that it cannot
   // answer the next question.
@@ -190,9 +206,16 @@ void ConsoleObserver::setProgressPosition(std::size_t position) {
   samePercentTo_ = static_cast<std::size_t>(((wide + 1) * max_ + 99) / 100);
   const int percent = static_cast<int>(wide);
   progressShown_ = true;
-  const int length = label_.empty() ? std::fprintf(err_, "\r%s %3d%%", status_.c_str(), percent)
-                                    : std::fprintf(err_, "\r%s %d%%", label_.c_str(), percent);
-  if (length > 1) lineLength_ = std::max(lineLength_, static_cast<std::size_t>(length - 1));
+  char number[8];
+  std::snprintf(number, sizeof number, label_.empty() ? " %3d%%" : " %d%%", percent);
+  const std::string line = (label_.empty() ? status_ : label_) + number;
+  WriteText(err_, "\r" + line);
+  // Its width in characters: the bytes that begin one.
+  const auto characters =
+      static_cast<std::size_t>(std::count_if(line.begin(), line.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      }));
+  lineLength_ = std::max(lineLength_, characters);
   std::fflush(err_);
 }
 
@@ -214,14 +237,14 @@ void ConsoleObserver::setIdle() {
 
 void ConsoleObserver::showError(const std::string& message) {
   endProgressLine();
-  std::fprintf(err_, "quillpress: %s\n", ForTerminal(message).c_str());
+  WriteText(err_, "quillpress: " + ForTerminal(message) + "\n");
 }
 
 #ifdef _WIN32
 namespace {
 
 int ShowMessageBox(const char* text, const char* caption, unsigned style) {
-  return MessageBoxA(nullptr, text, caption, style);
+  return MessageBoxW(nullptr, Widen(text).c_str(), Widen(caption).c_str(), style);
 }
 
 }  // namespace

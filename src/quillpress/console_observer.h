@@ -18,6 +18,10 @@ bool IsTerminal(std::FILE* stream);
 // neither break a message apart nor drive the terminal. Other bytes pass unchanged.
 std::string ForTerminal(std::string_view text);
 
+// Writes the program's text (UTF-8) to `stream`. A Windows console is given it as UTF-16, which it
+// shows whatever its code page; everything else (a file, a pipe, a Unix terminal) gets the bytes.
+void WriteText(std::FILE* stream, std::string_view text);
+
 // The observer of a command-line conversion when no display is reachable: errors go to stderr,
 // a progress line goes to stderr only when it is a terminal, and the overwrite question is asked
 // when stdin is a terminal: on stderr when that is one too, else on the terminal itself

@@ -52,35 +52,35 @@ void IgnoreFileSizeLimitSignal() {
 
 // What the settings store tells although nothing failed (a settings file too large to read).
 void PrintNotice(const std::string& message) {
-  std::fprintf(stderr, "quillpress: %s\n", ForTerminal(message).c_str());
+  WriteText(stderr, "quillpress: " + ForTerminal(message) + "\n");
 }
 
 void PrintUsage(std::FILE* to) {
   const FileLocations locations = LocateFiles();
-  std::fprintf(to,
-               "Usage: quillpress [--] [FILE...]\n"
-               "       quillpress --help | --version\n"
-               "\n"
-               "Converts each text file FILE, in order, into an HTML 4.01 Strict document of the\n"
-               "same name with the extension .html beside it, using the options saved in the\n"
-               "settings file below. Without FILE, opens the window in which the options are set.\n"
-               "After \"--\", every argument is a file name even when it begins with \"-\".\n"
-               "\n"
-               "When a document exists, quillpress asks before replacing it: y yes, n no (the\n"
-               "default); with several files also a (yes to all) and q (no to all).\n"
-               "\n"
-               "Exit codes (the highest that applies): 0 every document written (or kept on\n"
-               "request), 1 a conversion failed or nobody could be asked about an existing\n"
-               "document, 2 a FILE is not an existing regular file (the others are still\n"
-               "converted), or an unknown option, 3 the run was stopped from its progress\n"
-               "(Stop in the notification icon's menu or the progress window; the document\n"
-               "being written is not written, an old one is kept).\n"
-               "\n"
-               "Settings file: %s\n"
-               "Entity list:   %s\n",
-               locations.settings.c_str(),
-               locations.entityList.empty() ? "none" : locations.entityList.c_str());
-  if (locations.sharedFolder) std::fprintf(to, "%s\n", kSharedFolderNotice);
+  WriteText(
+      to, std::string(
+              "Usage: quillpress [--] [FILE...]\n"
+              "       quillpress --help | --version\n"
+              "\n"
+              "Converts each text file FILE, in order, into an HTML 4.01 Strict document of the\n"
+              "same name with the extension .html beside it, using the options saved in the\n"
+              "settings file below. Without FILE, opens the window in which the options are set.\n"
+              "After \"--\", every argument is a file name even when it begins with \"-\".\n"
+              "\n"
+              "When a document exists, quillpress asks before replacing it: y yes, n no (the\n"
+              "default); with several files also a (yes to all) and q (no to all).\n"
+              "\n"
+              "Exit codes (the highest that applies): 0 every document written (or kept on\n"
+              "request), 1 a conversion failed or nobody could be asked about an existing\n"
+              "document, 2 a FILE is not an existing regular file (the others are still\n"
+              "converted), or an unknown option, 3 the run was stopped from its progress\n"
+              "(Stop in the notification icon's menu or the progress window; the document\n"
+              "being written is not written, an old one is kept).\n"
+              "\n"
+              "Settings file: ") +
+              locations.settings + "\nEntity list:   " +
+              (locations.entityList.empty() ? std::string("none") : locations.entityList) + "\n");
+  if (locations.sharedFolder) WriteText(to, std::string(kSharedFolderNotice) + "\n");
 }
 
 // The exit code of a run: the worst outcome wins.
@@ -113,7 +113,7 @@ class CommandLineListener : public BatchListener {
 
   void rejectFile(const std::string& path, const std::string& problem) override {
     const std::string what = "\"" + path + "\": " + problem;
-    std::fprintf(stderr, "quillpress: cannot convert %s\n", ForTerminal(what).c_str());
+    WriteText(stderr, "quillpress: cannot convert " + ForTerminal(what) + "\n");
     if (showBoxes_) boxes_.showError("Cannot convert " + what);
   }
 
@@ -202,8 +202,8 @@ int HandleOption(const std::string& option) {
     return kExitOk;
   }
   // As the system's command-line tools do: the fault, and where to read more.
-  std::fprintf(stderr, "quillpress: unknown option \"%s\"\nTry 'quillpress --help'.\n",
-               ForTerminal(option).c_str());
+  WriteText(stderr, "quillpress: unknown option \"" + ForTerminal(option) +
+                        "\"\nTry 'quillpress --help'.\n");
   return kExitBadArgument;
 }
 

@@ -7,8 +7,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
-// After windows.h, which it needs.
-#include <sddl.h>
+
+#include "base/native_path.h"
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -71,26 +71,22 @@ bool LockWhole(HANDLE handle, DWORD flags, std::chrono::milliseconds wait,
 }  // namespace
 
 FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait) {
-  // A new lock file lets its owner alone in: no other user can open it and hold the lock.
-  PSECURITY_DESCRIPTOR ownerOnly = nullptr;
-  SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
-  if (ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;;FA;;;OW)", SDDL_REVISION_1,
-                                                           &ownerOnly, nullptr)) {
-    attributes.lpSecurityDescriptor = ownerOnly;
-  }
+  // A new lock file takes the rights its folder hands down, as the settings file beside it does:
+  // rights of its own (its owner alone) made a file that the user's own tools (del, Explorer) and
+  // an uninstaller could not remove. It holds no data: whoever may open it may only wait.
   HANDLE handle = INVALID_HANDLE_VALUE;
   DWORD error = ERROR_SUCCESS;
+  const std::wstring widePath = WidePath(path);
   // A link in the lock file's place is opened as itself, never followed.
   const bool opened = TryFor(wait, [&] {
-    handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         ownerOnly != nullptr ? &attributes : nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    handle =
+        CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle != INVALID_HANDLE_VALUE) return true;
     error = GetLastError();
     return !Busy(error);
   });
-  if (ownerOnly != nullptr) LocalFree(ownerOnly);
   if (!opened) throw LockTimeout(path);
   if (handle == INVALID_HANDLE_VALUE) ThrowWindowsError(error, path);
   BY_HANDLE_FILE_INFORMATION info{};
@@ -110,7 +106,7 @@ FileLock::~FileLock() {
 
 ReadLock::ReadLock(const std::string& path, std::chrono::milliseconds wait) {
   // Reading creates nothing: before the first write there is no lock file, and nothing to lock.
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ,
+  HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return;

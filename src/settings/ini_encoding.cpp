@@ -3,8 +3,12 @@
 #include <cstring>
 #include <utility>
 
+#include "base/utf8.h"
+
 #ifdef _WIN32
 #include <windows.h>
+
+#include "base/native_path.h"
 #endif
 
 namespace quillpress {
@@ -41,45 +45,7 @@ std::string ToLittleEndian(std::u16string_view units) {
   return bytes;
 }
 
-#ifdef _WIN32
-
-// The profile functions convert through the ANSI code page, and so does the program's text.
-std::u16string ToUtf16(std::string_view text, UINT codePage) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
-  std::u16string units(static_cast<std::size_t>(length), u'\0');
-  MultiByteToWideChar(codePage, 0, text.data(), size, reinterpret_cast<wchar_t*>(units.data()),
-                      length);
-  return units;
-}
-
-std::string FromUtf16(std::u16string_view units, UINT codePage) {
-  if (units.empty()) return {};
-  const auto* wide = reinterpret_cast<const wchar_t*>(units.data());
-  const int size = static_cast<int>(units.size());
-  const int length = WideCharToMultiByte(codePage, 0, wide, size, nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(codePage, 0, wide, size, text.data(), length, nullptr, nullptr);
-  return text;
-}
-
-std::u16string TextToUtf16(std::string_view text) {
-  return ToUtf16(text, CP_ACP);
-}
-std::string TextFromUtf16(std::u16string_view units) {
-  return FromUtf16(units, CP_ACP);
-}
-std::string Utf8ToText(std::string_view utf8) {
-  return FromUtf16(ToUtf16(utf8, CP_UTF8), CP_ACP);
-}
-std::string TextToUtf8(std::string_view text) {
-  return FromUtf16(ToUtf16(text, CP_ACP), CP_UTF8);
-}
-
-#else
-
-// The program's text is UTF-8 here. A byte that starts no well-formed character stands for
+// The program's text is UTF-8. A byte that starts no well-formed character stands for
 // itself (as Latin-1), so no file reads as nothing.
 std::u16string TextToUtf16(std::string_view text) {
   std::u16string units;
@@ -154,13 +120,31 @@ std::string TextFromUtf16(std::u16string_view units) {
   return text;
 }
 
-std::string Utf8ToText(std::string_view utf8) {
-  return std::string(utf8);
-}
-std::string TextToUtf8(std::string_view text) {
-  return std::string(text);
+#ifdef _WIN32
+// A file without a mark that is no UTF-8 was written by an earlier version, in the ANSI code page
+// (a CSSFile of "C:\Users\José\..."): its text as UTF-8.
+std::string AnsiToUtf8(std::string_view ansi) {
+  const int size = static_cast<int>(ansi.size());
+  const int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, wide.data(), length);
+  return Narrow(wide);
 }
 
+// The text in the ANSI code page again, unless a character of it is not in the code page: then
+// UTF-8 with the mark, which keeps it and which the profile functions read.
+std::string Utf8ToAnsi(std::string_view utf8) {
+  const std::wstring wide = Widen(utf8);
+  const int size = static_cast<int>(wide.size());
+  BOOL lossy = FALSE;
+  const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr,
+                                         0, nullptr, &lossy);
+  std::string ansi(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, ansi.data(), length, nullptr,
+                      &lossy);
+  if (lossy) return std::string(kUtf8Mark).append(utf8);
+  return ansi;
+}
 #endif
 
 }  // namespace
@@ -168,21 +152,32 @@ std::string TextToUtf8(std::string_view text) {
 DecodedIni DecodeIni(FileBytes bytes) {
   const std::string_view view = bytes.view();
   if (view.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
-    return {ToFileBytes(Utf8ToText(view.substr(kUtf8Mark.size()))), IniEncoding::kUtf8WithMark};
+    return {ToFileBytes(view.substr(kUtf8Mark.size())), IniEncoding::kUtf8WithMark};
   }
   if (view.substr(0, kUtf16LEMark.size()) == kUtf16LEMark) {
     return {ToFileBytes(TextFromUtf16(FromLittleEndian(view.substr(kUtf16LEMark.size())))),
             IniEncoding::kUtf16LE};
   }
+#ifdef _WIN32
+  Utf8Check check;
+  check.feed(view, true);
+  if (!check.wellFormed()) return {ToFileBytes(AnsiToUtf8(view)), IniEncoding::kAnsi};
+#endif
   return {std::move(bytes), IniEncoding::kPlain};
 }
 
 std::string EncodeIni(std::string_view text, IniEncoding encoding) {
   switch (encoding) {
     case IniEncoding::kUtf8WithMark:
-      return std::string(kUtf8Mark) + TextToUtf8(text);
+      return std::string(kUtf8Mark).append(text);
     case IniEncoding::kUtf16LE:
       return std::string(kUtf16LEMark) + ToLittleEndian(TextToUtf16(text));
+    case IniEncoding::kAnsi:
+#ifdef _WIN32
+      return Utf8ToAnsi(text);
+#else
+      break;
+#endif
     case IniEncoding::kPlain:
       break;
   }

@@ -10,6 +10,7 @@
 #include "base/file_io.h"
 #include "base/file_names.h"
 #include "base/installed_layout.h"
+#include "base/native_path.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -23,9 +24,16 @@ namespace quillpress {
 
 namespace {
 
+// On Windows in UTF-8 from the wide environment, which holds every character of a user's name.
 std::string Variable(const char* name) {
+#ifdef _WIN32
+  const std::wstring wideName = Widen(name);
+  const wchar_t* value = _wgetenv(wideName.c_str());
+  return value != nullptr ? Narrow(value) : std::string();
+#else
   const char* value = std::getenv(name);
   return value != nullptr ? std::string(value) : std::string();
+#endif
 }
 
 #ifdef _WIN32
@@ -39,10 +47,11 @@ bool MayAddFiles(const std::string& folder) {
   const SECURITY_INFORMATION parts =
       OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
   DWORD size = 0;
-  GetFileSecurityA(path.c_str(), parts, nullptr, 0, &size);
+  const std::wstring widePath = WidePath(path);
+  GetFileSecurityW(widePath.c_str(), parts, nullptr, 0, &size);
   if (size == 0) return true;
   std::string descriptor(size, '\0');
-  if (!GetFileSecurityA(path.c_str(), parts, descriptor.data(), size, &size)) return true;
+  if (!GetFileSecurityW(widePath.c_str(), parts, descriptor.data(), size, &size)) return true;
   HANDLE process = nullptr;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process)) return true;
   // AccessCheck wants an impersonation token.
@@ -206,7 +215,7 @@ std::string PrepareEntityListForEditing(const FileLocations& locations) {
     return path;
   }
   std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  std::filesystem::create_directories(NativePath(path).parent_path(), error);
   if (error) throw std::system_error(error, path);
   std::string shipped;
   if (IsRegularFile(locations.shippedEntityList)) {

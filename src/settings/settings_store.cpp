@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "base/file_facts.h"
 #include "base/file_io.h"
+#include "base/native_path.h"
 #include "settings/ini_encoding.h"
 
 namespace quillpress {
@@ -31,7 +32,7 @@ std::string ResolveLinks(const std::string& path) {
   namespace fs = std::filesystem;
   // Every read looks: most settings files are no link, which one look tells.
   if (!IsSymbolicLink(path)) return path;
-  fs::path resolved = path;
+  fs::path resolved = NativePath(path);
   std::error_code error;
   // A bound on the links followed, as the system has one: a loop of links ends here.
   for (int hop = 0; hop < 40 && fs::is_symlink(resolved, error); ++hop) {
@@ -40,7 +41,7 @@ std::string ResolveLinks(const std::string& path) {
     if (error) break;
     resolved = target.is_absolute() ? target : resolved.parent_path() / target;
   }
-  return resolved.string();
+  return Utf8Path(resolved);
 }
 
 constexpr char kForeignLinkReason[] = "It is a symbolic link that belongs to another user";
@@ -129,7 +130,7 @@ void SettingsStore::WriteValue(std::string_view section, std::string_view key,
     ThrowUnlessReplaceable(file, InspectTarget(file));
     if (createFolder_) {
       std::error_code error;
-      std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
+      std::filesystem::create_directories(NativePath(file).parent_path(), error);
     }
     // Read, change and replace under the lock, so a concurrent writer's keys are never lost.
     const FileLock lock(file + ".lock", lockWait_);

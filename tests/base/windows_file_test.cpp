@@ -1,5 +1,5 @@
-// Files on Windows: what others may do with a file this program reads or replaces, and errors in
-// the system's own words.
+// Files on Windows: what others may do with a file this program reads or replaces, errors in the
+// system's own words, and paths of any name and length.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,6 +9,7 @@
 
 #include "base/file_io.h"
 #include "base/input_file.h"
+#include "base/native_path.h"
 #include "base/platform_io.h"
 #include "base/windows_errors.h"
 #include "test_support.h"
@@ -133,6 +134,50 @@ TEST(WindowsFiles, AnInputIsReadOnlyWhenNobodyWritesIt) {
     EXPECT_EQ(e.code().value(), ERROR_SHARING_VIOLATION);
     EXPECT_EQ(e.code().message(), SystemText(ERROR_SHARING_VIOLATION));
   }
+}
+
+// The wide calls take a path beyond MAX_PATH with the "\\?\" prefix, which asks for a full path.
+TEST(WindowsPaths, APathBeyondTheClassicLimitGetsThePrefix) {
+  const std::string folder(250, 'f');
+  struct Case {
+    std::string path;
+    std::wstring expected;
+  } cases[] = {
+      {"C:\\short\\caf\xC3\xA9.txt", L"C:\\short\\caf\u00e9.txt"},
+      {"C:\\" + folder + "\\a.txt", L"\\\\?\\C:\\" + Widen(folder) + L"\\a.txt"},
+      // Slashes and dots resolved, as the prefix passes the rest to the file system untouched.
+      {"C:/" + folder + "/./b/../a.txt", L"\\\\?\\C:\\" + Widen(folder) + L"\\a.txt"},
+      {"\\\\server\\share\\" + folder + "\\a.txt",
+       L"\\\\?\\UNC\\server\\share\\" + Widen(folder) + L"\\a.txt"},
+      {"\\\\?\\C:\\" + folder + "\\a.txt", L"\\\\?\\C:\\" + Widen(folder) + L"\\a.txt"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WidePath(c.path), c.expected) << c.path;
+  }
+  // Characters of four bytes (two UTF-16 units) both ways; a byte that starts none is U+FFFD.
+  EXPECT_EQ(Narrow(Widen("\xF0\x9F\x93\x9D \xE6\x97\xA5")), "\xF0\x9F\x93\x9D \xE6\x97\xA5");
+  EXPECT_EQ(Widen("caf\xE9"), L"caf\ufffd");
+}
+
+TEST(WindowsFiles, AFileBeyondTheClassicLimitIsWrittenReadAndReplaced) {
+  testing::TempDir dir;
+  // Folders made one by one, with the prefix (the C++ library's own walk does not take it).
+  std::string folder = Utf8Path(dir.path());
+  std::vector<std::wstring> made;
+  for (int i = 0; i < 5; ++i) {
+    folder += "\\" + std::string(60, static_cast<char>('a' + i));
+    made.push_back(WidePath(folder));
+    ASSERT_TRUE(CreateDirectoryW(made.back().c_str(), nullptr)) << GetLastError();
+  }
+  const std::string path = folder + "\\\xE6\x97\xA5.txt";
+  ASSERT_GT(path.size(), 300u);
+  WriteWholeFile(path, "first");
+  EXPECT_TRUE(IsRegularFile(path));
+  WriteWholeFile(path, "second");
+  EXPECT_EQ(ReadWholeFile(path).view(), "second");
+  EXPECT_TRUE(DeleteFileW(WidePath(path).c_str()));
+  for (auto it = made.rbegin(); it != made.rend(); ++it)
+    RemoveDirectoryW(it->c_str());
 }
 
 }  // namespace

@@ -116,16 +116,22 @@ INSTANTIATE_TEST_SUITE_P(
                  false, false}),
     [](const ::testing::TestParamInfo<Utf8Case>& p) { return std::string(p.param.name); });
 
-#ifndef _WIN32  // file names on Windows are in the system's code page, not UTF-8
+// File names on Linux and other Unix systems are UTF-8 by convention: one that is gets references,
+// one that is not passes as bytes, and without the detection every name does. On Windows the
+// program holds every name in UTF-8, taken from the system's UTF-16: each gets references.
 TEST(Utf8Title, AUtf8FileNameIsWrittenWithReferences) {
   testing::TempDir dir;
   FixedJobOptions options;
   Options = &options;
   testing::RecordingObserver observer;
-  for (const auto& [name, title] :
-       {std::pair<std::string, std::string>{"caf\xC3\xA9.txt", "caf&#233;"},
-        {"caf\xE9.txt", "caf\xE9"},
-        {"plain.txt", "plain"}}) {
+  for (const auto& [name, title] : {
+           std::pair<std::string, std::string>{"caf\xC3\xA9.txt", "caf&#233;"},
+           {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", "&#26085;&#26412;&#35486;"},
+           {"plain.txt", "plain"},
+#ifndef _WIN32
+           {"caf\xE9.txt", "caf\xE9"},
+#endif
+       }) {
     SourceFile = dir.write(name, "x");
     ASSERT_EQ(ConvertFile(observer), ConversionResult::kFinished);
     EXPECT_NE(testing::ReadFile(TargetFile).find("<title>" + title + "</title>"), std::string::npos)
@@ -134,10 +140,15 @@ TEST(Utf8Title, AUtf8FileNameIsWrittenWithReferences) {
   options.detect = false;
   SourceFile = dir.write("caf\xC3\xA9.txt", "x");
   ASSERT_EQ(ConvertFile(observer), ConversionResult::kFinished);
-  EXPECT_NE(testing::ReadFile(TargetFile).find("<title>caf\xC3\xA9</title>"), std::string::npos);
+#ifdef _WIN32
+  const std::string undetected = "caf&#233;";
+#else
+  const std::string undetected = "caf\xC3\xA9";
+#endif
+  EXPECT_NE(testing::ReadFile(TargetFile).find("<title>" + undetected + "</title>"),
+            std::string::npos);
   Options = nullptr;
 }
-#endif
 
 TEST(Utf8Check, TellsWellFormedTextFromTheRest) {
   struct Case {

@@ -18,6 +18,8 @@ namespace {
 // subkeys cannot be deleted.
 struct RegistryState {
   std::map<std::string, std::optional<std::string>> keys;
+  // The named values, by key and name: "<key>|<name>".
+  std::map<std::string, std::string> named;
   bool refuseWrites = false;
   bool refuseDeletes = false;
 
@@ -47,6 +49,12 @@ class FakeClassesRoot : public ClassesRoot {
     state_.keys[key] = value;
     return true;
   }
+  bool writeNamedValue(const std::string& key, const std::string& name,
+                       const std::string& value) override {
+    if (state_.refuseWrites || state_.keys.count(key) == 0) return false;
+    state_.named[key + "|" + name] = value;
+    return true;
+  }
   std::vector<std::string> subkeys(const std::string& key) override {
     std::vector<std::string> names;
     const std::string prefix = key + "\\";
@@ -59,6 +67,8 @@ class FakeClassesRoot : public ClassesRoot {
   }
   bool deleteKey(const std::string& key) override {
     if (state_.refuseDeletes || state_.hasSubkeys(key)) return false;
+    std::erase_if(state_.named,
+                  [&](const auto& value) { return value.first.rfind(key + "|", 0) == 0; });
     return state_.keys.erase(key) != 0;
   }
 
@@ -88,9 +98,11 @@ TEST_F(RegistryShellEntryTest, CreateWritesTheQuotedCommandBelowTheFileType) {
   entry()->create();
   ASSERT_TRUE(state_.keys.count(kCommandKey));
   EXPECT_EQ(state_.keys[kCommandKey], "\"C:\\Program Files\\quillpress\\quillpress.exe\" \"%1\"");
-  // The verb key carries no value: its name is what the menu shows.
+  // The verb key carries no default value: its name is what the menu shows. A selection is one
+  // request ("Player"), so that the entry stays in the menu beyond 15 files.
   ASSERT_TRUE(state_.keys.count(kVerbKey));
   EXPECT_FALSE(state_.keys[kVerbKey].has_value());
+  EXPECT_EQ(state_.named[std::string(kVerbKey) + "|MultiSelectModel"], "Player");
   EXPECT_EQ(RegistryShellEntry::CommandLine("q.exe"), "\"q.exe\" \"%1\"");
 }
 

@@ -70,11 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Encodings, IniEncodingTest,
 
 // Text beyond ASCII crosses between the encodings and the program's own text both ways.
 TEST(IniEncoding, TextBeyondAsciiRoundTrips) {
-#ifdef _WIN32
-  const std::string text = "CSSFile=C:\\caf\xE9.css\r\n";  // the ANSI code page's é
-#else
   const std::string text = "CSSFile=/caf\xC3\xA9/\xF0\x9F\x93\x9D.css\r\n";
-#endif
   for (const IniEncoding encoding :
        {IniEncoding::kPlain, IniEncoding::kUtf8WithMark, IniEncoding::kUtf16LE}) {
     const std::string stored = EncodeIni(text, encoding);
@@ -85,10 +81,29 @@ TEST(IniEncoding, TextBeyondAsciiRoundTrips) {
     EXPECT_EQ(decoded.encoding, encoding);
     EXPECT_EQ(decoded.text.view(), text);
   }
-#ifndef _WIN32
   EXPECT_EQ(EncodeIni("\xC3\xA9", IniEncoding::kUtf16LE), "\xFF\xFE\xE9\0"s);
-#endif
 }
+
+#ifdef _WIN32
+// Earlier versions wrote the file in the ANSI code page: a value beyond ASCII still loads, and the
+// file stays in the code page until a value needs a character outside it.
+TEST(IniEncoding, AFileInTheAnsiCodePageStillLoads) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the case is written for code page 1252";
+  testing::TempDir dir;
+  SettingsStore store(dir.write("s.ini", "[Main]\r\nCSSFile=C:\\Jos\xE9\\a.css\r\n"));
+  EXPECT_EQ(store.ReadString(keys::kMain, keys::kCSSFile, ""), "C:\\Jos\xC3\xA9\\a.css");
+  store.WriteInteger(keys::kMain, keys::kMinLineLength, 60);
+  EXPECT_EQ(testing::ReadFile(store.path()),
+            "[Main]\r\nCSSFile=C:\\Jos\xE9\\a.css\r\nMinLineLength=60\r\n");
+  // 日本
+  store.WriteString(keys::kMain, keys::kCSSFile, "C:\\\xE6\x97\xA5\xE6\x9C\xAC\\a.css");
+  EXPECT_EQ(testing::ReadFile(store.path()),
+            "\xEF\xBB\xBF[Main]\r\nCSSFile=C:\\\xE6\x97\xA5\xE6\x9C\xAC\\a.css\r\n"
+            "MinLineLength=60\r\n");
+  EXPECT_EQ(store.ReadString(keys::kMain, keys::kCSSFile, ""),
+            "C:\\\xE6\x97\xA5\xE6\x9C\xAC\\a.css");
+}
+#endif
 
 #ifdef _WIN32
 // The same files through the system's profile functions, in both directions.

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#else
+#include <windows.h>
 #endif
 
 #include <algorithm>
@@ -475,6 +477,25 @@ TEST(SettingsStore, TwoProcessesWritingKeepEveryKey) {
   }
 }
 
+#endif
+
+#ifdef _WIN32
+// The lock file takes the rights its folder hands down: its user may open it again and remove it
+// (rights of its own, its owner alone, made del say "Access denied", and an uninstaller fail).
+TEST(SettingsStore, TheLockFileHasTheFoldersRights) {
+  TempDir dir;
+  SettingsStore store(dir.file("s.ini"));
+  store.WriteBool(keys::kMain, keys::kURL, false);
+  const std::wstring lock = (dir.path() / "s.ini.lock").wstring();
+  const HANDLE handle = CreateFileW(lock.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(handle, INVALID_HANDLE_VALUE) << GetLastError();
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  EXPECT_TRUE(DeleteFileW(lock.c_str())) << GetLastError();
+  // The next write makes it again.
+  store.WriteBool(keys::kMain, keys::kURL, true);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "s.ini.lock"));
+}
 #endif
 
 }  // namespace

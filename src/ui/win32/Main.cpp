@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "base/native_path.h"
 #include "ui/min_length.h"
 #include "ui/win32/path_text.h"
 #include "ui/win32/window_ids.h"
@@ -64,10 +65,10 @@ HWND TMainForm::controlOf(ControlId id) const {
 }
 
 std::string TMainForm::textOf(HWND control) const {
-  std::string text(static_cast<std::size_t>(GetWindowTextLengthA(control)) + 1, '\0');
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(
-      GetWindowTextA(control, text.data(), static_cast<int>(text.size()))));
-  return text;
+      GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  return Narrow(text);
 }
 
 // ---- Handlers -----------------------------------------------------------------------------
@@ -131,10 +132,11 @@ void TMainForm::btRegistryClick() {
 void TMainForm::FormDropFiles(HDROP drop) {
   // Local regular files, in the drop's order; folders are left out.
   std::vector<std::string> paths;
-  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
-    std::string path(DragQueryFileA(drop, i, nullptr, 0) + 1, '\0');
-    path.resize(DragQueryFileA(drop, i, path.data(), static_cast<UINT>(path.size())));
+    std::wstring wide(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+    wide.resize(DragQueryFileW(drop, i, wide.data(), static_cast<UINT>(wide.size())));
+    std::string path = Narrow(wide);
     if (IsRegularFile(path)) paths.push_back(std::move(path));
   }
   DragFinish(drop);
@@ -150,15 +152,16 @@ void TMainForm::setChecked(ControlId box, bool checked) {
 
 void TMainForm::setCaption(ControlId control, const std::string& text) {
   const HWND handle = controlOf(control);
-  SetWindowTextA(handle, text.c_str());
+  std::wstring wide = Widen(text);
+  SetWindowTextW(handle, wide.c_str());
   if (control == ControlId::lbCSS && hints_ != nullptr) {
     // The panel may show the path shortened: its hint shows it whole.
-    TOOLINFOA tool{};
+    TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.hwnd = window_;
     tool.uId = reinterpret_cast<UINT_PTR>(handle);
-    tool.lpszText = const_cast<char*>(text.c_str());
-    SendMessageA(hints_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+    tool.lpszText = wide.data();
+    SendMessageW(hints_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
   }
   InvalidateRect(handle, nullptr, TRUE);
 }
@@ -188,15 +191,16 @@ void TMainForm::refreshStatus() {
     const HDC dc = GetDC(StatusBar);
     const HGDIOBJ previous = SelectObject(dc, font_);
     SIZE fixed{};
-    const std::string ends = status_.before + status_.after;
-    GetTextExtentPoint32A(dc, ends.c_str(), static_cast<int>(ends.size()), &fixed);
+    const std::wstring ends = Widen(status_.before + status_.after);
+    GetTextExtentPoint32W(dc, ends.c_str(), static_cast<int>(ends.size()), &fixed);
     const std::string path =
         ShortenPath(dc, status_.path, std::max<LONG>(area.right - Scale(12) - fixed.cx, Scale(40)));
     SelectObject(dc, previous);
     ReleaseDC(StatusBar, dc);
     shown = status_.before + path + status_.after;
   }
-  SendMessageA(StatusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+  const std::wstring wide = Widen(shown);
+  SendMessageW(StatusBar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
 void TMainForm::setProgressRange(int maximum) {

@@ -122,6 +122,7 @@ class TMainForm final : private MainFormView {
   UINT dpi_ = 96;
   HFONT font_ = nullptr;
   HFONT linkFont_ = nullptr;
+  HFONT hintFont_ = nullptr;
   // The program's icon at the sizes of the image buttons.
   HICON smallImage_ = nullptr;
   HICON largeImage_ = nullptr;

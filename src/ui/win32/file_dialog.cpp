@@ -4,6 +4,7 @@
 
 #include "base/error.h"
 #include "ui/controls.h"
+#include "base/native_path.h"
 
 namespace quillpress {
 
@@ -11,7 +12,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// Room for the names of several hundred files chosen at once.
+// Room, in characters, for the names of several hundred files chosen at once.
 constexpr DWORD kBufferSize = 256 * 1024;
 
 class Win32FileDialog final : public FileDialog {
@@ -21,27 +22,35 @@ class Win32FileDialog final : public FileDialog {
   void setFolder(const std::string& folder) override { folder_ = folder; }
 
   std::vector<std::string> execute() override {
-    std::string buffer(kBufferSize, '\0');
-    OPENFILENAMEA dialog{};
+    // The wide dialog: a name outside the ANSI code page is listed by both, but only the wide
+    // one gives it back as it is.
+    std::wstring buffer(kBufferSize, L'\0');
+    const std::wstring filter = Widen(look_.filter);
+    const std::wstring title = Widen(look_.title);
+    OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner_;
-    dialog.lpstrFilter = look_.filter.data();
+    dialog.lpstrFilter = filter.c_str();
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = buffer.data();
     dialog.nMaxFile = kBufferSize;
-    dialog.lpstrTitle = look_.title;
-    if (!folder_.empty()) dialog.lpstrInitialDir = folder_.c_str();
+    dialog.lpstrTitle = title.c_str();
+    const std::wstring folder = Widen(folder_);
+    if (!folder.empty()) dialog.lpstrInitialDir = folder.c_str();
     dialog.Flags =
         OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING;
     if (look_.severalFiles) dialog.Flags |= OFN_ALLOWMULTISELECT;
     if (look_.keepOutOfRecentDocuments) dialog.Flags |= OFN_DONTADDTORECENT;
-    if (!GetOpenFileNameA(&dialog)) {
+    if (!GetOpenFileNameW(&dialog)) {
       if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) {
         throw Error("Too many files chosen at once: choose fewer.");
       }
       return {};
     }
-    return ChosenPaths(buffer);
+    // The list ends with two zero characters: up to there, in UTF-8.
+    const std::size_t end = buffer.find(std::wstring_view(L"\0\0", 2));
+    return ChosenPaths(Narrow(
+        std::wstring_view(buffer).substr(0, end == std::wstring::npos ? buffer.size() : end + 2)));
   }
 
  private:

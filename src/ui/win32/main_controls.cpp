@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/build_info.h"
+#include "base/native_path.h"
 #include "ui/min_length.h"
 #include "ui/win32/Main.h"
 #include "ui/win32/path_text.h"
@@ -31,8 +32,10 @@ constexpr int kPanelIndent = 3;
 // How wide a hint grows before its lines wrap, at 96 dpi.
 constexpr int kHintWidth = 640;
 
+// The controls are wide windows: the result's name, the stylesheet's path and the status line
+// show every character of a name.
 struct Kind {
-  const char* windowClass;
+  const wchar_t* windowClass;
   DWORD style;
   DWORD exStyle;
 };
@@ -40,27 +43,27 @@ struct Kind {
 Kind KindOf(const ControlInfo& info) {
   switch (info.kind) {
     case ControlKind::kGroupBox:
-      return {WC_BUTTONA, BS_GROUPBOX, 0};
+      return {WC_BUTTONW, BS_GROUPBOX, 0};
     case ControlKind::kCheckBox:
-      return {WC_BUTTONA, BS_AUTOCHECKBOX, 0};
+      return {WC_BUTTONW, BS_AUTOCHECKBOX, 0};
     case ControlKind::kLinkLabel:
-      return {WC_STATICA,
+      return {WC_STATICW,
               static_cast<DWORD>(
                   SS_NOTIFY | SS_NOPREFIX |
                   (info.id == ControlId::lbFilename ? SS_CENTER | SS_ENDELLIPSIS : SS_LEFT)),
               0};
     case ControlKind::kImageButton:
-      return {WC_BUTTONA, BS_OWNERDRAW, 0};
+      return {WC_BUTTONW, BS_OWNERDRAW, 0};
     case ControlKind::kPathPanel:
-      return {WC_STATICA, SS_OWNERDRAW | SS_NOTIFY, 0};
+      return {WC_STATICW, SS_OWNERDRAW | SS_NOTIFY, 0};
     case ControlKind::kSpinField:
-      return {WC_EDITA, ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+      return {WC_EDITW, ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
     case ControlKind::kProgressBar:
-      return {PROGRESS_CLASSA, 0, 0};
+      return {PROGRESS_CLASSW, 0, 0};
     case ControlKind::kStatusBar:
-      return {STATUSCLASSNAMEA, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, 0};
+      return {STATUSCLASSNAMEW, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, 0};
   }
-  return {WC_STATICA, 0, 0};
+  return {WC_STATICW, 0, 0};
 }
 
 void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
@@ -84,9 +87,11 @@ std::string HintText(const char* hint) {
   return text;
 }
 
-int TextWidth(HDC dc, const char* text, UINT format = 0) {
+int TextWidth(HDC dc, const std::string& text, UINT format = 0) {
+  const std::wstring wide = Widen(text);
   RECT measure{};
-  DrawTextA(dc, text, -1, &measure, DT_CALCRECT | DT_SINGLELINE | format);
+  DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &measure,
+            DT_CALCRECT | DT_SINGLELINE | format);
   return measure.right - measure.left;
 }
 
@@ -120,9 +125,9 @@ void TMainForm::CreateControls() {
     const Kind kind = KindOf(info);
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.style;
     if (info.tabOrder > 0) style |= WS_TABSTOP;
-    const char* caption = info.kind == ControlKind::kProgressBar ? "" : info.caption;
-    controlOf(info.id) = CreateWindowExA(
-        kind.exStyle, kind.windowClass, caption, style, 0, 0, 0, 0, window_,
+    const std::wstring caption = Widen(info.kind == ControlKind::kProgressBar ? "" : info.caption);
+    controlOf(info.id) = CreateWindowExW(
+        kind.exStyle, kind.windowClass, caption.c_str(), style, 0, 0, 0, 0, window_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(WindowIdOf(info.id))), instance, nullptr);
   }
   minLengthText_ = InfoOf(ControlId::spMinLength).caption;
@@ -217,16 +222,23 @@ void TMainForm::ChooseFonts() {
   }
   face.lfUnderline = TRUE;
   const HFONT linkFont = CreateFontIndirectA(&face);
+  // The hints have no places to fit: they keep the nominal size (Wine draws a shrunk size's
+  // text a few pixels wider than it measures it, which cut off a hint's line ends at 144 dpi).
+  face.lfUnderline = FALSE;
+  face.lfHeight = -nominal;
+  const HFONT hintFont = CreateFontIndirectA(&face);
   for (const ControlInfo& info : kControls) {
     const bool link = info.kind == ControlKind::kLinkLabel;
     SendMessageA(controlOf(info.id), WM_SETFONT, reinterpret_cast<WPARAM>(link ? linkFont : font),
                  FALSE);
   }
-  SendMessageA(hints_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  if (font_ != nullptr) DeleteObject(font_);
-  if (linkFont_ != nullptr) DeleteObject(linkFont_);
+  SendMessageA(hints_, WM_SETFONT, reinterpret_cast<WPARAM>(hintFont), FALSE);
+  for (HFONT* old : {&font_, &linkFont_, &hintFont_}) {
+    if (*old != nullptr) DeleteObject(*old);
+  }
   font_ = font;
   linkFont_ = linkFont;
+  hintFont_ = hintFont;
 }
 
 bool TMainForm::CaptionsFit(HFONT font) const {
@@ -280,7 +292,12 @@ void TMainForm::Layout(UINT dpi) {
       // A longer address grows to the left of the place's right edge.
       const HDC dc = GetDC(homeurl);
       const HGDIOBJ previous = SelectObject(dc, linkFont_);
-      const int width = std::max<int>(place.right - place.left, TextWidth(dc, info.caption) + 1);
+      // With a character's room to spare: drawn text can come out wider than measured (under
+      // Wine by 3 pixels at 144 dpi, which cut off the last letter).
+      TEXTMETRICW metrics{};
+      GetTextMetricsW(dc, &metrics);
+      const int width = std::max<int>(place.right - place.left,
+                                      TextWidth(dc, info.caption) + metrics.tmAveCharWidth);
       SelectObject(dc, previous);
       ReleaseDC(homeurl, dc);
       place.right = Scale(kHomeLinkRight);
@@ -331,7 +348,7 @@ void TMainForm::DrawImageButton(const DRAWITEMSTRUCT& item) const {
   const UINT prefix = (item.itemState & ODS_NOACCEL) != 0 ? DT_HIDEPREFIX : 0;
   const int side = Scale(info->imageSize);
   const int gap = Scale(kImageGap);
-  const int width = side + gap + TextWidth(dc, caption.c_str(), prefix);
+  const int width = side + gap + TextWidth(dc, caption, prefix);
   const int shift = pressed ? 1 : 0;
   const int left = area.left + std::max<int>((area.right - area.left - width) / 2, Scale(4));
   const int top = area.top + (area.bottom - area.top - side) / 2;
@@ -343,7 +360,9 @@ void TMainForm::DrawImageButton(const DRAWITEMSTRUCT& item) const {
   RECT text{left + side + gap + shift, area.top + shift, area.right, area.bottom + shift};
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
-  DrawTextA(dc, caption.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT | prefix);
+  const std::wstring wideCaption = Widen(caption);
+  DrawTextW(dc, wideCaption.c_str(), static_cast<int>(wideCaption.size()), &text,
+            DT_SINGLELINE | DT_VCENTER | DT_LEFT | prefix);
   SelectObject(dc, previous);
   if ((item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0) {
     RECT focus = area;
@@ -362,8 +381,22 @@ void TMainForm::DrawPathPanel(const DRAWITEMSTRUCT& item) const {
   InflateRect(&area, -(Scale(kPanelIndent) + 1), 0);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  const std::string shown = ShortenPath(dc, text, area.right - area.left);
-  DrawTextA(dc, shown.c_str(), -1, &area, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+  const std::wstring shown = Widen(ShortenPath(dc, text, area.right - area.left));
+  // Each character where the measure puts it, so that the text takes the width ShortenPath
+  // measured (Wine draws some sizes' text a few pixels wider than it measures it, which cut off
+  // the path's last letter at 144 dpi).
+  const int length = static_cast<int>(shown.size());
+  std::vector<int> ends(shown.size());
+  SIZE whole{};
+  GetTextExtentExPointW(dc, shown.c_str(), length, 0, nullptr, ends.data(), &whole);
+  std::vector<int> advances(shown.size());
+  for (int i = 0; i < length; ++i)
+    advances[i] = ends[i] - (i > 0 ? ends[i - 1] : 0);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  const int top = area.top + (area.bottom - area.top - metrics.tmHeight) / 2;
+  ExtTextOutW(dc, area.left, top, ETO_CLIPPED, &area, shown.c_str(), static_cast<UINT>(length),
+              advances.data());
   SelectObject(dc, previous);
 }
 
@@ -376,7 +409,7 @@ void TMainForm::FreeImages() {
 
 void TMainForm::FreeGraphics() {
   FreeImages();
-  for (HFONT* font : {&font_, &linkFont_}) {
+  for (HFONT* font : {&font_, &linkFont_, &hintFont_}) {
     if (*font != nullptr) DeleteObject(*font);
     *font = nullptr;
   }

@@ -2,19 +2,11 @@
 
 #include <commctrl.h>
 
+#include "base/native_path.h"
+
 namespace quillpress {
 
 namespace {
-
-// The task dialog takes only UTF-16: the ANSI text as the system shows it.
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int length =
-      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
 
 class Win32MessageBoxes final : public MessageBoxes {
  public:
@@ -33,28 +25,32 @@ class Win32MessageBoxes final : public MessageBoxes {
 }  // namespace
 
 bool AskOverwrite(const std::string& question) {
-  return MessageBoxA(nullptr, question.c_str(), kOverwriteCaption,
+  return MessageBoxW(nullptr, Widen(question).c_str(), Widen(kOverwriteCaption).c_str(),
                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_TASKMODAL | MB_SETFOREGROUND) ==
          IDYES;
 }
 
 OverwriteAnswer AskOverwriteOfMany(HWND owner, const std::string& question) {
-  const std::wstring caption = Wide(kOverwriteCaption);
-  const std::wstring text = Wide(question);
-  const TASKDIALOG_BUTTON toAll[] = {
+  const std::wstring caption = Widen(kOverwriteCaption);
+  const std::wstring text = Widen(question);
+  // All four are the dialog's own buttons, in the order of the question's answers: the common
+  // Yes and No would come after every button of its own.
+  const TASKDIALOG_BUTTON buttons[] = {
+      {IDYES, L"&Yes"},
       {kYesToAllButton, L"Yes to &All"},
+      {IDNO, L"&No"},
       {kNoToAllButton, L"No to A&ll"},
   };
   TASKDIALOGCONFIG dialog{};
   dialog.cbSize = sizeof dialog;
   dialog.hwndParent = owner;
-  dialog.dwFlags = TDF_POSITION_RELATIVE_TO_WINDOW;
-  dialog.dwCommonButtons = TDCBF_YES_BUTTON | TDCBF_NO_BUTTON;
+  // Escape and the close button answer No.
+  dialog.dwFlags = TDF_POSITION_RELATIVE_TO_WINDOW | TDF_ALLOW_DIALOG_CANCELLATION;
   dialog.pszWindowTitle = caption.c_str();
   dialog.pszMainIcon = TD_WARNING_ICON;
   dialog.pszContent = text.c_str();
-  dialog.cButtons = static_cast<UINT>(std::size(toAll));
-  dialog.pButtons = toAll;
+  dialog.cButtons = static_cast<UINT>(std::size(buttons));
+  dialog.pButtons = buttons;
   dialog.nDefaultButton = IDNO;
   int pressed = IDNO;
   if (FAILED(TaskDialogIndirect(&dialog, &pressed, nullptr, nullptr))) {
@@ -74,7 +70,7 @@ OverwriteAnswer AskOverwriteOfMany(HWND owner, const std::string& question) {
 }
 
 void ShowErrorMessage(HWND owner, const std::string& message) {
-  MessageBoxA(owner, message.c_str(), kErrorCaption,
+  MessageBoxW(owner, Widen(message).c_str(), Widen(kErrorCaption).c_str(),
               MB_OK | MB_ICONERROR | (owner == nullptr ? MB_TASKMODAL | MB_SETFOREGROUND : 0));
 }
 

@@ -3,9 +3,11 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cwchar>
+#include <iterator>
 
 #include "ui/controls.h"
+#include "base/native_path.h"
 #include "ui/win32/program_icon.h"
 
 namespace quillpress {
@@ -67,17 +69,24 @@ ShellNotificationIcon::~ShellNotificationIcon() {
 }
 
 bool ShellNotificationIcon::notify(DWORD action, const std::string& hint) {
-  NOTIFYICONDATAA data{};
+  // Wide, so that a file's name in the hint keeps its characters.
+  NOTIFYICONDATAW data{};
   data.cbSize = sizeof data;
   data.hWnd = window_;
   data.uID = kTrayIconId;
   data.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
   data.uCallbackMessage = kTrayCallbackMessage;
   data.hIcon = icon_;
-  const std::size_t length = std::min(hint.size(), sizeof data.szTip - 1);
-  std::memcpy(data.szTip, hint.data(), length);
-  data.szTip[length] = '\0';
-  const bool done = Shell_NotifyIconA(action, &data) != FALSE;
+  const std::wstring wide = Widen(hint);
+  std::size_t length = std::min(wide.size(), std::size(data.szTip) - 1);
+  // A character of two units is not cut in two.
+  if (length < wide.size() && length > 0 && wide[length - 1] >= 0xD800 &&
+      wide[length - 1] < 0xDC00) {
+    --length;
+  }
+  std::wmemcpy(data.szTip, wide.data(), length);
+  data.szTip[length] = L'\0';
+  const bool done = Shell_NotifyIconW(action, &data) != FALSE;
   HandlePendingMessages();
   return done;
 }
@@ -108,11 +117,11 @@ void ShellNotificationIcon::setHint(const std::string& hint) {
 void ShellNotificationIcon::remove() {
   if (!shown_) return;
   shown_ = false;
-  NOTIFYICONDATAA data{};
+  NOTIFYICONDATAW data{};
   data.cbSize = sizeof data;
   data.hWnd = window_;
   data.uID = kTrayIconId;
-  Shell_NotifyIconA(NIM_DELETE, &data);
+  Shell_NotifyIconW(NIM_DELETE, &data);
 }
 
 }  // namespace quillpress

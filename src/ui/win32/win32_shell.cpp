@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include "base/native_path.h"
+
 namespace quillpress {
 
 bool Win32Shell::open(const std::string& pathOrUrl) {
@@ -19,16 +21,19 @@ bool Win32Shell::edit(const std::string& path) {
 
 bool Win32Shell::execute(const char* verb, const std::string& file, const std::string& parameters) {
   if (file.empty()) return false;
-  SHELLEXECUTEINFOA request{};
+  const std::wstring wideVerb = Widen(verb);
+  const std::wstring wideFile = Widen(file);
+  const std::wstring wideParameters = Widen(parameters);
+  SHELLEXECUTEINFOW request{};
   request.cbSize = sizeof request;
   request.fMask = SEE_MASK_FLAG_NO_UI;
   request.hwnd = owner_;
-  request.lpVerb = verb;
-  request.lpFile = file.c_str();
-  request.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
+  request.lpVerb = wideVerb.c_str();
+  request.lpFile = wideFile.c_str();
+  request.lpParameters = parameters.empty() ? nullptr : wideParameters.c_str();
   request.lpDirectory = nullptr;
   request.nShow = SW_SHOWNORMAL;
-  return ShellExecuteExA(&request) != FALSE;
+  return ShellExecuteExW(&request) != FALSE;
 }
 
 }  // namespace quillpress

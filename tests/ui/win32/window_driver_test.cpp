@@ -13,12 +13,15 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "base/executable_path.h"
 #include "base/file_names.h"
+#include "base/native_path.h"
 #include "settings/keys.h"
 #include "test_support.h"
 #include "ui/controls.h"
@@ -46,12 +49,13 @@ bool WaitFor(Condition done) {
   return true;
 }
 
+// A window's text, in UTF-8.
 std::string TextOf(HWND window) {
-  char text[4096] = {};
+  wchar_t text[4096] = {};
   DWORD_PTR ignored = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+  SendMessageTimeoutW(window, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text),
                       SMTO_ABORTIFHUNG, 5000, &ignored);
-  return text;
+  return Narrow(text);
 }
 
 std::string ClassOf(HWND window) {
@@ -113,19 +117,18 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   const testing::TempDir& dir() const { return dir_; }
-  std::string file(const char* name) const { return dir_.file(name); }
-  bool exists(const char* name) const {
+  std::string file(const std::string& name) const { return dir_.file(name); }
+  bool exists(const std::string& name) const {
     return GetFileAttributesA(file(name).c_str()) != INVALID_FILE_ATTRIBUTES;
   }
 
-  // Starts the program in its folder with `arguments`.
+  // Starts the program in its folder with `arguments` (UTF-8).
   void start(const std::string& arguments = "") {
-    std::string command = "\"" + exe_ + "\"" + (arguments.empty() ? "" : " " + arguments);
-    STARTUPINFOA startup{};
+    std::wstring command = Widen("\"" + exe_ + "\"" + (arguments.empty() ? "" : " " + arguments));
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    const std::string folder = dir_.path().string();
-    ASSERT_TRUE(CreateProcessA(exe_.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               folder.c_str(), &startup, &process_));
+    ASSERT_TRUE(CreateProcessW(Widen(exe_).c_str(), command.data(), nullptr, nullptr, FALSE, 0,
+                               nullptr, dir_.path().c_str(), &startup, &process_));
   }
 
   // The main window, once it is on screen.
@@ -164,9 +167,26 @@ class Program {
     HWND field = GetDlgItem(box, kFileNameCombo);
     if (field == nullptr) field = GetDlgItem(box, kFileNameEdit);
     ASSERT_NE(field, nullptr);
-    SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    const std::wstring wide = Widen(name);
+    SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+  }
+  // In the open dialog captioned `caption`: into the program's folder first (sent: it opens
+  // nothing), then the names in it, chosen at once.
+  void chooseInItsFolder(const char* caption, const std::vector<std::string>& names) {
+    const HWND box = dialog(caption);
+    ASSERT_NE(box, nullptr) << caption;
+    HWND field = GetDlgItem(box, kFileNameCombo);
+    if (field == nullptr) field = GetDlgItem(box, kFileNameEdit);
+    const std::wstring folder = dir_.path().wstring() + L"\\";
+    SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+    SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+    std::string quoted;
+    for (const std::string& name : names)
+      quoted += (quoted.empty() ? "\"" : " \"") + name + "\"";
+    choose(caption, quoted);
   }
   // Presses `button` of the dialog captioned `caption`.
   void answer(const char* caption, int button) {
@@ -301,16 +321,18 @@ TEST(Win32Window, AQueueOfThreeAnsweredYesToAllReplacesEveryDocument) {
   }
   program.start();
   program.click(ControlId::btOpen);
-  // Into the folder first (sent: it opens nothing), then the three names in it.
-  const HWND box = program.dialog("Open and convert to HTML");
+  program.chooseInItsFolder("Open and convert to HTML", {"a.txt", "b.txt", "c.txt"});
+  // The answers in the order of the question: Yes, Yes to All, No, No to All.
+  const HWND box = program.dialog(kOverwriteCaption);
   ASSERT_NE(box, nullptr);
-  HWND field = GetDlgItem(box, kFileNameCombo);
-  if (field == nullptr) field = GetDlgItem(box, kFileNameEdit);
-  const std::string folder = program.dir().path().string() + "\\";
-  SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
-  SendMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
-  program.choose("Open and convert to HTML", "\"a.txt\" \"b.txt\" \"c.txt\"");
+  std::vector<LONG> lefts;
+  for (const int button : {IDYES, kYesToAllButton, IDNO, kNoToAllButton}) {
+    RECT place{};
+    GetWindowRect(GetDlgItem(box, button), &place);
+    lefts.push_back(place.left);
+  }
+  EXPECT_TRUE(std::is_sorted(lefts.begin(), lefts.end()) &&
+              std::adjacent_find(lefts.begin(), lefts.end()) == lefts.end());
   program.answer(kOverwriteCaption, kYesToAllButton);
   // A second question would hold the queue: it ends only when none came.
   ASSERT_TRUE(program.waitForStatus("Finished"));
@@ -322,18 +344,20 @@ TEST(Win32Window, AQueueOfThreeAnsweredYesToAllReplacesEveryDocument) {
 }
 
 // Drops `paths` on the window as Explorer does: WM_DROPFILES with an HDROP, the DROPFILES header
-// followed by the ANSI paths, each ending with a zero byte, the list with one more. A handle of
-// this process means nothing in the program's, so the block is written into the program's own
-// memory, where a fixed global-memory block is its own address.
+// followed by the UTF-16 paths, each ending with a zero character, the list with one more. A
+// handle of this process means nothing in the program's, so the block is written into the
+// program's own memory, where a fixed global-memory block is its own address.
 void Drop(Program& program, const std::vector<std::string>& paths) {
+  std::wstring names;
+  for (const std::string& path : paths)
+    names += Widen(path) + L'\0';
+  names += L'\0';
   std::string block(sizeof(DROPFILES), '\0');
   DROPFILES header{};
   header.pFiles = sizeof(DROPFILES);
-  header.fWide = FALSE;
+  header.fWide = TRUE;
   std::memcpy(block.data(), &header, sizeof header);
-  for (const std::string& path : paths)
-    block += path + '\0';
-  block += '\0';
+  block.append(reinterpret_cast<const char*>(names.data()), names.size() * sizeof(wchar_t));
   void* remote = VirtualAllocEx(program.processHandle(), nullptr, block.size(),
                                 MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
   ASSERT_NE(remote, nullptr);
@@ -368,6 +392,92 @@ TEST(Win32Window, ADropWhileIdleConvertsTheFiles) {
   Drop(program, {dropped});
   ASSERT_TRUE(program.waitForStatus("Finished"));
   EXPECT_TRUE(IsDocument(program.file("dropped.html")));
+}
+
+// Names a user has, in scripts no one ANSI code page holds together, and the titles of their
+// documents: every character above U+007F a reference, as on Linux.
+struct NamedText {
+  const char* name;  // without ".txt"
+  const char* title;
+};
+constexpr NamedText kNamedTexts[] = {
+    {"caf\u00e9", "caf&#233;"},
+    {"Stra\u00dfe \u0141\u00f3d\u017a", "Stra&#223;e &#321;&#243;d&#378;"},
+    {"\u65e5\u672c\u8a9e", "&#26085;&#26412;&#35486;"},
+    {"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac",
+     "&#917;&#955;&#955;&#951;&#957;&#953;&#954;&#940;"},
+    {"\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430",
+     "&#1050;&#1080;&#1088;&#1080;&#1083;&#1083;&#1080;&#1094;&#1072;"},
+    {"\U0001F4DD notes", "&#128221; notes"},
+};
+
+// A text for each name in the program's folder (made by the wide file calls); their paths.
+std::vector<std::string> WriteNamedTexts(const Program& program) {
+  std::vector<std::string> paths;
+  for (const NamedText& text : kNamedTexts)
+    paths.push_back(program.dir().write(std::string(text.name) + ".txt", "text\r\n"));
+  return paths;
+}
+
+void ExpectTitledDocuments(const Program& program) {
+  for (const NamedText& text : kNamedTexts) {
+    SCOPED_TRACE(text.title);
+    const std::string document = testing::ReadFile(program.file(std::string(text.name) + ".html"));
+    EXPECT_NE(document.find(std::string("<title>") + text.title + "</title>"), std::string::npos);
+  }
+}
+
+std::string LastDocumentName() {
+  return std::string(std::end(kNamedTexts)[-1].name) + ".html";
+}
+
+TEST(Win32Names, TheRightClickEntrysCommandConvertsEveryName) {
+  Program program;
+  std::string arguments;
+  for (const std::string& path : WriteNamedTexts(program))
+    arguments += (arguments.empty() ? "\"" : " \"") + path + "\"";
+  program.start(arguments);
+  EXPECT_EQ(program.exitCode(), 0);
+  ExpectTitledDocuments(program);
+}
+
+TEST(Win32Names, TheOpenDialogConvertsEveryName) {
+  Program program;
+  WriteNamedTexts(program);
+  program.start();
+  program.click(ControlId::btOpen);
+  std::vector<std::string> names;
+  for (const NamedText& text : kNamedTexts)
+    names.push_back(std::string(text.name) + ".txt");
+  program.chooseInItsFolder("Open and convert to HTML", names);
+  ASSERT_TRUE(WaitFor(
+      [&] { return TextOf(program.control(ControlId::lbFilename)) == LastDocumentName(); }));
+  ASSERT_TRUE(program.waitForStatus("Finished"));
+  ExpectTitledDocuments(program);
+}
+
+TEST(Win32Names, ADropConvertsEveryName) {
+  Program program;
+  const std::vector<std::string> paths = WriteNamedTexts(program);
+  program.start();
+  Drop(program, paths);
+  ASSERT_TRUE(WaitFor(
+      [&] { return TextOf(program.control(ControlId::lbFilename)) == LastDocumentName(); }));
+  ASSERT_TRUE(program.waitForStatus("Finished"));
+  ExpectTitledDocuments(program);
+}
+
+// A stylesheet whose path no ANSI code page holds: chosen, shown, stored and read back at the
+// next start.
+TEST(Win32Names, AStylesheetOfAnyNameIsStoredAndShown) {
+  Program program;
+  const std::string css = program.dir().write("\u65e5\u672c\u8a9e.css", "p { margin: 0 }\r\n");
+  program.start();
+  program.click(ControlId::btSelCSS);
+  program.choose("Select CSS file to include", css);
+  ASSERT_TRUE(WaitFor([&] { return TextOf(program.control(ControlId::lbCSS)) == css; }));
+  EXPECT_NE(testing::ReadFile(program.file("quillpress.ini")).find("CSSFile=" + css + "\r\n"),
+            std::string::npos);
 }
 
 std::string RegistryDefault(const std::string& key) {
