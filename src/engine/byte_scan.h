@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/byte_blocks.h"
+#include "engine/line_rules.h"
 
 namespace quillpress::scan {
 
@@ -77,9 +78,9 @@ struct WorkTest {
     std::memset(test.outsideAdd, outside.add, blocks::kWidest);
     std::memset(test.outsideAbove, outside.above, blocks::kWidest);
     std::memset(test.fold, 0x20, blocks::kWidest);
-    std::memset(test.t, 't', blocks::kWidest);
-    std::memset(test.p, 'p', blocks::kWidest);
-    std::memset(test.w, 'w', blocks::kWidest);
+    std::memset(test.t, rules::kHttpPair[0], blocks::kWidest);
+    std::memset(test.p, rules::kHttpPair[1], blocks::kWidest);
+    std::memset(test.w, rules::kWwwPair[0], blocks::kWidest);
     return test;
   }
 };
@@ -115,7 +116,8 @@ inline blocks::Block WebPairs(blocks::Block first, blocks::Block second, blocks:
 }
 inline blocks::Block WebPairBlock(const unsigned char* p) {
   using namespace blocks;
-  return WebPairs(Load(p), Load(p + 1), Fill(0x20), Fill('t'), Fill('p'), Fill('w'));
+  return WebPairs(Load(p), Load(p + 1), Fill(0x20), Fill(rules::kHttpPair[0]),
+                  Fill(rules::kHttpPair[1]), Fill(rules::kWwwPair[0]));
 }
 inline blocks::Block WebPairBlock(const unsigned char* p, const WorkTest& test) {
   using namespace blocks;

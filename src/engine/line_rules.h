@@ -59,6 +59,20 @@ constexpr unsigned char kBoldMarker = '*';
 // The web words: a line that holds one (any case) is taken to hold a web address, and its markers
 // are left alone.
 constexpr std::array<std::string_view, 2> kWebWords = {"http", "www"};
+// The two letters the fast path's scan for web words looks for, folded to small ones: "tp" inside
+// "http" and "ww" at the start of "www", pairs rare in prose. A web word starts two bytes before
+// the first or at the second.
+constexpr std::string_view kHttpPair = kWebWords[0].substr(2, 2);
+constexpr std::string_view kWwwPair = kWebWords[1].substr(0, 2);
+constexpr std::size_t kHttpPairAt = 2;  // where kHttpPair stands in its word
+// The fast path compares a web word as four bytes (TriggerWordAt), "www" as three.
+static_assert(kWebWords[0].size() == 4 && kWebWords[1].size() == 3);
+// The bytes that may begin a trigger word: the first of each pair (either case) and the "<" of a
+// tag.
+constexpr std::array<unsigned char, 5> kTriggerBytes = {
+    static_cast<unsigned char>(kHttpPair[0]), static_cast<unsigned char>(kHttpPair[0] - 0x20),
+    static_cast<unsigned char>(kWwwPair[0]), static_cast<unsigned char>(kWwwPair[0] - 0x20), '<'};
+
 // Where the link detector starts a link: the first exact "http", else the first exact "www.".
 constexpr std::string_view kLinkHttp = "http";
 constexpr std::string_view kLinkWww = "www.";
@@ -71,7 +85,9 @@ constexpr std::array<bool, 256> kEndsAddress = [] {
     ends[static_cast<unsigned char>(c)] = true;
   return ends;
 }();
-constexpr bool EndsAddress(unsigned char c) { return kEndsAddress[c]; }
+constexpr bool EndsAddress(unsigned char c) {
+  return kEndsAddress[c];
+}
 
 // Windows-1252's characters at 0x80 to 0x9F; 0 where it has none.
 constexpr std::array<char32_t, 32> kWindows1252 = {

@@ -104,7 +104,9 @@ bool LinkFinder::noteWords(std::string_view piece, std::uint64_t pieceAt,
          mask &= mask - 1) {
       const std::size_t k = blockAt + static_cast<std::size_t>(std::countr_zero(mask));
       if (k >= size) return false;
-      const std::size_t at = FoldAscii(piece[k]) == 't' && k >= 2 ? k - 2 : k;
+      const std::size_t at = FoldAscii(piece[k]) == rules::kHttpPair[0] && k >= rules::kHttpPairAt
+                                 ? k - rules::kHttpPairAt
+                                 : k;
       if (at + 4 > size) continue;
       note(piece.data() + at, pieceAt + at, OffsetOf(sourceOffset, at));
       if (settled()) return true;

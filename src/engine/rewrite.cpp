@@ -24,7 +24,7 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
   // In UTF-8 text only the first byte of a character needs a look: it writes the character
   // whole.
   scan::WorkBytes work{escape, highBytes_ && !utf8, emphasis, utf8};
-  for (unsigned char c : {'t', 'T', 'w', 'W', '<'})
+  for (const unsigned char c : rules::kTriggerBytes)
     rules_[c].triggerByte = true;
   if (escape) {
     for (int c = 0; c < 256; ++c) {
@@ -65,7 +65,7 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
   triggerTest_ = scan::WorkTest::For(work, true);
   for (int c = 0; c < 256; ++c)
     busy_[c] = rules_[c].slot != kCopySlot ? 1 : 0;
-  for (unsigned char c : {'t', 'T', 'w', 'W', '<'})
+  for (const unsigned char c : rules::kTriggerBytes)
     busy_[c] = 1;
   // What the block tests of busyBytes must look for.
   for (int c = 0; c < 256; ++c) {
@@ -76,6 +76,7 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
       busyTests_ |= kBusyMarkers;
     } else if (c >= 0x20 && c != 0x7F &&
                std::string_view("tTwW<>&\"").find(static_cast<char>(c)) == std::string_view::npos) {
+      // (The letters and markup characters that BusyBlock tests.)
       busyTests_ |= kBusyUntold;
     }
   }

@@ -160,7 +160,7 @@ class RewriteTable {
     const Block v = Load(p);
     // Setting 0x20 folds T and W onto t and w, and no other byte.
     const Block folded = SetBits(v, 0x20);
-    Block hits = Or(Or(Equal(folded, 't'), Equal(folded, 'w')),
+    Block hits = Or(Or(Equal(folded, rules::kHttpPair[0]), Equal(folded, rules::kWwwPair[0])),
                     Or(Or(Equal(v, '<'), Equal(v, '>')), Or(Equal(v, '&'), Equal(v, '"'))));
     if (kMarkers) hits = Or(hits, Or(Equal(v, '_'), Equal(v, '*')));
     // The bytes outside printable ASCII but TAB and the line breaks around the lines: the control

@@ -148,7 +148,9 @@ struct RewriteLoop {
             // before the "tp" of "http" (which the "<" of a tag is not).
             c.outcome.trigger = true;
             c.outcome.webWord = word == TriggerWord::kWeb;
-            c.outcome.webFrom = FoldAscii(static_cast<char>(byte)) == 'w' ? k : k < 2 ? 0 : k - 2;
+            c.outcome.webFrom = FoldAscii(static_cast<char>(byte)) == rules::kWwwPair[0] ? k
+                                : k < rules::kHttpPairAt                                 ? 0
+                                                         : k - rules::kHttpPairAt;
             // Where the output of the bytes before webFrom ends, when those from it to the
             // trigger byte were copied as they are.
             c.outcome.resume = to + j - (k - c.outcome.webFrom);

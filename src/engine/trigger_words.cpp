@@ -56,21 +56,25 @@ TriggerWord TriggerWordAt(std::string_view text, std::size_t at) {
   const std::size_t after = text.size() - at;  // the bytes from `at` on
   // Setting 0x20 folds an ASCII capital onto its small letter and no other byte onto a small
   // letter, so a word of letters is compared as one number.
-  const auto letters = [](const char* from, const char(&word)[5]) {
+  const auto letters = [](const char* from, std::string_view word) {
     std::uint32_t have;
     std::uint32_t want;
     std::memcpy(&have, from, 4);
-    std::memcpy(&want, word, 4);
+    std::memcpy(&want, word.data(), 4);
     return (have | 0x20202020u) == want;
   };
   const auto letter = [](char c, char small) { return (c | 0x20) == small; };
   switch (FoldAscii(p[at])) {
-    case 't':
-      return at >= 2 && after >= 2 && letters(p + at - 2, "http") ? TriggerWord::kWeb
-                                                                  : TriggerWord::kNone;
-    case 'w':
-      return after >= 3 && letter(p[at + 1], 'w') && letter(p[at + 2], 'w') ? TriggerWord::kWeb
-                                                                            : TriggerWord::kNone;
+    case rules::kHttpPair[0]:
+      return at >= rules::kHttpPairAt && after >= 2 &&
+                     letters(p + at - rules::kHttpPairAt, rules::kWebWords[0])
+                 ? TriggerWord::kWeb
+                 : TriggerWord::kNone;
+    case rules::kWwwPair[0]:
+      return after >= 3 && letter(p[at + 1], rules::kWebWords[1][1]) &&
+                     letter(p[at + 2], rules::kWebWords[1][2])
+                 ? TriggerWord::kWeb
+                 : TriggerWord::kNone;
     case '<':
       return rules::TagAt(text, at) ? TriggerWord::kMarkup : TriggerWord::kNone;
     default:

@@ -46,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"UpperCaseWwwLineIsEscaped", "WwW & <", "WwW &#038; &#060;"},
         EscapeCase{"HttpLineIsEscaped", "HTTP & \"x\"", "HTTP &#038; &#034;x&#034;"},
         EscapeCase{"ComparisonWithIIsEscaped", "pi>3 & x<4", "pi&#062;3 &#038; x&#060;4"},
-        EscapeCase{"Windows1252Punctuation", "\x93" "a\x94 \x96 \x80\x99",
+        EscapeCase{"Windows1252Punctuation",
+                   "\x93"
+                   "a\x94 \x96 \x80\x99",
                    "&#8220;a&#8221; &#8211; &#8364;&#8482;"},
         EscapeCase{"UndefinedAndControlBytes", "\x81\x8d\x8f\x90\x9d\x01\x1f\x7f\tx",
                    "&#65533;&#65533;&#65533;&#65533;&#65533;&#65533;&#65533;&#65533;\tx"},
