@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/terminal_text.h"
 #include "engine/observer.h"
 
 namespace quillpress {
@@ -11,12 +12,6 @@ namespace quillpress {
 // Whether `stream` is a terminal someone reads and types at. On Windows that is a console: the
 // C library's _isatty() is also true for the NUL device, which nobody answers from.
 bool IsTerminal(std::FILE* stream);
-
-// `text` as it may be shown on a terminal: every control character written as "\xHH" for each of
-// its bytes (C0 below a space, DEL, and C1: the bytes 0x80 to 0x9F on their own, or U+0080 to
-// U+009F in UTF-8), so that a file name with a line break or an escape sequence in it can
-// neither break a message apart nor drive the terminal. Other bytes pass unchanged.
-std::string ForTerminal(std::string_view text);
 
 // Writes the program's text (UTF-8) to `stream`. A Windows console is given it as UTF-16, which it
 // shows whatever its code page; everything else (a file, a pipe, a Unix terminal) gets the bytes.

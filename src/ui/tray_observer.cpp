@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/terminal_text.h"
+
 namespace quillpress {
 
 TrayObserver::TrayObserver(NotificationIcon& icon, MessageBoxes& boxes)
@@ -83,7 +85,8 @@ OverwriteAnswer TrayObserver::confirmOverwriteOfMany(const std::string& question
 }
 
 void TrayObserver::showNotice(const std::string& message) {
-  std::fprintf(stderr, "quillpress: %s\n", message.c_str());
+  // A notice names a file, which may hold control characters.
+  std::fprintf(stderr, "quillpress: %s\n", ForTerminal(message).c_str());
 }
 
 void TrayObserver::showError(const std::string& message) {

@@ -212,5 +212,18 @@ TEST(DelayedTrayObserver, AMessageBoxBringsTheIconAlong) {
                                       "askOverwrite", "hint 50%", "remove"}));
 }
 
+// A notice goes to stderr, and names a file: a control character in the name is shown escaped, so
+// that it cannot drive the terminal.
+TEST(TrayObserver, ANoticeShowsControlCharactersEscaped) {
+  RecordingIcon icon;
+  RecordingBoxes boxes;
+  TrayObserver observer(icon, boxes);
+  ::testing::internal::CaptureStderr();
+  observer.showNotice("No stylesheet included: \"/d/\x1b[2Ja.css\" is not a file");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "quillpress: No stylesheet included: \"/d/\\x1b[2Ja.css\" is not a file\n");
+  EXPECT_TRUE(boxes.calls.empty());
+}
+
 }  // namespace
 }  // namespace quillpress
