@@ -3,8 +3,8 @@
 #include <commdlg.h>
 
 #include "base/error.h"
-#include "ui/controls.h"
 #include "base/native_path.h"
+#include "ui/controls.h"
 
 namespace quillpress {
 

@@ -6,8 +6,8 @@
 #include <cwchar>
 #include <iterator>
 
-#include "ui/controls.h"
 #include "base/native_path.h"
+#include "ui/controls.h"
 #include "ui/win32/program_icon.h"
 
 namespace quillpress {
