@@ -30,7 +30,7 @@ class MessageBoxes {
   // The overwrite question (Yes/No, warning icon, caption "quillpress: HTML file exists"); true
   // means Yes.
   virtual bool askOverwrite(const std::string& question) = 0;
-  // The same question for one of several files: Yes, No, Yes to All and No to All.
+  // The same question for one of several files: Yes, Yes to All, No and No to All.
   virtual OverwriteAnswer askOverwriteOfMany(const std::string& question) = 0;
   // A message dialog with the error's text and an OK button, over the window.
   virtual void showError(const std::string& message) = 0;

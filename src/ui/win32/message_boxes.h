@@ -21,7 +21,7 @@ inline constexpr int kNoToAllButton = 102;
 // the program's windows, so that it shows with or without the main window. True means Yes.
 bool AskOverwrite(const std::string& question);
 // The same question for one of several files, a task dialog over `owner` (none: over nothing)
-// with the buttons Yes, No, Yes to All and No to All.
+// with the buttons Yes, Yes to All, No and No to All.
 OverwriteAnswer AskOverwriteOfMany(HWND owner, const std::string& question);
 // A message dialog with the error's text, an error icon and an OK button.
 void ShowErrorMessage(HWND owner, const std::string& message);
