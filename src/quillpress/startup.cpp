@@ -213,7 +213,8 @@ int RunWindow(int& argc, char** argv) {
   return RunMainWindow(argc, argv);
 #else
   FrontEnd* frontEnd = LoadFrontEnd();
-  return frontEnd != nullptr ? frontEnd->runMainWindow(argc, argv) : kExitFailed;
+  // A module that cannot be loaded (missing, or one nobody may trust) opens no window.
+  return frontEnd != nullptr ? frontEnd->runMainWindow(argc, argv) : kExitBadArgument;
 #endif
 }
 #endif
