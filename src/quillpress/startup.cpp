@@ -73,9 +73,9 @@ void PrintUsage(std::FILE* to) {
               "Exit codes (the highest that applies): 0 every document written (or kept on\n"
               "request), 1 a conversion failed or nobody could be asked about an existing\n"
               "document, 2 a FILE is not an existing regular file (the others are still\n"
-              "converted), or an unknown option, 3 the run was stopped from its progress\n"
-              "(Stop in the notification icon's menu or the progress window; the document\n"
-              "being written is not written, an old one is kept).\n"
+              "converted), an unknown option, or no window could open, 3 the run was stopped\n"
+              "from its progress (Stop in the notification icon's menu or the progress\n"
+              "window; the document being written is not written, an old one is kept).\n"
               "\n"
               "Settings file: ") +
               locations.settings + "\nEntity list:   " +
