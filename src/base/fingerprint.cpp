@@ -76,14 +76,18 @@ struct Crcs {
 [[gnu::target("sse4.2")]] void CrcGroupsSse42(std::uint32_t (&lanes)[4], const char* bytes,
                                               std::size_t groups) {
   Crcs crcs{lanes[0], lanes[1], lanes[2], lanes[3]};
-  // Sixteen groups a step, written out: the loop's own three instructions are then one in 22.
-  for (const char* const steps = bytes + groups / 16 * 512; bytes != steps; bytes += 512) {
+  // 32 groups a step, written out: the loop's own three instructions are then one in 44.
+  for (const char* const steps = bytes + groups / 32 * 1024; bytes != steps; bytes += 1024) {
     CrcFourGroupsSse42(crcs, bytes);
     CrcFourGroupsSse42(crcs, bytes + 128);
     CrcFourGroupsSse42(crcs, bytes + 256);
     CrcFourGroupsSse42(crcs, bytes + 384);
+    CrcFourGroupsSse42(crcs, bytes + 512);
+    CrcFourGroupsSse42(crcs, bytes + 640);
+    CrcFourGroupsSse42(crcs, bytes + 768);
+    CrcFourGroupsSse42(crcs, bytes + 896);
   }
-  groups %= 16;
+  groups %= 32;
   for (; groups > 0; --groups, bytes += 32)
     CrcGroupSse42(crcs, bytes);
   lanes[0] = static_cast<std::uint32_t>(crcs.c0);
