@@ -65,18 +65,14 @@ std::uint64_t LineReader::skipBreaks(std::uint64_t most) {
   const std::size_t filled = filled_;
   std::size_t at = position_;
   std::uint64_t lines = 0;
-  while (at < filled && lines < most) {
-    if (data[at] == '\n') {
-      ++at;
-    } else if (data[at] == '\r' && at + 1 < filled) {
-      at += data[at + 1] == '\n' ? 2 : 1;
-    } else {
-      break;
-    }
+  while (at < filled && lines < most && isBreak(at)) {
+    const std::size_t past = pastBreak(at);
+    if (past == at) break;
+    at = past;
     ++lines;
     // A text's lines mostly have one or two empty lines between them: blocks are tried only
     // where the run goes on.
-    if (at == filled || (data[at] != '\n' && data[at] != '\r')) break;
+    if (at == filled || !isBreak(at)) break;
     const BreaksRead read =
         SkipBlocksOfBreaks(reinterpret_cast<const unsigned char*>(data), at, filled, lines, most);
     at = read.at;
