@@ -35,7 +35,8 @@ namespace {
   if (mask != 0) return p + std::countr_zero(mask);
   p += 32;
   if (end - p >= 256) {
-    // (A chain of ORs, written out: each load is an operand, one instruction a block.)
+    // (Eight blocks ORed, written out, most loads the operands of the ORs: about 1.4
+    // instructions a block.)
     for (const unsigned char* const lastStep = end - 256; p <= lastStep; p += 256) {
       __m256i any = Load32(p);
       Include(any, p + 32);
