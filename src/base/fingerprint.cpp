@@ -61,6 +61,14 @@ struct Crcs {
   crcs.c3 = CrcWord(crcs.c3, at + 24);
 }
 
+[[gnu::target("sse4.2"), gnu::always_inline]] inline void CrcFourGroupsSse42(Crcs& crcs,
+                                                                             const char* at) {
+  CrcGroupSse42(crcs, at);
+  CrcGroupSse42(crcs, at + 32);
+  CrcGroupSse42(crcs, at + 64);
+  CrcGroupSse42(crcs, at + 96);
+}
+
 // The groups with the CRC32 instruction (SSE 4.2, on every x86-64 processor since 2008), eight
 // bytes an instruction; the four CRCs do not wait for each other, so the instruction's latency is
 // hidden. They are four named fields, not an array walked by a loop, which GCC kept in memory
@@ -68,13 +76,18 @@ struct Crcs {
 [[gnu::target("sse4.2")]] void CrcGroupsSse42(std::uint32_t (&lanes)[4], const char* bytes,
                                               std::size_t groups) {
   Crcs crcs{lanes[0], lanes[1], lanes[2], lanes[3]};
-  // Four groups a step: the loop's own instructions are then a sixth of them.
-  for (; groups >= 4; groups -= 4, bytes += 128) {
-    CrcGroupSse42(crcs, bytes);
-    CrcGroupSse42(crcs, bytes + 32);
-    CrcGroupSse42(crcs, bytes + 64);
-    CrcGroupSse42(crcs, bytes + 96);
+  // 32 groups a step, written out: the loop's own three instructions are then one in 44.
+  for (const char* const steps = bytes + groups / 32 * 1024; bytes != steps; bytes += 1024) {
+    CrcFourGroupsSse42(crcs, bytes);
+    CrcFourGroupsSse42(crcs, bytes + 128);
+    CrcFourGroupsSse42(crcs, bytes + 256);
+    CrcFourGroupsSse42(crcs, bytes + 384);
+    CrcFourGroupsSse42(crcs, bytes + 512);
+    CrcFourGroupsSse42(crcs, bytes + 640);
+    CrcFourGroupsSse42(crcs, bytes + 768);
+    CrcFourGroupsSse42(crcs, bytes + 896);
   }
+  groups %= 32;
   for (; groups > 0; --groups, bytes += 32)
     CrcGroupSse42(crcs, bytes);
   lanes[0] = static_cast<std::uint32_t>(crcs.c0);

@@ -12,7 +12,7 @@ namespace quillpress {
 // The value is made of four CRC-32C, one of every fourth 8-byte word of the bytes (the last word
 // may be shorter), the third taken into the first and the fourth into the second (each advanced by
 // 32 bits): a change within 32 bits is always seen, any other all but about once in 2^32 times. On
-// x86-64 the processor's CRC32 instruction takes 8 bytes at a time, about 0.15 instructions a byte
+// x86-64 the processor's CRC32 instruction takes 8 bytes at a time, about 0.13 instructions a byte
 // (the one-reading path passes over every byte twice).
 class Fingerprint {
  public:

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/nul_search.h"
 #include "base/platform_io.h"
 
 namespace quillpress {
@@ -110,7 +111,7 @@ std::size_t InputFile::read(char* to, std::size_t n) {
     if (got == 0) throwEndedEarly();
     const std::uint64_t end = position_ + static_cast<std::uint64_t>(got);
     if (const std::string_view fresh = TakeFresh(to, position_, end, nulCheckedTo_);
-        !fresh.empty() && std::memchr(fresh.data(), 0, fresh.size()) != nullptr) {
+        HoldsNul(fresh.data(), fresh.size())) {
       throw std::system_error(NotTextError());
     }
     if (const std::string_view fresh = TakeFresh(to, position_, end, fingerprintedTo_);

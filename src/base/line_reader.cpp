@@ -34,31 +34,49 @@ void LineReader::restart(std::uint64_t offset) {
   insideLine_ = false;
 }
 
+namespace {
+
+// Where a run of breaks was read to, and the lines read in all.
+struct BreaksRead {
+  std::size_t at;
+  std::uint64_t lines;
+};
+
+// Reads past the blocks of 64 breaks from `at` on, of the `filled` bytes at `bytes`, for as long
+// as at least 64 more lines are wanted (`lines` of `most` are read). A block that ends in a CR is
+// left for the caller, which tells whether an LF completes it. (Kept out of skipBreaks, whose one
+// or two empty lines would pay for its constants; returned in registers.)
+[[gnu::noinline]] BreaksRead SkipBlocksOfBreaks(const unsigned char* bytes, std::size_t at,
+                                                std::size_t filled, std::uint64_t lines,
+                                                std::uint64_t most) {
+  while (filled - at > 64 && most - lines >= 64 && BreakMask(bytes + at, 64) == ~std::uint64_t{0} &&
+         bytes[at + 63] != '\r') {
+    lines += LinesOfBreaks(MaskOf(bytes + at, 64, '\r', '\r'));
+    at += 64;
+  }
+  return {at, lines};
+}
+
+}  // namespace
+
 std::uint64_t LineReader::skipBreaks(std::uint64_t most) {
   // (Kept in locals: the compiler cannot tell the bytes read from the members.)
   const char* const data = data_;
-  const auto* const bytes = reinterpret_cast<const unsigned char*>(data);
   const std::size_t filled = filled_;
   std::size_t at = position_;
   std::uint64_t lines = 0;
-  while (at < filled && lines < most) {
-    if (data[at] == '\n') {
-      ++at;
-    } else if (data[at] == '\r' && at + 1 < filled) {
-      at += data[at + 1] == '\n' ? 2 : 1;
-    } else {
-      break;
-    }
+  while (at < filled && lines < most && isBreak(at)) {
+    const std::size_t past = pastBreak(at);
+    if (past == at) break;
+    at = past;
     ++lines;
     // A text's lines mostly have one or two empty lines between them: blocks are tried only
-    // where the run goes on. Blocks of 64 breaks at once; one that ends in a CR leaves it for the
-    // next step, which tells whether an LF completes it.
-    if (at == filled || (data[at] != '\n' && data[at] != '\r')) continue;
-    while (filled - at > 64 && most - lines >= 64 &&
-           BreakMask(bytes + at, 64) == ~std::uint64_t{0} && data[at + 63] != '\r') {
-      lines += LinesOfBreaks(MaskOf(bytes + at, 64, '\r', '\r'));
-      at += 64;
-    }
+    // where the run goes on.
+    if (at == filled || !isBreak(at)) break;
+    const BreaksRead read =
+        SkipBlocksOfBreaks(reinterpret_cast<const unsigned char*>(data), at, filled, lines, most);
+    at = read.at;
+    lines = read.lines;
   }
   position_ = at;
   return lines;

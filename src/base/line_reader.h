@@ -92,10 +92,15 @@ class LineReader {
   // returns how many there were (perhaps none, also when more follow beyond them): a file of many
   // empty lines costs a few instructions per block of 64.
   std::uint64_t skipEmptyLines(std::uint64_t most) {
-    if (insideLine_ || lfMayFollowCr_ || position_ == filled_) return 0;
-    // Most lines are not empty: one byte test tells.
-    if (data_[position_] != '\n' && data_[position_] != '\r') return 0;
-    return skipBreaks(most);
+    if (insideLine_ || lfMayFollowCr_ || position_ == filled_ || most == 0) return 0;
+    // Most lines are not empty: one byte test tells. Most empty lines come one or two at a time:
+    // the first is read here, without a call.
+    if (!isBreak(position_)) return 0;
+    const std::size_t past = pastBreak(position_);
+    if (past == position_) return 0;
+    position_ = past;
+    if (past == filled_ || !isBreak(past)) return 1;
+    return 1 + skipBreaks(most - 1);
   }
 
   // Hands the lines that end in the bytes already read to `taker`, each whole and in order, up to
@@ -130,7 +135,15 @@ class LineReader {
   bool readAhead() const { return buffer_ != nullptr; }
 
  private:
-  // skipEmptyLines() from a break.
+  bool isBreak(std::size_t at) const { return data_[at] == '\n' || data_[at] == '\r'; }
+  // Where the line break at `at` (in the bytes read) ends, or `at` when it is a CR that ends the
+  // bytes read, which an LF may yet complete.
+  std::size_t pastBreak(std::size_t at) const {
+    if (data_[at] == '\n') return at + 1;
+    if (at + 1 == filled_) return at;
+    return at + (data_[at + 1] == '\n' ? 2 : 1);
+  }
+  // skipEmptyLines() from a break, after the first empty line.
   std::uint64_t skipBreaks(std::uint64_t most);
   // next() for everything but a line that ends well inside the bytes read.
   bool nextSlowly(LinePiece& piece);

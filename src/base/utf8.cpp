@@ -5,13 +5,67 @@
 #include <cstring>
 
 #include "base/byte_blocks.h"
+#include "base/processor.h"
+
+#if defined(QUILLPRESS_AVX2) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QUILLPRESS_UTF8_AVX2 1
+#endif
 
 namespace quillpress {
 
 namespace {
 
+#ifdef QUILLPRESS_UTF8_AVX2
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Load32(const unsigned char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void Include(__m256i& any,
+                                                                const unsigned char* p) {
+  any = _mm256_or_si256(any, Load32(p));
+}
+
+// FirstHighByte() 32 bytes at a time (at least 32 bytes). The next byte above 0x7F is often near,
+// in a text that has them: the first block is looked at alone. Then 256 bytes a step with one test,
+// each load the operand of an OR, and the block that holds the byte.
+[[gnu::target("avx2")]] const unsigned char* FirstHighByteAvx2(const unsigned char* p,
+                                                               const unsigned char* end) {
+  std::uint32_t mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(Load32(p)));
+  if (mask != 0) return p + std::countr_zero(mask);
+  p += 32;
+  if (end - p >= 256) {
+    // (Eight blocks ORed, written out, most loads the operands of the ORs: about 1.4
+    // instructions a block.)
+    for (const unsigned char* const lastStep = end - 256; p <= lastStep; p += 256) {
+      __m256i any = Load32(p);
+      Include(any, p + 32);
+      Include(any, p + 64);
+      Include(any, p + 96);
+      Include(any, p + 128);
+      Include(any, p + 160);
+      Include(any, p + 192);
+      Include(any, p + 224);
+      if (_mm256_movemask_epi8(any) != 0) break;
+    }
+  }
+  while (end - p >= 32) {
+    mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(Load32(p)));
+    if (mask != 0) return p + std::countr_zero(mask);
+    p += 32;
+  }
+  // The last bytes in the block that ends with them (which the blocks before hold none of).
+  if (p == end) return end;
+  mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(Load32(end - 32))) >> (32 - (end - p));
+  return mask != 0 ? p + std::countr_zero(mask) : end;
+}
+#endif
+
 // The position of the first byte above 0x7F at or after `p`, or `end`.
 const unsigned char* FirstHighByte(const unsigned char* p, const unsigned char* end) {
+#ifdef QUILLPRESS_UTF8_AVX2
+  if (end - p >= 32 && HasAvx2()) return FirstHighByteAvx2(p, end);
+#endif
   // Text is mostly ASCII: 64 bytes at a time with one test, then the block that holds the byte.
   while (end - p >= static_cast<std::ptrdiff_t>(4 * blocks::kBlock)) {
     const blocks::Block any = blocks::Or(

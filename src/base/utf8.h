@@ -12,7 +12,7 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // Checks text for well-formed UTF-8 as it comes, in pieces: no stray continuation byte, no
 // overlong form, no encoded surrogate, nothing above U+10FFFF, no sequence cut short by a line
-// break or by the end. Bytes below 0x80 pass sixteen at a time.
+// break or by the end. Bytes below 0x80 pass 64 at a time (256 on a processor with AVX2).
 class Utf8Check {
  public:
   // `lineEnds`: a line break follows the bytes, so no sequence may run on past them.

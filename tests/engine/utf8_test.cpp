@@ -173,5 +173,25 @@ TEST(Utf8Check, TellsWellFormedTextFromTheRest) {
   }
 }
 
+// The bytes above 0x7F are found wherever they lie among the blocks that ASCII passes in: a stray
+// continuation byte breaks the text, a two-byte character makes it multi-byte.
+TEST(Utf8Check, FindsTheFirstByteAboveAsciiWhereverItIs) {
+  for (const std::size_t size : {2, 31, 32, 33, 63, 64, 65, 287, 288, 289, 320, 600}) {
+    for (std::size_t at = 0; at + 1 < size; ++at) {
+      SCOPED_TRACE(std::to_string(size) + " bytes, the character at " + std::to_string(at));
+      std::string text(size, 'a');
+      text.replace(at, 2, "\xC3\xA9");
+      Utf8Check check;
+      check.feed(text, true);
+      EXPECT_TRUE(check.wellFormed());
+      EXPECT_TRUE(check.multiByte());
+      text[at] = 'a';
+      Utf8Check stray;
+      stray.feed(text, true);
+      EXPECT_TRUE(stray.broken());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillpress
