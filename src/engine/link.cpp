@@ -210,17 +210,20 @@ LinkFinder::Link LinkFinder::finish() const {
   return link;
 }
 
-void AppendEscapedLink(std::string_view line, const LineStages& stages, OutputBuffer& out,
+bool AppendEscapedLink(std::string_view line, const LineStages& stages, OutputBuffer& out,
                        std::size_t wordsFrom, bool readAhead, std::size_t escapedUpTo) {
   const RewriteTable& text = stages.escapeOnly();
-  // Every piece is followed by the rest of the line, and the line by what readAhead allows.
+  // Every piece is followed by the rest of the line, and the line by what readAhead allows. The
+  // text around the address stops at a tag (no address holds a "<").
+  bool tagged = false;
   const auto write = [&](std::string_view piece, const RewriteTable& table) {
-    if (!piece.empty()) Rewrite(piece, table, nullptr, out, false, readAhead);
+    if (piece.empty() || tagged) return;
+    tagged = Rewrite(piece, table, nullptr, out, false, readAhead, &table == &text).trigger;
   };
   const LinkFinder::Link link = stages.links() ? FindLink(line, wordsFrom) : LinkFinder::Link{};
   if (link.start == LinkFinder::kNone) {
     write(line.substr(escapedUpTo), text);
-    return;
+    return !tagged;
   }
   const auto start = static_cast<std::size_t>(link.start);
   const std::size_t end = link.end == LinkFinder::kNone ? line.size() : link.end;
@@ -242,6 +245,7 @@ void AppendEscapedLink(std::string_view line, const LineStages& stages, OutputBu
   }
   out.appendLiteral("</a>");
   write(line.substr(end), text);
+  return !tagged;
 }
 
 void AppendLink(std::string_view line, OutputBuffer& out, std::size_t wordsFrom) {

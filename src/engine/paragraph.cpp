@@ -91,35 +91,16 @@ void AppendClosing(const EmphasisState& state, OutputBuffer& out) {
 namespace {
 
 // Whether a web line's rewrite, stopped at its web word, wrote the bytes before it as the line's
-// own rules do (the line holds no tag): no entity that may take the web word apart, no marker
-// (nor an entity's markup) before it: no "<" in what it wrote.
-bool KeepsWhatWasWritten(const LineStages& stages, const OutputBuffer& out, std::size_t start,
+// own rules do (the line holds no tag, no entity may take the web word apart): no marker (nor
+// an entity's markup) before it: no "<" in what it wrote.
+bool KeepsWhatWasWritten(const OutputBuffer& out, std::size_t start,
                          const RewriteOutcome& outcome) {
-  const EntityList* const entities = stages.entities();
-  if (entities != nullptr && entities->replacesWebLetters()) return false;
   const char* const from = out.view().data() + start;
   if (outcome.resume < from) return false;
   return std::memchr(from, '<', static_cast<std::size_t>(outcome.resume - from)) == nullptr;
 }
 
 }  // namespace
-
-void AppendOtherLine(std::string_view line, const LineStages& stages, OutputBuffer& out,
-                     std::size_t wordsFrom, bool readAhead, std::optional<bool> tagged) {
-  const EntityList* const entities = stages.entities();
-  if ((tagged.has_value() ? *tagged : HoldsTag(line)) ||
-      (entities != nullptr && entities->replacesWebLetters())) {
-    // Hand-written tags, or web words that entities may take apart: rare enough for the rules
-    // themselves.
-    std::string& written = stages.scratch();
-    written.clear();
-    rules::WriteLineByRules(line, stages.switches(), stages.state(), written);
-    out.append(written);
-    return;
-  }
-  // A web line: escaped, its markers left alone, its link made.
-  AppendEscapedLink(line, stages, out, wordsFrom, readAhead);
-}
 
 void AppendChangedParagraph(std::string_view line, const LineStages& stages, ParagraphSink& sink,
                             bool readAhead) {
@@ -137,16 +118,29 @@ void AppendChangedParagraph(std::string_view line, const LineStages& stages, Par
   const RewriteOutcome outcome =
       Rewrite(line, stages.escapeAndEmphasis(), &state, out, /*findTriggers=*/true, readAhead);
   if (outcome.trigger) {
-    // No tag stands before a web word that the rewrite stopped at.
-    const bool tagged = !outcome.webWord || HoldsTag(line.substr(outcome.webFrom));
-    if (!tagged && KeepsWhatWasWritten(stages, out, start, outcome)) {
-      // A web line whose bytes before the web word hold no marker: what the rewrite wrote of
-      // them is what the escaper writes.
-      out.advanceTo(outcome.resume);
-      AppendEscapedLink(line, stages, out, outcome.webFrom, readAhead, outcome.webFrom);
-    } else {
+    const EntityList* const entities = stages.entities();
+    bool written = false;
+    if (outcome.webWord && (entities == nullptr || !entities->replacesWebLetters())) {
+      // A web line, unless a tag follows: escaped, its markers left alone, its link made. No tag
+      // stands before the web word that the rewrite stopped at. When the bytes before it hold no
+      // marker, what the rewrite wrote of them is what the escaper writes.
+      std::size_t escapedUpTo = 0;
+      if (KeepsWhatWasWritten(out, start, outcome)) {
+        out.advanceTo(outcome.resume);
+        escapedUpTo = outcome.webFrom;
+      } else {
+        undo();
+      }
+      written = AppendEscapedLink(line, stages, out, outcome.webFrom, readAhead, escapedUpTo);
+    }
+    if (!written) {
+      // Hand-written tags, or web words that entities may take apart: rare enough for the rules
+      // themselves.
       undo();
-      AppendOtherLine(line, stages, out, outcome.webWord ? outcome.webFrom : 0, readAhead, tagged);
+      std::string& byRules = stages.scratch();
+      byRules.clear();
+      rules::WriteLineByRules(line, stages.switches(), state, byRules);
+      out.append(byRules);
     }
   } else if (outcome.mayFormWebWord && stages.markers() && HoldsWebWord(out.view().substr(start))) {
     // Entity replacements spelled a web word, so the markers are left alone. (The elements

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,19 +54,12 @@ class LineStages {
 void AppendReopening(const EmphasisState& state, OutputBuffer& out);
 void AppendClosing(const EmphasisState& state, OutputBuffer& out);
 
-// Appends a line that holds a web word or a hand-written tag, as the rules write it, with no
-// "http" or "www" before `wordsFrom`. `readAhead`: bytes past the line may be loaded. `tagged`:
-// whether the line holds a tag, when known.
-void AppendOtherLine(std::string_view line, const LineStages& stages, OutputBuffer& out,
-                     std::size_t wordsFrom = 0, bool readAhead = false,
-                     std::optional<bool> tagged = std::nullopt);
-
 // Appends "<p>", the line after the link detector, the escaper and the emphasis stage (as far as
 // `stages` switches them on), and "</p>" CR LF to `sink`, and drains it when it is full.
 //
 // The stages run as one pass over the line that escapes, marks emphasis and looks for the trigger
-// words; a line that holds one is written again by AppendOtherLine. `readAhead`: bytes past
-// the line may be loaded (see Rewrite).
+// words; a line that holds one goes on by AppendEscapedLink or is written by the rules.
+// `readAhead`: bytes past the line may be loaded (see Rewrite).
 void AppendParagraph(std::string_view line, const LineStages& stages, ParagraphSink& sink,
                      bool readAhead = false);
 // AppendParagraph for any line but a short one that no stage changes.

@@ -211,8 +211,9 @@ void RewriteLoop::ApplyCharacter(const unsigned char* p, std::size_t length,
 
 RewriteOutcome RewriteWithBuildBlocks(std::string_view text, const RewriteTable& table,
                                       EmphasisState* state, OutputBuffer& out, bool findTriggers,
-                                      bool readAhead) {
-  return RewriteLoop::With<scan::Blocks>(text, table, state, out, findTriggers, readAhead);
+                                      bool readAhead, bool findTags) {
+  return RewriteLoop::With<scan::Blocks>(text, table, state, out, findTriggers, readAhead,
+                                         findTags);
 }
 
 RewriteOutcome Rewrite(std::string_view text, const RewriteTable& table, EmphasisState* state,

@@ -180,6 +180,10 @@ class RewriteTable {
   }
 };
 
+// Where a rewrite stops: nowhere; at a hand-written tag; at a trigger word (a web word or a
+// tag).
+enum class RewriteStops : std::uint8_t { kNone, kTags, kTriggers };
+
 // What a rewrite met on its way.
 struct RewriteOutcome {
   // A trigger word ("http", "www" or a hand-written tag, any case) was found, and the rewrite
@@ -204,10 +208,11 @@ struct RewriteOutcome {
 // AVX2, base/processor.h).
 RewriteOutcome RewriteWithBuildBlocks(std::string_view text, const RewriteTable& table,
                                       EmphasisState* state, OutputBuffer& out, bool findTriggers,
-                                      bool readAhead);
+                                      bool readAhead, bool findTags = false);
 #ifdef QUILLPRESS_AVX2
 RewriteOutcome RewriteAvx2(std::string_view text, const RewriteTable& table, EmphasisState* state,
-                           OutputBuffer& out, bool findTriggers, bool readAhead);
+                           OutputBuffer& out, bool findTriggers, bool readAhead,
+                           bool findTags = false);
 #endif
 
 // Appends `text` to `out` with every byte rewritten as `table` says; `state` carries the open
@@ -217,14 +222,17 @@ RewriteOutcome RewriteAvx2(std::string_view text, const RewriteTable& table, Emp
 // between them. With `findTriggers` the same pass looks for the trigger words too, and stops as
 // soon as it finds one: what it wrote so far and the elements it toggled are then the caller's to
 // take back. `readAhead`: bytes past the text may be loaded (LineReader::kReadAhead of them); else
-// its last block is copied first. (Inline: the kind of block is one test of the table.)
+// its last block is copied first. `findTags` (without `findTriggers`): the same stop at a
+// hand-written tag alone. (Inline: the kind of block is one test of the table.)
 inline RewriteOutcome Rewrite(std::string_view text, const RewriteTable& table,
                               EmphasisState* state, OutputBuffer& out, bool findTriggers = false,
-                              bool readAhead = false) {
+                              bool readAhead = false, bool findTags = false) {
 #ifdef QUILLPRESS_AVX2
-  if (table.wideBlocks()) return RewriteAvx2(text, table, state, out, findTriggers, readAhead);
+  if (table.wideBlocks()) {
+    return RewriteAvx2(text, table, state, out, findTriggers, readAhead, findTags);
+  }
 #endif
-  return RewriteWithBuildBlocks(text, table, state, out, findTriggers, readAhead);
+  return RewriteWithBuildBlocks(text, table, state, out, findTriggers, readAhead, findTags);
 }
 // The same, appending to a string.
 RewriteOutcome Rewrite(std::string_view text, const RewriteTable& table, EmphasisState* state,
