@@ -26,15 +26,16 @@ LineStages::LineStages(bool links, const EntityList* entities, EmphasisState* em
 
 namespace {
 
-// The tags that open the open elements again after "<p>" and close them before "</p>", for each
-// state (RewriteTable::IndexOf), written by the rules once; each fits one move of 16 bytes.
+// A paragraph's start and end for each state (RewriteTable::IndexOf), written by the rules once:
+// "<p>" and the tags that open the open elements again, the tags that close them and "</p>" CR
+// LF. Each fits two moves of 16 bytes.
 struct ParagraphTags {
   struct Tags {
-    char text[16] = {};
+    char text[32] = {};
     std::size_t size = 0;
   };
-  std::array<Tags, RewriteTable::kStateMask + 1> reopening;
-  std::array<Tags, RewriteTable::kStateMask + 1> closing;
+  std::array<Tags, RewriteTable::kStateMask + 1> start;
+  std::array<Tags, RewriteTable::kStateMask + 1> end;
 };
 
 ParagraphTags MakeParagraphTags() {
@@ -45,47 +46,60 @@ ParagraphTags MakeParagraphTags() {
   };
   for (unsigned index = 0; index <= RewriteTable::kStateMask; ++index) {
     const EmphasisState state = RewriteTable::StateOf(index);
-    std::string tags;
+    std::string tags = "<p>";
     rules::WriteReopening(state, tags);
-    keep(tags, made.reopening[index]);
+    keep(tags, made.start[index]);
     tags.clear();
     rules::WriteClosing(state, tags);
-    keep(tags, made.closing[index]);
+    tags += "</p>\r\n";
+    keep(tags, made.end[index]);
   }
   return made;
 }
 
 const ParagraphTags kParagraphTags = MakeParagraphTags();
 
+char* WriteTags(char* to, const ParagraphTags::Tags& tags) {
+  std::memcpy(to, tags.text, sizeof tags.text);
+  return to + tags.size;
+}
+
 void AppendTags(const ParagraphTags::Tags& tags, OutputBuffer& out) {
-  std::memcpy(out.room(sizeof tags.text), tags.text, sizeof tags.text);
-  out.advance(tags.size);
+  char* const to = out.room(sizeof tags.text);
+  out.advance(static_cast<std::size_t>(WriteTags(to, tags) - to));
+}
+
+// AppendParagraphStart and AppendParagraphEnd inline; the usual paragraph has no element open.
+[[gnu::always_inline]] inline void AppendStart(const EmphasisState& state, OutputBuffer& out) {
+  if (state.italicOpen || state.boldOpen) {
+    AppendTags(kParagraphTags.start[RewriteTable::IndexOf(state)], out);
+  } else {
+    out.appendLiteral("<p>");
+  }
+}
+[[gnu::always_inline]] inline void AppendEnd(const EmphasisState& state, OutputBuffer& out) {
+  if (state.italicOpen || state.boldOpen) {
+    AppendTags(kParagraphTags.end[RewriteTable::IndexOf(state)], out);
+  } else {
+    out.appendLiteral("</p>\r\n");
+  }
 }
 
 }  // namespace
 
 char* WriteOpenPlainParagraph(char* to, std::string_view line, const EmphasisState& state) {
   const unsigned index = RewriteTable::IndexOf(state);
-  const ParagraphTags::Tags& reopening = kParagraphTags.reopening[index];
-  const ParagraphTags::Tags& closing = kParagraphTags.closing[index];
-  std::memcpy(to, "<p>", 4);
-  to += 3;
-  std::memcpy(to, reopening.text, sizeof reopening.text);
-  to += reopening.size;
+  to = WriteTags(to, kParagraphTags.start[index]);
   std::memcpy(to, line.data(), kPlainLineMost);
-  to += line.size();
-  std::memcpy(to, closing.text, sizeof closing.text);
-  to += closing.size;
-  std::memcpy(to, "</p>\r\n", 6);
-  return to + 6;
+  return WriteTags(to + line.size(), kParagraphTags.end[index]);
 }
 
-void AppendReopening(const EmphasisState& state, OutputBuffer& out) {
-  AppendTags(kParagraphTags.reopening[RewriteTable::IndexOf(state)], out);
+void AppendParagraphStart(const EmphasisState& state, OutputBuffer& out) {
+  AppendStart(state, out);
 }
 
-void AppendClosing(const EmphasisState& state, OutputBuffer& out) {
-  AppendTags(kParagraphTags.closing[RewriteTable::IndexOf(state)], out);
+void AppendParagraphEnd(const EmphasisState& state, OutputBuffer& out) {
+  AppendEnd(state, out);
 }
 
 namespace {
@@ -105,9 +119,8 @@ bool KeepsWhatWasWritten(const OutputBuffer& out, std::size_t start,
 void AppendChangedParagraph(std::string_view line, const LineStages& stages, ParagraphSink& sink,
                             bool readAhead) {
   OutputBuffer& out = sink.buffer();
-  out.appendLiteral("<p>");
   EmphasisState& state = stages.state();
-  if (stages.elementsOpen()) AppendReopening(state, out);
+  AppendStart(state, out);
   const std::size_t start = out.size();
   const EmphasisState before = state;
   const auto undo = [&] {
@@ -148,8 +161,7 @@ void AppendChangedParagraph(std::string_view line, const LineStages& stages, Par
     undo();
     Rewrite(line, stages.escapeOnly(), nullptr, out);
   }
-  if (stages.elementsOpen()) AppendClosing(state, out);
-  out.appendLiteral("</p>\r\n");
+  AppendEnd(state, out);
   sink.drainIfFull();
 }
 

@@ -50,9 +50,10 @@ class LineStages {
   mutable std::string scratch_;
 };
 
-// Appends the open elements' tags after "<p>" and before "</p>".
-void AppendReopening(const EmphasisState& state, OutputBuffer& out);
-void AppendClosing(const EmphasisState& state, OutputBuffer& out);
+// Appends "<p>" and the open elements' tags after it; the open elements' closing tags and
+// "</p>" CR LF.
+void AppendParagraphStart(const EmphasisState& state, OutputBuffer& out);
+void AppendParagraphEnd(const EmphasisState& state, OutputBuffer& out);
 
 // Appends "<p>", the line after the link detector, the escaper and the emphasis stage (as far as
 // `stages` switches them on), and "</p>" CR LF to `sink`, and drains it when it is full.
@@ -84,8 +85,9 @@ constexpr std::size_t kPlainParagraphRoom = 3 + kPlainLineMost + 8;
 
 // WritePlainParagraph for a line written while elements are open: "<p>", the tags that open them
 // again, the line, the tags that close them, "</p>" CR LF, at `to`, which has
-// kOpenPlainParagraphRoom bytes of room.
-constexpr std::size_t kOpenPlainParagraphRoom = kPlainParagraphRoom + 32;
+// kOpenPlainParagraphRoom bytes of room: the start and the end are written as 32 bytes each, the
+// start's own at most 16.
+constexpr std::size_t kOpenPlainParagraphRoom = 16 + kPlainLineMost + 32;
 char* WriteOpenPlainParagraph(char* to, std::string_view line, const EmphasisState& state);
 
 // Inline, also into a large loop: the short line's path is a few dozen instructions.
