@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "base/text.h"
 #include "engine/byte_scan.h"
@@ -38,12 +39,15 @@ std::size_t AddressStop(std::string_view piece, std::size_t from) {
   using namespace blocks;
   const auto* const data = reinterpret_cast<const unsigned char*>(piece.data());
   std::size_t k = from;
-  for (; k + kBlock <= piece.size(); k += kBlock) {
-    const Block v = Load(data + k);
+  // One comparison for each stop, unrolled.
+  const auto stopsIn = [&]<std::size_t... S>(Block v, std::index_sequence<S...>) {
     Block hits = Equal(v, static_cast<unsigned char>(rules::kAddressStops[0]));
-    for (std::size_t s = 1; s < rules::kAddressStops.size(); ++s)
-      hits = Or(hits, Equal(v, static_cast<unsigned char>(rules::kAddressStops[s])));
-    const std::uint32_t stops = Bits(hits);
+    ((hits = Or(hits, Equal(v, static_cast<unsigned char>(rules::kAddressStops[S + 1])))), ...);
+    return Bits(hits);
+  };
+  for (; k + kBlock <= piece.size(); k += kBlock) {
+    const std::uint32_t stops =
+        stopsIn(Load(data + k), std::make_index_sequence<rules::kAddressStops.size() - 1>{});
     if (stops != 0) return k + static_cast<std::size_t>(std::countr_zero(stops));
   }
   for (; k < piece.size(); ++k) {

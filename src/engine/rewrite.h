@@ -64,13 +64,10 @@ class RewriteTable {
     return seen == 0;
   }
 
-  // Whether the `n` bytes at `p` hold no byte that this table changes (trigger bytes aside).
-  bool changesNone(const unsigned char* p, std::size_t n) const {
-    unsigned slot = 0;
-    for (std::size_t k = 0; k < n; ++k)
-      slot |= rules_[p[k]].slot;
-    return slot == kCopySlot;
-  }
+  // Whether the `n` bytes at `p` hold no byte that this table changes (trigger bytes aside): the
+  // block test first, which flags every such byte (and maybe a few more), then the bytes one by
+  // one where it flags one.
+  bool changesNone(const unsigned char* p, std::size_t n) const;
 
   // The bytes among the 64 at `p` that leavesAlone calls busy, one bit each, told by block tests
   // (the letters, the markup characters and, as the table has them, the markers and the bytes
