@@ -243,9 +243,14 @@ bool AppendEscapedLink(std::string_view line, const LineStages& stages, OutputBu
     out.appendLiteral("\">");
     out.append(address);
   } else {
+    // Escaped once, and what that wrote copied.
+    const std::size_t at = out.size();
     write(address, stages.address());
+    const std::size_t size = out.size() - at;
     out.appendLiteral("\">");
-    write(address, stages.address());
+    char* const to = out.room(size);
+    std::memcpy(to, out.view().data() + at, size);
+    out.advance(size);
   }
   out.appendLiteral("</a>");
   write(line.substr(end), text);
