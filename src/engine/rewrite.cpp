@@ -15,6 +15,11 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
       emphasis_(emphasis),
       utf8_(utf8),
       wideBlocks_(HasAvx2()) {
+#ifdef QUILLPRESS_AVX2
+  runs_ = wideBlocks_ ? RewriteRunsAvx2(utf8) : RewriteRunsWithBuildBlocks(utf8);
+#else
+  runs_ = RewriteRunsWithBuildBlocks(utf8);
+#endif
   if (emphasis) addMarkerSlots();
   if (utf8) {
     for (int c = 0x80; c < 256; ++c)
@@ -234,6 +239,10 @@ RewriteOutcome RewriteWithBuildBlocks(std::string_view text, const RewriteTable&
                                       bool readAhead, bool findTags) {
   return RewriteLoop::With<scan::Blocks>(text, table, state, out, findTriggers, readAhead,
                                          findTags);
+}
+
+RewriteTable::Runs RewriteRunsWithBuildBlocks(bool utf8) {
+  return RewriteLoop::Runs<scan::Blocks>(utf8);
 }
 
 RewriteOutcome Rewrite(std::string_view text, const RewriteTable& table, EmphasisState* state,

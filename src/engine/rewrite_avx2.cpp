@@ -12,4 +12,8 @@ RewriteOutcome RewriteAvx2(std::string_view text, const RewriteTable& table, Emp
                                          findTags);
 }
 
+RewriteTable::Runs RewriteRunsAvx2(bool utf8) {
+  return RewriteLoop::Runs<scan::Blocks>(utf8);
+}
+
 }  // namespace quillpress

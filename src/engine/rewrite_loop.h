@@ -315,6 +315,31 @@ struct RewriteLoop {
     return RunPadded<Blocks, kStops, kUtf8>(text, table, state, out);
   }
 
+  // Run for a text that may be read past (RewriteTable::Runs).
+  template <class Blocks, RewriteStops kStops, bool kUtf8>
+  static RewriteOutcome RunReadingAhead(std::string_view text, const RewriteTable& table,
+                                        EmphasisState* state, OutputBuffer& out) {
+    return Run<Blocks, kStops, kUtf8>(text, table, state, out, nullptr);
+  }
+
+  // The loops of RewriteTable::Runs with blocks of the kind `Blocks`.
+  template <class Blocks, bool kUtf8>
+  static RewriteTable::Runs RunsOf() {
+    RewriteTable::Runs runs{};
+    const auto set = [&]<RewriteStops kStops>() {
+      runs[RewriteTable::RunIndex(kStops, false)] = &RunPadded<Blocks, kStops, kUtf8>;
+      runs[RewriteTable::RunIndex(kStops, true)] = &RunReadingAhead<Blocks, kStops, kUtf8>;
+    };
+    set.template operator()<RewriteStops::kNone>();
+    set.template operator()<RewriteStops::kTags>();
+    set.template operator()<RewriteStops::kTriggers>();
+    return runs;
+  }
+  template <class Blocks>
+  static RewriteTable::Runs Runs(bool utf8) {
+    return utf8 ? RunsOf<Blocks, true>() : RunsOf<Blocks, false>();
+  }
+
   // Rewrite with blocks of the kind `Blocks`.
   template <class Blocks>
   static RewriteOutcome With(std::string_view text, const RewriteTable& table, EmphasisState* state,
