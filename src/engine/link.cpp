@@ -236,9 +236,8 @@ bool AppendEscapedLink(std::string_view line, const LineStages& stages, OutputBu
   out.appendLiteral("<a href=\"");
   if (!link.hasScheme) out.appendLiteral("http://");
   // The usual address has nothing to escape: copied twice as it is.
-  const bool asItIs = stages.address().changesNone(
-      reinterpret_cast<const unsigned char*>(address.data()), address.size());
-  if (asItIs) {
+  if (!stages.address().mayChange(reinterpret_cast<const unsigned char*>(address.data()),
+                                  address.size())) {
     out.append(address);
     out.appendLiteral("\">");
     out.append(address);

@@ -123,24 +123,17 @@ std::uint8_t RewriteTable::addSlot(std::string_view text, bool mayFormWebWord, s
   return static_cast<std::uint8_t>(slotCount_ - 1);
 }
 
-bool RewriteTable::changesNone(const unsigned char* p, std::size_t n) const {
-  const auto flagsNone = [&] {
-    if (!blockSkip_) return false;
-    std::size_t k = 0;
-    for (; k + scan::kBlock <= n; k += scan::kBlock) {
-      if (blocks::Bits(scan::WorkBlock(p + k, test_)) != 0) return false;
-    }
-    if (k == n) return true;
-    // The last bytes, copied: nothing past them is read.
-    unsigned char last[scan::kBlock] = {};
-    std::memcpy(last, p + k, n - k);
-    return (blocks::Bits(scan::WorkBlock(last, test_)) & blocks::FirstBits(n - k)) == 0;
-  };
-  if (flagsNone()) return true;
-  unsigned slot = 0;
-  for (std::size_t k = 0; k < n; ++k)
-    slot |= rules_[p[k]].slot;
-  return slot == kCopySlot;
+bool RewriteTable::mayChange(const unsigned char* p, std::size_t n) const {
+  if (!blockSkip_) return true;
+  std::size_t k = 0;
+  for (; k + scan::kBlock <= n; k += scan::kBlock) {
+    if (blocks::Bits(scan::WorkBlock(p + k, test_)) != 0) return true;
+  }
+  if (k == n) return false;
+  // The last bytes, copied: nothing past them is read.
+  unsigned char last[scan::kBlock] = {};
+  std::memcpy(last, p + k, n - k);
+  return (blocks::Bits(scan::WorkBlock(last, test_)) & blocks::FirstBits(n - k)) != 0;
 }
 
 const RewriteTable& RewriteTable::EscapeOnly() {

@@ -77,10 +77,10 @@ class RewriteTable {
     return seen == 0;
   }
 
-  // Whether the `n` bytes at `p` hold no byte that this table changes (trigger bytes aside): the
-  // block test first, which flags every such byte (and maybe a few more), then the bytes one by
-  // one where it flags one.
-  bool changesNone(const unsigned char* p, std::size_t n) const;
+  // Whether the `n` bytes at `p` may hold a byte that this table changes (trigger bytes aside),
+  // told by the block test, which flags every such byte and maybe a few more: false when the table
+  // leaves them as they are.
+  bool mayChange(const unsigned char* p, std::size_t n) const;
 
   // The bytes among the 64 at `p` that leavesAlone calls busy, one bit each, told by block tests
   // (the letters, the markup characters and, as the table has them, the markers and the bytes
