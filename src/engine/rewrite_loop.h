@@ -211,10 +211,12 @@ struct RewriteLoop {
   // text up to LineReader::kReadAhead past it. With `padded` null, bytes past the text may be
   // read that far; else the blocks from the first that could read past the text on are read
   // from `padded`, kPaddedTail bytes that hold a copy of their bytes and NULs after them, which
-  // match nothing. The bytes past the text are masked off.
+  // match nothing. The bytes past the text are masked off. (Inline into RunReadingAhead and
+  // RunPadded: each is then the whole loop, with `padded` known, in one call.)
   template <class Blocks, RewriteStops kStops, bool kUtf8>
-  static RewriteOutcome Run(std::string_view text, const RewriteTable& table, EmphasisState* state,
-                            OutputBuffer& out, unsigned char* padded) {
+  [[gnu::always_inline]] static RewriteOutcome Run(std::string_view text, const RewriteTable& table,
+                                                   EmphasisState* state, OutputBuffer& out,
+                                                   unsigned char* padded) {
     RewriteOutcome outcome;
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
