@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "base/text.h"
 #include "engine/byte_scan.h"
@@ -38,12 +39,15 @@ std::size_t AddressStop(std::string_view piece, std::size_t from) {
   using namespace blocks;
   const auto* const data = reinterpret_cast<const unsigned char*>(piece.data());
   std::size_t k = from;
-  for (; k + kBlock <= piece.size(); k += kBlock) {
-    const Block v = Load(data + k);
+  // One comparison for each stop, unrolled.
+  const auto stopsIn = [&]<std::size_t... S>(Block v, std::index_sequence<S...>) {
     Block hits = Equal(v, static_cast<unsigned char>(rules::kAddressStops[0]));
-    for (std::size_t s = 1; s < rules::kAddressStops.size(); ++s)
-      hits = Or(hits, Equal(v, static_cast<unsigned char>(rules::kAddressStops[s])));
-    const std::uint32_t stops = Bits(hits);
+    ((hits = Or(hits, Equal(v, static_cast<unsigned char>(rules::kAddressStops[S + 1])))), ...);
+    return Bits(hits);
+  };
+  for (; k + kBlock <= piece.size(); k += kBlock) {
+    const std::uint32_t stops =
+        stopsIn(Load(data + k), std::make_index_sequence<rules::kAddressStops.size() - 1>{});
     if (stops != 0) return k + static_cast<std::size_t>(std::countr_zero(stops));
   }
   for (; k < piece.size(); ++k) {
@@ -210,17 +214,20 @@ LinkFinder::Link LinkFinder::finish() const {
   return link;
 }
 
-void AppendEscapedLink(std::string_view line, const LineStages& stages, OutputBuffer& out,
+bool AppendEscapedLink(std::string_view line, const LineStages& stages, OutputBuffer& out,
                        std::size_t wordsFrom, bool readAhead, std::size_t escapedUpTo) {
   const RewriteTable& text = stages.escapeOnly();
-  // Every piece is followed by the rest of the line, and the line by what readAhead allows.
+  // Every piece is followed by the rest of the line, and the line by what readAhead allows. The
+  // text around the address stops at a tag (no address holds a "<").
+  bool tagged = false;
   const auto write = [&](std::string_view piece, const RewriteTable& table) {
-    if (!piece.empty()) Rewrite(piece, table, nullptr, out, false, readAhead);
+    if (piece.empty() || tagged) return;
+    tagged = Rewrite(piece, table, nullptr, out, false, readAhead, &table == &text).trigger;
   };
   const LinkFinder::Link link = stages.links() ? FindLink(line, wordsFrom) : LinkFinder::Link{};
   if (link.start == LinkFinder::kNone) {
     write(line.substr(escapedUpTo), text);
-    return;
+    return !tagged;
   }
   const auto start = static_cast<std::size_t>(link.start);
   const std::size_t end = link.end == LinkFinder::kNone ? line.size() : link.end;
@@ -229,19 +236,24 @@ void AppendEscapedLink(std::string_view line, const LineStages& stages, OutputBu
   out.appendLiteral("<a href=\"");
   if (!link.hasScheme) out.appendLiteral("http://");
   // The usual address has nothing to escape: copied twice as it is.
-  const bool asItIs = stages.address().changesNone(
-      reinterpret_cast<const unsigned char*>(address.data()), address.size());
-  if (asItIs) {
+  if (!stages.address().mayChange(reinterpret_cast<const unsigned char*>(address.data()),
+                                  address.size())) {
     out.append(address);
     out.appendLiteral("\">");
     out.append(address);
   } else {
+    // Escaped once, and what that wrote copied.
+    const std::size_t at = out.size();
     write(address, stages.address());
+    const std::size_t size = out.size() - at;
     out.appendLiteral("\">");
-    write(address, stages.address());
+    char* const to = out.room(size);
+    std::memcpy(to, out.view().data() + at, size);
+    out.advance(size);
   }
   out.appendLiteral("</a>");
   write(line.substr(end), text);
+  return !tagged;
 }
 
 void AppendLink(std::string_view line, OutputBuffer& out, std::size_t wordsFrom) {

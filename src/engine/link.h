@@ -87,12 +87,13 @@ class LineStages;
 // already.
 void AppendLink(std::string_view line, OutputBuffer& out, std::size_t wordsFrom = 0);
 
-// Appends a web line without hand-written tags as its paragraph holds it: escaped without its
-// markers (stages.escapeOnly()), its link (when links are on) with the address escaped without
-// entities (stages.address()). `readAhead`: bytes past the line may be loaded. The bytes before
-// `escapedUpTo` (at most wordsFrom) are written already.
-void AppendEscapedLink(std::string_view line, const LineStages& stages, OutputBuffer& out,
-                       std::size_t wordsFrom = 0, bool readAhead = false,
-                       std::size_t escapedUpTo = 0);
+// Appends a web line as its paragraph holds it when it has no hand-written tag: escaped without
+// its markers (stages.escapeOnly()), its link (when links are on) with the address escaped
+// without entities (stages.address()). `readAhead`: bytes past the line may be loaded. The bytes
+// before `escapedUpTo` (at most wordsFrom) are written already. False when the line holds a tag
+// from escapedUpTo on: what was appended is then the caller's to take back.
+[[nodiscard]] bool AppendEscapedLink(std::string_view line, const LineStages& stages,
+                                     OutputBuffer& out, std::size_t wordsFrom = 0,
+                                     bool readAhead = false, std::size_t escapedUpTo = 0);
 
 }  // namespace quillpress

@@ -223,15 +223,13 @@ void AppendLongParagraph(LogicalLines& lines, const LineStages& stages, ByteSour
     scanner.feed(piece.bytes, piece.offset);
   const LongLineFacts facts = scanner.finish();
 
-  sink.buffer().appendLiteral("<p>");
-  if (stages.elementsOpen()) AppendReopening(stages.state(), sink.buffer());
+  AppendParagraphStart(stages.state(), sink.buffer());
   LongLineWriter writer(facts, stages, source, sink);
   lines.beginLong();
   while (lines.nextLongPiece(piece))
     writer.write(piece.bytes);
   writer.finish();
-  if (stages.elementsOpen()) AppendClosing(stages.state(), sink.buffer());
-  sink.buffer().appendLiteral("</p>\r\n");
+  AppendParagraphEnd(stages.state(), sink.buffer());
   sink.drainIfFull();
 }
 

@@ -26,15 +26,16 @@ LineStages::LineStages(bool links, const EntityList* entities, EmphasisState* em
 
 namespace {
 
-// The tags that open the open elements again after "<p>" and close them before "</p>", for each
-// state (RewriteTable::IndexOf), written by the rules once; each fits one move of 16 bytes.
+// A paragraph's start and end for each state (RewriteTable::IndexOf), written by the rules once:
+// "<p>" and the tags that open the open elements again, the tags that close them and "</p>" CR
+// LF. Each fits two moves of 16 bytes.
 struct ParagraphTags {
   struct Tags {
-    char text[16] = {};
+    char text[32] = {};
     std::size_t size = 0;
   };
-  std::array<Tags, RewriteTable::kStateMask + 1> reopening;
-  std::array<Tags, RewriteTable::kStateMask + 1> closing;
+  std::array<Tags, RewriteTable::kStateMask + 1> start;
+  std::array<Tags, RewriteTable::kStateMask + 1> end;
 };
 
 ParagraphTags MakeParagraphTags() {
@@ -45,58 +46,69 @@ ParagraphTags MakeParagraphTags() {
   };
   for (unsigned index = 0; index <= RewriteTable::kStateMask; ++index) {
     const EmphasisState state = RewriteTable::StateOf(index);
-    std::string tags;
+    std::string tags = "<p>";
     rules::WriteReopening(state, tags);
-    keep(tags, made.reopening[index]);
+    keep(tags, made.start[index]);
     tags.clear();
     rules::WriteClosing(state, tags);
-    keep(tags, made.closing[index]);
+    tags += "</p>\r\n";
+    keep(tags, made.end[index]);
   }
   return made;
 }
 
 const ParagraphTags kParagraphTags = MakeParagraphTags();
 
+char* WriteTags(char* to, const ParagraphTags::Tags& tags) {
+  std::memcpy(to, tags.text, sizeof tags.text);
+  return to + tags.size;
+}
+
 void AppendTags(const ParagraphTags::Tags& tags, OutputBuffer& out) {
-  std::memcpy(out.room(sizeof tags.text), tags.text, sizeof tags.text);
-  out.advance(tags.size);
+  char* const to = out.room(sizeof tags.text);
+  out.advance(static_cast<std::size_t>(WriteTags(to, tags) - to));
+}
+
+// AppendParagraphStart and AppendParagraphEnd inline; the usual paragraph has no element open.
+[[gnu::always_inline]] inline void AppendStart(const EmphasisState& state, OutputBuffer& out) {
+  if (state.italicOpen || state.boldOpen) {
+    AppendTags(kParagraphTags.start[RewriteTable::IndexOf(state)], out);
+  } else {
+    out.appendLiteral("<p>");
+  }
+}
+[[gnu::always_inline]] inline void AppendEnd(const EmphasisState& state, OutputBuffer& out) {
+  if (state.italicOpen || state.boldOpen) {
+    AppendTags(kParagraphTags.end[RewriteTable::IndexOf(state)], out);
+  } else {
+    out.appendLiteral("</p>\r\n");
+  }
 }
 
 }  // namespace
 
 char* WriteOpenPlainParagraph(char* to, std::string_view line, const EmphasisState& state) {
   const unsigned index = RewriteTable::IndexOf(state);
-  const ParagraphTags::Tags& reopening = kParagraphTags.reopening[index];
-  const ParagraphTags::Tags& closing = kParagraphTags.closing[index];
-  std::memcpy(to, "<p>", 4);
-  to += 3;
-  std::memcpy(to, reopening.text, sizeof reopening.text);
-  to += reopening.size;
+  to = WriteTags(to, kParagraphTags.start[index]);
   std::memcpy(to, line.data(), kPlainLineMost);
-  to += line.size();
-  std::memcpy(to, closing.text, sizeof closing.text);
-  to += closing.size;
-  std::memcpy(to, "</p>\r\n", 6);
-  return to + 6;
+  return WriteTags(to + line.size(), kParagraphTags.end[index]);
 }
 
-void AppendReopening(const EmphasisState& state, OutputBuffer& out) {
-  AppendTags(kParagraphTags.reopening[RewriteTable::IndexOf(state)], out);
+void AppendParagraphStart(const EmphasisState& state, OutputBuffer& out) {
+  AppendStart(state, out);
 }
 
-void AppendClosing(const EmphasisState& state, OutputBuffer& out) {
-  AppendTags(kParagraphTags.closing[RewriteTable::IndexOf(state)], out);
+void AppendParagraphEnd(const EmphasisState& state, OutputBuffer& out) {
+  AppendEnd(state, out);
 }
 
 namespace {
 
 // Whether a web line's rewrite, stopped at its web word, wrote the bytes before it as the line's
-// own rules do (the line holds no tag): no entity that may take the web word apart, no marker
-// (nor an entity's markup) before it: no "<" in what it wrote.
-bool KeepsWhatWasWritten(const LineStages& stages, const OutputBuffer& out, std::size_t start,
+// own rules do (the line holds no tag, no entity may take the web word apart): no marker (nor
+// an entity's markup) before it: no "<" in what it wrote.
+bool KeepsWhatWasWritten(const OutputBuffer& out, std::size_t start,
                          const RewriteOutcome& outcome) {
-  const EntityList* const entities = stages.entities();
-  if (entities != nullptr && entities->replacesWebLetters()) return false;
   const char* const from = out.view().data() + start;
   if (outcome.resume < from) return false;
   return std::memchr(from, '<', static_cast<std::size_t>(outcome.resume - from)) == nullptr;
@@ -104,29 +116,11 @@ bool KeepsWhatWasWritten(const LineStages& stages, const OutputBuffer& out, std:
 
 }  // namespace
 
-void AppendOtherLine(std::string_view line, const LineStages& stages, OutputBuffer& out,
-                     std::size_t wordsFrom, bool readAhead, std::optional<bool> tagged) {
-  const EntityList* const entities = stages.entities();
-  if ((tagged.has_value() ? *tagged : HoldsTag(line)) ||
-      (entities != nullptr && entities->replacesWebLetters())) {
-    // Hand-written tags, or web words that entities may take apart: rare enough for the rules
-    // themselves.
-    std::string& written = stages.scratch();
-    written.clear();
-    rules::WriteLineByRules(line, stages.switches(), stages.state(), written);
-    out.append(written);
-    return;
-  }
-  // A web line: escaped, its markers left alone, its link made.
-  AppendEscapedLink(line, stages, out, wordsFrom, readAhead);
-}
-
 void AppendChangedParagraph(std::string_view line, const LineStages& stages, ParagraphSink& sink,
                             bool readAhead) {
   OutputBuffer& out = sink.buffer();
-  out.appendLiteral("<p>");
   EmphasisState& state = stages.state();
-  if (stages.elementsOpen()) AppendReopening(state, out);
+  AppendStart(state, out);
   const std::size_t start = out.size();
   const EmphasisState before = state;
   const auto undo = [&] {
@@ -137,16 +131,29 @@ void AppendChangedParagraph(std::string_view line, const LineStages& stages, Par
   const RewriteOutcome outcome =
       Rewrite(line, stages.escapeAndEmphasis(), &state, out, /*findTriggers=*/true, readAhead);
   if (outcome.trigger) {
-    // No tag stands before a web word that the rewrite stopped at.
-    const bool tagged = !outcome.webWord || HoldsTag(line.substr(outcome.webFrom));
-    if (!tagged && KeepsWhatWasWritten(stages, out, start, outcome)) {
-      // A web line whose bytes before the web word hold no marker: what the rewrite wrote of
-      // them is what the escaper writes.
-      out.advanceTo(outcome.resume);
-      AppendEscapedLink(line, stages, out, outcome.webFrom, readAhead, outcome.webFrom);
-    } else {
+    const EntityList* const entities = stages.entities();
+    bool written = false;
+    if (outcome.webWord && (entities == nullptr || !entities->replacesWebLetters())) {
+      // A web line, unless a tag follows: escaped, its markers left alone, its link made. No tag
+      // stands before the web word that the rewrite stopped at. When the bytes before it hold no
+      // marker, what the rewrite wrote of them is what the escaper writes.
+      std::size_t escapedUpTo = 0;
+      if (KeepsWhatWasWritten(out, start, outcome)) {
+        out.advanceTo(outcome.resume);
+        escapedUpTo = outcome.webFrom;
+      } else {
+        undo();
+      }
+      written = AppendEscapedLink(line, stages, out, outcome.webFrom, readAhead, escapedUpTo);
+    }
+    if (!written) {
+      // Hand-written tags, or web words that entities may take apart: rare enough for the rules
+      // themselves.
       undo();
-      AppendOtherLine(line, stages, out, outcome.webWord ? outcome.webFrom : 0, readAhead, tagged);
+      std::string& byRules = stages.scratch();
+      byRules.clear();
+      rules::WriteLineByRules(line, stages.switches(), state, byRules);
+      out.append(byRules);
     }
   } else if (outcome.mayFormWebWord && stages.markers() && HoldsWebWord(out.view().substr(start))) {
     // Entity replacements spelled a web word, so the markers are left alone. (The elements
@@ -154,8 +161,7 @@ void AppendChangedParagraph(std::string_view line, const LineStages& stages, Par
     undo();
     Rewrite(line, stages.escapeOnly(), nullptr, out);
   }
-  if (stages.elementsOpen()) AppendClosing(state, out);
-  out.appendLiteral("</p>\r\n");
+  AppendEnd(state, out);
   sink.drainIfFull();
 }
 

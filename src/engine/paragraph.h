@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,23 +50,17 @@ class LineStages {
   mutable std::string scratch_;
 };
 
-// Appends the open elements' tags after "<p>" and before "</p>".
-void AppendReopening(const EmphasisState& state, OutputBuffer& out);
-void AppendClosing(const EmphasisState& state, OutputBuffer& out);
-
-// Appends a line that holds a web word or a hand-written tag, as the rules write it, with no
-// "http" or "www" before `wordsFrom`. `readAhead`: bytes past the line may be loaded. `tagged`:
-// whether the line holds a tag, when known.
-void AppendOtherLine(std::string_view line, const LineStages& stages, OutputBuffer& out,
-                     std::size_t wordsFrom = 0, bool readAhead = false,
-                     std::optional<bool> tagged = std::nullopt);
+// Appends "<p>" and the open elements' tags after it; the open elements' closing tags and
+// "</p>" CR LF.
+void AppendParagraphStart(const EmphasisState& state, OutputBuffer& out);
+void AppendParagraphEnd(const EmphasisState& state, OutputBuffer& out);
 
 // Appends "<p>", the line after the link detector, the escaper and the emphasis stage (as far as
 // `stages` switches them on), and "</p>" CR LF to `sink`, and drains it when it is full.
 //
 // The stages run as one pass over the line that escapes, marks emphasis and looks for the trigger
-// words; a line that holds one is written again by AppendOtherLine. `readAhead`: bytes past
-// the line may be loaded (see Rewrite).
+// words; a line that holds one goes on by AppendEscapedLink or is written by the rules.
+// `readAhead`: bytes past the line may be loaded (see Rewrite).
 void AppendParagraph(std::string_view line, const LineStages& stages, ParagraphSink& sink,
                      bool readAhead = false);
 // AppendParagraph for any line but a short one that no stage changes.
@@ -92,8 +85,9 @@ constexpr std::size_t kPlainParagraphRoom = 3 + kPlainLineMost + 8;
 
 // WritePlainParagraph for a line written while elements are open: "<p>", the tags that open them
 // again, the line, the tags that close them, "</p>" CR LF, at `to`, which has
-// kOpenPlainParagraphRoom bytes of room.
-constexpr std::size_t kOpenPlainParagraphRoom = kPlainParagraphRoom + 32;
+// kOpenPlainParagraphRoom bytes of room: the start and the end are written as 32 bytes each, the
+// start's own at most 16.
+constexpr std::size_t kOpenPlainParagraphRoom = 16 + kPlainLineMost + 32;
 char* WriteOpenPlainParagraph(char* to, std::string_view line, const EmphasisState& state);
 
 // Inline, also into a large loop: the short line's path is a few dozen instructions.

@@ -15,6 +15,11 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
       emphasis_(emphasis),
       utf8_(utf8),
       wideBlocks_(HasAvx2()) {
+#ifdef QUILLPRESS_AVX2
+  runs_ = wideBlocks_ ? RewriteRunsAvx2(utf8) : RewriteRunsWithBuildBlocks(utf8);
+#else
+  runs_ = RewriteRunsWithBuildBlocks(utf8);
+#endif
   if (emphasis) addMarkerSlots();
   if (utf8) {
     for (int c = 0x80; c < 256; ++c)
@@ -118,6 +123,19 @@ std::uint8_t RewriteTable::addSlot(std::string_view text, bool mayFormWebWord, s
   return static_cast<std::uint8_t>(slotCount_ - 1);
 }
 
+bool RewriteTable::mayChange(const unsigned char* p, std::size_t n) const {
+  if (!blockSkip_) return true;
+  std::size_t k = 0;
+  for (; k + scan::kBlock <= n; k += scan::kBlock) {
+    if (blocks::Bits(scan::WorkBlock(p + k, test_)) != 0) return true;
+  }
+  if (k == n) return false;
+  // The last bytes, copied: nothing past them is read.
+  unsigned char last[scan::kBlock] = {};
+  std::memcpy(last, p + k, n - k);
+  return (blocks::Bits(scan::WorkBlock(last, test_)) & blocks::FirstBits(n - k)) != 0;
+}
+
 const RewriteTable& RewriteTable::EscapeOnly() {
   static const RewriteTable table(nullptr, true, false);
   return table;
@@ -211,8 +229,13 @@ void RewriteLoop::ApplyCharacter(const unsigned char* p, std::size_t length,
 
 RewriteOutcome RewriteWithBuildBlocks(std::string_view text, const RewriteTable& table,
                                       EmphasisState* state, OutputBuffer& out, bool findTriggers,
-                                      bool readAhead) {
-  return RewriteLoop::With<scan::Blocks>(text, table, state, out, findTriggers, readAhead);
+                                      bool readAhead, bool findTags) {
+  return RewriteLoop::With<scan::Blocks>(text, table, state, out, findTriggers, readAhead,
+                                         findTags);
+}
+
+RewriteTable::Runs RewriteRunsWithBuildBlocks(bool utf8) {
+  return RewriteLoop::Runs<scan::Blocks>(utf8);
 }
 
 RewriteOutcome Rewrite(std::string_view text, const RewriteTable& table, EmphasisState* state,

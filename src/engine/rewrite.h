@@ -14,6 +14,8 @@
 namespace quillpress {
 
 class EntityList;
+struct RewriteOutcome;
+enum class RewriteStops : std::uint8_t;
 
 // What the escaper and the emphasis stage do to each byte, for one combination of the two, built
 // from the rules (line_rules.h): the markup characters become numeric references, bytes with an
@@ -54,6 +56,17 @@ class RewriteTable {
   // Whether the rewrite takes blocks of 32 bytes (HasAvx2).
   bool wideBlocks() const { return wideBlocks_; }
 
+  // The rewrite's loop for this table's blocks and text, for each way of stopping and whether
+  // bytes past the text may be read (Rewrite): chosen once, so that a rewrite is one call.
+  using Run = RewriteOutcome (*)(std::string_view text, const RewriteTable& table,
+                                 EmphasisState* state, OutputBuffer& out);
+  static constexpr std::size_t kRuns = 6;
+  using Runs = std::array<Run, kRuns>;
+  static constexpr std::size_t RunIndex(RewriteStops stops, bool readAhead) {
+    return static_cast<std::size_t>(stops) * 2 + (readAhead ? 1 : 0);
+  }
+  Run run(RewriteStops stops, bool readAhead) const { return runs_[RunIndex(stops, readAhead)]; }
+
   // Whether the `n` bytes at `p` hold no byte that this table changes and no byte that the
   // trigger scan flags (the first letter of "tp" or "ww", any case, or "<"): a short line that is
   // copied as it is, told byte by byte with no block test.
@@ -64,13 +77,10 @@ class RewriteTable {
     return seen == 0;
   }
 
-  // Whether the `n` bytes at `p` hold no byte that this table changes (trigger bytes aside).
-  bool changesNone(const unsigned char* p, std::size_t n) const {
-    unsigned slot = 0;
-    for (std::size_t k = 0; k < n; ++k)
-      slot |= rules_[p[k]].slot;
-    return slot == kCopySlot;
-  }
+  // Whether the `n` bytes at `p` may hold a byte that this table changes (trigger bytes aside),
+  // told by the block test, which flags every such byte and maybe a few more: false when the table
+  // leaves them as they are.
+  bool mayChange(const unsigned char* p, std::size_t n) const;
 
   // The bytes among the 64 at `p` that leavesAlone calls busy, one bit each, told by block tests
   // (the letters, the markup characters and, as the table has them, the markers and the bytes
@@ -140,6 +150,7 @@ class RewriteTable {
   bool highBytes_ = false;  // bytes above 0x7F may have an entry
   bool blockSkip_ = true;   // blocks without a marked byte can be passed over whole
   bool wideBlocks_ = false;
+  Runs runs_{};
   scan::WorkTest test_;                   // what the block test looks for
   scan::WorkTest triggerTest_;            // the same and ">", the end of "i>" and "strong>"
   std::array<std::uint8_t, 256> busy_{};  // see leavesAlone
@@ -180,6 +191,10 @@ class RewriteTable {
   }
 };
 
+// Where a rewrite stops: nowhere; at a hand-written tag; at a trigger word (a web word or a
+// tag).
+enum class RewriteStops : std::uint8_t { kNone = 0, kTags = 1, kTriggers = 2 };
+
 // What a rewrite met on its way.
 struct RewriteOutcome {
   // A trigger word ("http", "www" or a hand-written tag, any case) was found, and the rewrite
@@ -204,10 +219,16 @@ struct RewriteOutcome {
 // AVX2, base/processor.h).
 RewriteOutcome RewriteWithBuildBlocks(std::string_view text, const RewriteTable& table,
                                       EmphasisState* state, OutputBuffer& out, bool findTriggers,
-                                      bool readAhead);
+                                      bool readAhead, bool findTags = false);
 #ifdef QUILLPRESS_AVX2
 RewriteOutcome RewriteAvx2(std::string_view text, const RewriteTable& table, EmphasisState* state,
-                           OutputBuffer& out, bool findTriggers, bool readAhead);
+                           OutputBuffer& out, bool findTriggers, bool readAhead,
+                           bool findTags = false);
+#endif
+// The loops of RewriteTable::Runs with the blocks of the build, and with blocks of 32 bytes.
+RewriteTable::Runs RewriteRunsWithBuildBlocks(bool utf8);
+#ifdef QUILLPRESS_AVX2
+RewriteTable::Runs RewriteRunsAvx2(bool utf8);
 #endif
 
 // Appends `text` to `out` with every byte rewritten as `table` says; `state` carries the open
@@ -217,14 +238,15 @@ RewriteOutcome RewriteAvx2(std::string_view text, const RewriteTable& table, Emp
 // between them. With `findTriggers` the same pass looks for the trigger words too, and stops as
 // soon as it finds one: what it wrote so far and the elements it toggled are then the caller's to
 // take back. `readAhead`: bytes past the text may be loaded (LineReader::kReadAhead of them); else
-// its last block is copied first. (Inline: the kind of block is one test of the table.)
+// its last block is copied first. `findTags` (without `findTriggers`): the same stop at a
+// hand-written tag alone. (Inline: the loop is one call through the table.)
 inline RewriteOutcome Rewrite(std::string_view text, const RewriteTable& table,
                               EmphasisState* state, OutputBuffer& out, bool findTriggers = false,
-                              bool readAhead = false) {
-#ifdef QUILLPRESS_AVX2
-  if (table.wideBlocks()) return RewriteAvx2(text, table, state, out, findTriggers, readAhead);
-#endif
-  return RewriteWithBuildBlocks(text, table, state, out, findTriggers, readAhead);
+                              bool readAhead = false, bool findTags = false) {
+  const RewriteStops stops = findTriggers ? RewriteStops::kTriggers
+                             : findTags   ? RewriteStops::kTags
+                                          : RewriteStops::kNone;
+  return table.run(stops, readAhead)(text, table, state, out);
 }
 // The same, appending to a string.
 RewriteOutcome Rewrite(std::string_view text, const RewriteTable& table, EmphasisState* state,

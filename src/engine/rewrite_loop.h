@@ -118,15 +118,16 @@ struct RewriteLoop {
   };
 
   // The bytes of the block at `block` that may change or begin or end a trigger word.
-  template <class Blocks, bool kFindTriggers>
+  template <class Blocks, RewriteStops kStops>
   [[gnu::always_inline]] static std::uint32_t Marked(const unsigned char* block, const Context& c) {
-    return c.blockSkip ? Blocks::template Work<kFindTriggers>(block, c.test) : Blocks::kAll;
+    return c.blockSkip ? Blocks::template Work<kStops == RewriteStops::kTriggers>(block, c.test)
+                       : Blocks::kAll;
   }
 
   // Rewrites the bytes of `mask` in the block at `block`, which are the text's bytes from `i` on
   // (or a copy of them) and stand in the output already as they are; 2 * Blocks::kSize + 3 bytes
   // from `block` on may be read. False when a trigger word stands in it.
-  template <class Blocks, bool kFindTriggers, bool kUtf8>
+  template <class Blocks, RewriteStops kStops, bool kUtf8>
   [[gnu::always_inline]] static bool Change(const unsigned char* block, std::size_t i,
                                             std::uint32_t mask, const Context& c, Position& at) {
     // Where the block's first byte goes (as it is): the one place a slot moves on.
@@ -137,10 +138,14 @@ struct RewriteLoop {
       const unsigned char byte = block[j];
       const RewriteTable::ByteRule rule = c.table.rules_[byte];
       // The usual byte has a slot and is no trigger byte: two tests.
-      if (rule.slot <= RewriteTable::kOtherSlot || (kFindTriggers && rule.triggerByte))
-          [[unlikely]] {
+      if (rule.slot <= RewriteTable::kOtherSlot ||
+          (kStops != RewriteStops::kNone && rule.triggerByte)) [[unlikely]] {
         // A "<" begins a tag only before "/", "i" or "s" (any case): the usual "<" needs no call.
-        if (kFindTriggers && rule.triggerByte && (byte != '<' || MayFollowTagStart(block[j + 1]))) {
+        const bool mayStop =
+            kStops == RewriteStops::kTriggers
+                ? rule.triggerByte && (byte != '<' || MayFollowTagStart(block[j + 1]))
+                : kStops == RewriteStops::kTags && byte == '<' && MayFollowTagStart(block[j + 1]);
+        if (mayStop) {
           const std::size_t k = i + j;
           const TriggerWord word = TriggerWordAt(c.text, k);
           if (word != TriggerWord::kNone) [[unlikely]] {
@@ -206,16 +211,18 @@ struct RewriteLoop {
   // text up to LineReader::kReadAhead past it. With `padded` null, bytes past the text may be
   // read that far; else the blocks from the first that could read past the text on are read
   // from `padded`, kPaddedTail bytes that hold a copy of their bytes and NULs after them, which
-  // match nothing. The bytes past the text are masked off.
-  template <class Blocks, bool kFindTriggers, bool kUtf8>
-  static RewriteOutcome Run(std::string_view text, const RewriteTable& table, EmphasisState* state,
-                            OutputBuffer& out, unsigned char* padded) {
+  // match nothing. The bytes past the text are masked off. (Inline into RunReadingAhead and
+  // RunPadded: each is then the whole loop, with `padded` known, in one call.)
+  template <class Blocks, RewriteStops kStops, bool kUtf8>
+  [[gnu::always_inline]] static RewriteOutcome Run(std::string_view text, const RewriteTable& table,
+                                                   EmphasisState* state, OutputBuffer& out,
+                                                   unsigned char* padded) {
     RewriteOutcome outcome;
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     const Context c{text,
                     table,
-                    kFindTriggers ? table.triggerTest_ : table.test_,
+                    kStops == RewriteStops::kTriggers ? table.triggerTest_ : table.test_,
                     state,
                     out,
                     outcome,
@@ -240,7 +247,7 @@ struct RewriteLoop {
         const std::size_t last = std::min(whole, at.roomEnd);
         for (;;) {
           Blocks::Store(at.at(i), block);
-          mask = Marked<Blocks, kFindTriggers>(block, c);
+          mask = Marked<Blocks, kStops>(block, c);
           if (mask != 0) break;
           i += kBlock;
           if (i >= last) break;
@@ -263,9 +270,9 @@ struct RewriteLoop {
           if (i >= at.roomEnd) MakeRoom(i, c.room, c.out, at);
           Blocks::Store(at.at(i), block);
         }
-        mask = Marked<Blocks, kFindTriggers>(block, c) & valid;
+        mask = Marked<Blocks, kStops>(block, c) & valid;
       }
-      if (!Change<Blocks, kFindTriggers, kUtf8>(block, i, mask, c, at)) {
+      if (!Change<Blocks, kStops, kUtf8>(block, i, mask, c, at)) {
         ended = false;
         break;
       }
@@ -289,7 +296,7 @@ struct RewriteLoop {
 
   // Run for a text that may not be read past: its last bytes copied, padded. (Out of line: the
   // usual text may be read past, and Run has no copy of its own to make.)
-  template <class Blocks, bool kFindTriggers, bool kUtf8>
+  template <class Blocks, RewriteStops kStops, bool kUtf8>
   [[gnu::noinline]] static RewriteOutcome RunPadded(std::string_view text,
                                                     const RewriteTable& table, EmphasisState* state,
                                                     OutputBuffer& out) {
@@ -300,26 +307,65 @@ struct RewriteLoop {
     if (tailStart < text.size()) {
       std::memcpy(padded, text.data() + tailStart, text.size() - tailStart);
     }
-    return Run<Blocks, kFindTriggers, kUtf8>(text, table, state, out, padded);
+    return Run<Blocks, kStops, kUtf8>(text, table, state, out, padded);
   }
 
-  template <class Blocks, bool kFindTriggers, bool kUtf8>
+  template <class Blocks, RewriteStops kStops, bool kUtf8>
   static RewriteOutcome RunAny(std::string_view text, const RewriteTable& table,
                                EmphasisState* state, OutputBuffer& out, bool readAhead) {
-    if (readAhead) return Run<Blocks, kFindTriggers, kUtf8>(text, table, state, out, nullptr);
-    return RunPadded<Blocks, kFindTriggers, kUtf8>(text, table, state, out);
+    if (readAhead) return Run<Blocks, kStops, kUtf8>(text, table, state, out, nullptr);
+    return RunPadded<Blocks, kStops, kUtf8>(text, table, state, out);
+  }
+
+  // Run for a text that may be read past (RewriteTable::Runs).
+  template <class Blocks, RewriteStops kStops, bool kUtf8>
+  static RewriteOutcome RunReadingAhead(std::string_view text, const RewriteTable& table,
+                                        EmphasisState* state, OutputBuffer& out) {
+    return Run<Blocks, kStops, kUtf8>(text, table, state, out, nullptr);
+  }
+
+  // The loops of RewriteTable::Runs with blocks of the kind `Blocks`.
+  template <class Blocks, bool kUtf8>
+  static RewriteTable::Runs RunsOf() {
+    RewriteTable::Runs runs{};
+    const auto set = [&]<RewriteStops kStops>() {
+      runs[RewriteTable::RunIndex(kStops, false)] = &RunPadded<Blocks, kStops, kUtf8>;
+      runs[RewriteTable::RunIndex(kStops, true)] = &RunReadingAhead<Blocks, kStops, kUtf8>;
+    };
+    set.template operator()<RewriteStops::kNone>();
+    set.template operator()<RewriteStops::kTags>();
+    set.template operator()<RewriteStops::kTriggers>();
+    return runs;
+  }
+  template <class Blocks>
+  static RewriteTable::Runs Runs(bool utf8) {
+    return utf8 ? RunsOf<Blocks, true>() : RunsOf<Blocks, false>();
   }
 
   // Rewrite with blocks of the kind `Blocks`.
   template <class Blocks>
   static RewriteOutcome With(std::string_view text, const RewriteTable& table, EmphasisState* state,
-                             OutputBuffer& out, bool findTriggers, bool readAhead) {
-    if (table.utf8()) {
-      return findTriggers ? RunAny<Blocks, true, true>(text, table, state, out, readAhead)
-                          : RunAny<Blocks, false, true>(text, table, state, out, readAhead);
+                             OutputBuffer& out, bool findTriggers, bool readAhead,
+                             bool findTags = false) {
+    const RewriteStops stops = findTriggers ? RewriteStops::kTriggers
+                               : findTags   ? RewriteStops::kTags
+                                            : RewriteStops::kNone;
+    return table.utf8() ? WithStops<Blocks, true>(stops, text, table, state, out, readAhead)
+                        : WithStops<Blocks, false>(stops, text, table, state, out, readAhead);
+  }
+  template <class Blocks, bool kUtf8>
+  static RewriteOutcome WithStops(RewriteStops stops, std::string_view text,
+                                  const RewriteTable& table, EmphasisState* state,
+                                  OutputBuffer& out, bool readAhead) {
+    switch (stops) {
+      case RewriteStops::kTriggers:
+        return RunAny<Blocks, RewriteStops::kTriggers, kUtf8>(text, table, state, out, readAhead);
+      case RewriteStops::kTags:
+        return RunAny<Blocks, RewriteStops::kTags, kUtf8>(text, table, state, out, readAhead);
+      case RewriteStops::kNone:
+        break;
     }
-    return findTriggers ? RunAny<Blocks, true, false>(text, table, state, out, readAhead)
-                        : RunAny<Blocks, false, false>(text, table, state, out, readAhead);
+    return RunAny<Blocks, RewriteStops::kNone, kUtf8>(text, table, state, out, readAhead);
   }
 };
 

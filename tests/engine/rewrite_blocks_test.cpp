@@ -91,7 +91,10 @@ TEST(RewriteBlocks, WideBlocksAgreeWithTheBuildsBlocks) {
       // The bytes past the line that a rewrite may read (LineReader::kReadAhead).
       std::string buffer = line + std::string(32, '_');
       const std::string_view text(buffer.data(), line.size());
-      const bool findTriggers = random() % 2 == 0;
+      // No stop, a stop at a tag alone, a stop at any trigger word.
+      const unsigned stops = random() % 3;
+      const bool findTriggers = stops == 2;
+      const bool findTags = stops == 1;
       const bool readAhead = random() % 2 == 0;
       const EmphasisState start{random() % 2 == 0, random() % 2 == 0};
       const auto write = [&](bool wide) {
@@ -99,9 +102,10 @@ TEST(RewriteBlocks, WideBlocksAgreeWithTheBuildsBlocks) {
         w.state = start;
         OutputBuffer out;
         out.append("kept|");
-        w.outcome = wide ? RewriteAvx2(text, table, &w.state, out, findTriggers, readAhead)
-                         : RewriteLoop::With<scan::Blocks>(text, table, &w.state, out, findTriggers,
-                                                           readAhead);
+        w.outcome = wide
+                        ? RewriteAvx2(text, table, &w.state, out, findTriggers, readAhead, findTags)
+                        : RewriteLoop::With<scan::Blocks>(text, table, &w.state, out, findTriggers,
+                                                          readAhead, findTags);
         w.text = out.str();
         return w;
       };
@@ -144,13 +148,14 @@ TEST(RewriteBlocks, ReadingPastTheTextChangesNothing) {
         line += flagged[random() % flagged.size()];
       const std::string buffer = line + past.substr(0, 32);
       const std::string_view text(buffer.data(), line.size());
-      for (const bool findTriggers : {false, true}) {
+      // No stop, a stop at a tag alone, a stop at any trigger word.
+      for (const unsigned stops : {0u, 1u, 2u}) {
         const auto write = [&](bool readAhead) {
           Written w;
           w.state = {length % 2 == 0, length % 3 == 0};
           OutputBuffer out;
           out.append("kept|");
-          w.outcome = Rewrite(text, t.table, &w.state, out, findTriggers, readAhead);
+          w.outcome = Rewrite(text, t.table, &w.state, out, stops == 2, readAhead, stops == 1);
           w.text = out.str();
           return w;
         };

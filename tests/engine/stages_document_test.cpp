@@ -99,6 +99,12 @@ TEST_F(StagesDocumentTest, TriggerWordsAnywhereInALine) {
       {"TagBeforeAnAddress", "_a_ is <I> & pi>3 and later www.c.example ok",
        "_a_ is <i> &#038; pi&#062;3 and later <a href=\"http://www.c.example\">www.c.example</a> "
        "ok</i>"},
+      // A tag after the address, found while the rest of the line is escaped, with the bytes
+      // before the web word kept or written again.
+      {"TagAfterAnAddress", "see http://a.example then <i>x</I> _y_",
+       "see <a href=\"http://a.example\">http://a.example</a> then <i>x</i> _y_"},
+      {"MarkersBeforeAnAddressTagAfterIt", "_a_ & http://a.example <STRONG>b",
+       "_a_ &#038; <a href=\"http://a.example\">http://a.example</a> <strong>b</strong>"},
       {"NoTagOnlyItsEnd", "_a_ & b and then STRONG> ends it *b*",
        "<i>a</i> &#038; b and then STRONG&#062; ends it <strong>b</strong>"},
       {"NearMisses", "htp ww w attp <i > strong > _a_ & \"q\"",
