@@ -27,9 +27,9 @@ ProgressWindow::ProgressWindow(bool& stopAsked)
       stop_(new QPushButton(QString::fromUtf8(kStopCaption), this)) {
   setWindowTitle(QString::fromUtf8(kProgressWindowTitle));
   setWindowIcon(ProgramIcon());
-  // A file's name is never markup.
+  // A file's name is never markup. The label has no name of its own: a screen reader reads its
+  // text, the file's name and the percentage.
   label_->setTextFormat(Qt::PlainText);
-  label_->setAccessibleName(QStringLiteral("File"));
   bar_->setRange(0, 100);
   bar_->setValue(0);
   bar_->setAccessibleName(QStringLiteral("Progress"));
