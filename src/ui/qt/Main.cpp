@@ -149,6 +149,8 @@ void TMainForm::setCaption(ControlId control, const std::string& text) {
     lbCSS->setPath(ToQString(text));
   } else if (control == ControlId::lbFilename) {
     lbFilename->setText(ToQString(text));
+    // Without a document there is nothing to open: no link for the pointer or a screen reader.
+    lbFilename->setVisible(!text.empty());
   } else if (control == ControlId::btRegistry) {
     btRegistry->setText(ToQString(text));
   }
@@ -167,8 +169,11 @@ void TMainForm::setStatus(const StatusText& text) {
   const QString before = ToQString(text.before);
   const QString after = ToQString(text.after);
   // The bar draws its message as plain text, but tells assistive technology nothing of it: the
-  // whole text is its description, which a screen reader reads after its name.
-  StatusBar->setAccessibleDescription(before + ToQString(text.path) + after);
+  // whole text is its name, which a screen reader reads as the status bar's text (its children's
+  // texts, or else its name); without a text it is named by what it is.
+  const QString whole = before + ToQString(text.path) + after;
+  StatusBar->setAccessibleName(
+      whole.isEmpty() ? QString::fromLatin1(InfoOf(ControlId::StatusBar).accessibleName) : whole);
   if (text.path.empty()) {
     StatusBar->showMessage(before + after);
     return;

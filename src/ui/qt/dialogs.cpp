@@ -1,12 +1,30 @@
 #include "ui/qt/dialogs.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include "ui/controls.h"
 #include "ui/qt/text.h"
 
 namespace quillpress {
+
+namespace {
+
+// Room a window manager takes from the title bar for the icon and the buttons beside the title.
+constexpr int kTitleBarButtonsInCharacters = 16;
+
+}  // namespace
+
+int WidthForTitle(const QWidget& window, const QString& title) {
+  // Title bars mostly draw their text bold (openbox, Metacity, KWin's Breeze, Windows 7).
+  QFont bold = window.font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  return metrics.horizontalAdvance(title) +
+         metrics.averageCharWidth() * kTitleBarButtonsInCharacters;
+}
 
 namespace {
 
@@ -18,6 +36,13 @@ QMessageBox::StandardButton ShowBox(QWidget* owner, QMessageBox::Icon icon, cons
   QMessageBox box(icon, QString::fromUtf8(caption), ToQString(text), buttons, owner);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(defaultButton);
+  // A box is as wide as its text: a short question would leave its caption cut in the title bar
+  // ("quillpres…e exists"). A spacer across the box's grid keeps it wide enough for the caption.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    const int margins = grid->contentsMargins().left() + grid->contentsMargins().right();
+    grid->addItem(new QSpacerItem(WidthForTitle(box, box.windowTitle()) - margins, 0),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

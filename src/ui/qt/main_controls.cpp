@@ -157,6 +157,7 @@ void TMainForm::CreateControls() {
   ProgressBar = static_cast<BorderedProgressBar*>(Control(ControlId::ProgressBar));
   lbFilename = static_cast<LinkLabel*>(Control(ControlId::lbFilename));
   lbFilename->setAlignment(Qt::AlignCenter);
+  lbFilename->setVisible(!lbFilename->text().isEmpty());
   btRegistry = static_cast<FlatImageButton*>(Control(ControlId::btRegistry));
   homeurl = static_cast<LinkLabel*>(Control(ControlId::homeurl));
   StatusBar = static_cast<QStatusBar*>(Control(ControlId::StatusBar));

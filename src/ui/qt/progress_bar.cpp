@@ -16,6 +16,11 @@ void BorderedProgressBar::paintEvent(QPaintEvent*) {
   QStyleOptionProgressBar option;
   initStyleOption(&option);
   option.rect = rect().adjusted(borderWidth_, borderWidth_, -borderWidth_, -borderWidth_);
+  // At its minimum the bar is empty: Fusion would still draw a chunk one pixel wide at its left.
+  if (option.progress <= option.minimum && option.maximum > option.minimum) {
+    painter.drawControl(QStyle::CE_ProgressBarGroove, option);
+    return;
+  }
   painter.drawControl(QStyle::CE_ProgressBar, option);
 }
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/qt/dialogs.h"
 #include "ui/qt/icons.h"
 #include "ui/qt/text.h"
 
@@ -16,8 +17,6 @@ namespace {
 
 // A window wide enough for "[3/20] a-long-file-name.txt 100%" in the desktop's font.
 constexpr int kWindowWidthInCharacters = 40;
-// Room a window manager takes from the title bar for the icon and the buttons beside the title.
-constexpr int kTitleBarButtonsInCharacters = 16;
 
 }  // namespace
 
@@ -28,9 +27,9 @@ ProgressWindow::ProgressWindow(bool& stopAsked)
       stop_(new QPushButton(QString::fromUtf8(kStopCaption), this)) {
   setWindowTitle(QString::fromUtf8(kProgressWindowTitle));
   setWindowIcon(ProgramIcon());
-  // A file's name is never markup.
+  // A file's name is never markup. The label has no name of its own: a screen reader reads its
+  // text, the file's name and the percentage.
   label_->setTextFormat(Qt::PlainText);
-  label_->setAccessibleName(QStringLiteral("File"));
   bar_->setRange(0, 100);
   bar_->setValue(0);
   bar_->setAccessibleName(QStringLiteral("Progress"));
@@ -44,11 +43,8 @@ ProgressWindow::ProgressWindow(bool& stopAsked)
   buttons->addWidget(stop_);
   layout->addLayout(buttons);
 
-  const QFontMetrics metrics = fontMetrics();
-  const int character = metrics.averageCharWidth();
-  setMinimumWidth(std::max(
-      character * kWindowWidthInCharacters,
-      metrics.horizontalAdvance(windowTitle()) + character * kTitleBarButtonsInCharacters));
+  setMinimumWidth(std::max(fontMetrics().averageCharWidth() * kWindowWidthInCharacters,
+                           WidthForTitle(*this, windowTitle())));
 }
 
 void ProgressWindow::closeEvent(QCloseEvent* event) {

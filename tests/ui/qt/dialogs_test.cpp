@@ -70,5 +70,35 @@ TEST(MessageBoxTest, TheQuestionOfManyOffersTheAnswersForAll) {
   EXPECT_EQ(AskOverwriteOfMany(nullptr, "q"), OverwriteAnswer::kNoToAll);
 }
 
+// A box as wide as a short text would leave its caption cut in the title bar.
+TEST(MessageBoxTest, AShortTextLeavesRoomForTheCaption) {
+  const struct {
+    const char* name;
+    std::function<void()> show;
+    QMessageBox::StandardButton button;
+  } cases[] = {
+      {"question", [] { AskOverwrite(nullptr, "\"a.html\" already exists.\r\nOwerwrite?"); },
+       QMessageBox::No},
+      {"question of many",
+       [] { AskOverwriteOfMany(nullptr, "\"a.html\" already exists.\r\nOwerwrite?"); },
+       QMessageBox::No},
+      {"error", [] { ShowErrorMessage(nullptr, "x"); }, QMessageBox::Ok},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    int width = 0;
+    int needed = 0;
+    WhenTheBoxOpens(
+        [&](QMessageBox& box) {
+          width = box.width();
+          needed = WidthForTitle(box, box.windowTitle());
+        },
+        each.button);
+    each.show();
+    EXPECT_GE(width, needed);
+    EXPECT_GT(needed, 0);
+  }
+}
+
 }  // namespace
 }  // namespace quillpress

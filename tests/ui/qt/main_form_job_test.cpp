@@ -41,7 +41,10 @@ TEST_F(MainFormTest, ConvertsAChosenFileOnAWorkerThread) {
   EXPECT_EQ(TargetFile, target);
   EXPECT_EQ(form.StatusBar->currentMessage(), "Finished");
   EXPECT_EQ(form.lbFilename->text(), "story.html");
+  EXPECT_TRUE(form.lbFilename->isVisibleTo(&form));
   EXPECT_EQ(form.lbFilename->cursor().shape(), Qt::PointingHandCursor);
+  // A screen reader reads what the status line shows.
+  EXPECT_EQ(AccessibleName(form.StatusBar), "Finished");
   // Full beside "Finished".
   EXPECT_EQ(form.ProgressBar->maximum(), 3);
   EXPECT_EQ(form.ProgressBar->value(), 3);
@@ -170,6 +173,12 @@ TEST_F(MainFormTest, AnErrorIsShownWhileTheJobWaitsForIt) {
   EXPECT_TRUE(form.StatusBar->currentMessage().startsWith("Cannot open file \""))
       << form.StatusBar->currentMessage().toStdString();
   EXPECT_EQ(form.lbFilename->text(), "");
+  // A screen reader reads the same, with the whole path; and no link to nothing is left for it
+  // or for the pointer.
+  EXPECT_TRUE(AccessibleName(form.StatusBar)
+                  .startsWith(QString::fromStdString("Cannot open file \"" + source)))
+      << AccessibleName(form.StatusBar).toStdString();
+  EXPECT_FALSE(form.lbFilename->isVisibleTo(&form));
   EXPECT_FALSE(fs::exists(dir_.file("folder.html")));
 
   // The window goes on: the next conversion works.

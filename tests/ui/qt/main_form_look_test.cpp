@@ -321,11 +321,6 @@ TEST_F(MainFormTest, LinksStayReadableUnderADarkPalette) {
 
 // ---- Accessibility ------------------------------------------------------------------------
 
-QString AccessibleName(QWidget* widget) {
-  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-  return accessible ? accessible->text(QAccessible::Name) : QString();
-}
-
 TEST_F(MainFormTest, EveryControlHasAnAccessibleName) {
   TMainForm& form = createForm();
   const std::pair<QWidget*, const char*> controls[] = {

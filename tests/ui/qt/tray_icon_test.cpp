@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QTest>
 
@@ -23,6 +24,9 @@ TEST(QtNotificationIconTest, WithoutANotificationAreaTheHintHasAWindowWithABarAn
   icon.setPercent(43);
   EXPECT_EQ(window->label()->text(), QStringLiteral("[3/20] notes.txt 43%"));
   EXPECT_EQ(window->bar()->value(), 43);
+  // A screen reader reads what the window shows.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(window->label())->text(QAccessible::Name),
+            QStringLiteral("[3/20] notes.txt 43%"));
   // The whole hint fits, and so does the title.
   EXPECT_GE(window->label()->width(),
             window->label()->fontMetrics().horizontalAdvance(window->label()->text()));

@@ -1,5 +1,6 @@
 #include "ui_test_support.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -19,6 +20,11 @@ bool WaitFor(const std::function<bool()>& done, double seconds) {
     QTest::qWait(5);
   }
   return true;
+}
+
+QString AccessibleName(QWidget* widget) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+  return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
 void MainFormTest::TearDown() {

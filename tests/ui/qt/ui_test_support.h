@@ -14,6 +14,9 @@ namespace quillpress::testing {
 // Processes events until `done` holds; false when `seconds` pass first.
 bool WaitFor(const std::function<bool()>& done, double seconds = 30);
 
+// The name a screen reader reads for `widget`.
+QString AccessibleName(QWidget* widget);
+
 // A main window over a settings file of its own, with fakes for everything that would reach the
 // user or the system.
 class MainFormTest : public WindowFixture {

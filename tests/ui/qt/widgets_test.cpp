@@ -1,5 +1,5 @@
-// The window's own widgets: the spin field, the flat image button, the link label, and the
-// choice of the window's font.
+// The window's own widgets: the spin field, the flat image button, the link label, the progress
+// bar, and the choice of the window's font.
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -8,6 +8,7 @@
 #include "ui/qt/flat_image_button.h"
 #include "ui/qt/icons.h"
 #include "ui/qt/link_label.h"
+#include "ui/qt/progress_bar.h"
 #include "ui/qt/spin_field.h"
 #include "ui/qt/window_font.h"
 
@@ -116,6 +117,31 @@ TEST(LinkLabelTest, ReportsPressesOfAnyButtonAndLeftClicks) {
   QTest::mousePress(&label, Qt::LeftButton);
   QTest::mouseRelease(&label, Qt::LeftButton, {}, QPoint(200, 5));
   EXPECT_EQ(clicks.count(), 1);
+}
+
+// Pixels of the bar's chunk, drawn in a red of its own: the groove and the border are grey.
+int ChunkPixels(const QImage& image) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor colour = image.pixelColor(x, y);
+      if (colour.red() - colour.blue() > 60) ++count;
+    }
+  }
+  return count;
+}
+
+TEST(BorderedProgressBarTest, AnEmptyBarShowsNoChunk) {
+  BorderedProgressBar bar(2);
+  QPalette palette = bar.palette();
+  palette.setColor(QPalette::Highlight, Qt::red);
+  bar.setPalette(palette);
+  bar.resize(345, 17);
+  bar.setRange(0, 100);
+  bar.setValue(0);
+  EXPECT_EQ(ChunkPixels(bar.grab().toImage()), 0);
+  bar.setValue(1);
+  EXPECT_GT(ChunkPixels(bar.grab().toImage()), 0);
 }
 
 TEST(WindowFontTest, TakesTheLargestSizeAtWhichTheCaptionsFit) {
