@@ -246,8 +246,10 @@ struct RewriteLoop {
         // more than their test.
         const std::size_t last = std::min(whole, at.roomEnd);
         for (;;) {
-          Blocks::Store(at.at(i), block);
+          // (Tested before it is stored: the store might write over the block, as far as the
+          // compiler knows, and the block would be loaded again after it.)
           mask = Marked<Blocks, kStops>(block, c);
+          Blocks::Store(at.at(i), block);
           if (mask != 0) break;
           i += kBlock;
           if (i >= last) break;
