@@ -114,14 +114,12 @@ struct RewriteLoop {
     OutputBuffer& out;
     RewriteOutcome& outcome;
     std::size_t room;  // ChunkRoom
-    bool blockSkip;    // RewriteTable::blockSkip_
   };
 
   // The bytes of the block at `block` that may change or begin or end a trigger word.
   template <class Blocks, RewriteStops kStops>
   [[gnu::always_inline]] static std::uint32_t Marked(const unsigned char* block, const Context& c) {
-    return c.blockSkip ? Blocks::template Work<kStops == RewriteStops::kTriggers>(block, c.test)
-                       : Blocks::kAll;
+    return Blocks::template Work<kStops == RewriteStops::kTriggers>(block, c.test);
   }
 
   // Rewrites the bytes of `mask` in the block at `block`, which are the text's bytes from `i` on
@@ -226,8 +224,7 @@ struct RewriteLoop {
                     state,
                     out,
                     outcome,
-                    ChunkRoom<Blocks>(table),
-                    table.blockSkip_};
+                    ChunkRoom<Blocks>(table)};
     Position at;
     at.state = StateIndex(state);
     at.end = size;
