@@ -135,9 +135,9 @@ struct RewriteLoop {
       const auto j = static_cast<unsigned>(std::countr_zero(mask));
       const unsigned char byte = block[j];
       const RewriteTable::ByteRule rule = c.table.rules_[byte];
-      // The usual byte has a slot and is no trigger byte: two tests.
-      if (rule.slot <= RewriteTable::kOtherSlot ||
-          (kStops != RewriteStops::kNone && rule.triggerByte)) [[unlikely]] {
+      // The usual byte has a slot and is no trigger byte: one test.
+      if (kStops != RewriteStops::kNone ? rule.special : rule.slot <= RewriteTable::kOtherSlot)
+          [[unlikely]] {
         // A "<" begins a tag only before "/", "i" or "s" (any case): the usual "<" needs no call.
         const bool mayStop =
             kStops == RewriteStops::kTriggers
