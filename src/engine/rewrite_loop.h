@@ -238,10 +238,11 @@ struct RewriteLoop {
     for (std::size_t i = 0; i < size;) {
       const unsigned char* block = bytes + i;
       std::uint32_t mask;
-      if (i < whole && i < at.roomEnd && (!kUtf8 || i >= at.skipBelow)) {
+      // (The bound made before the test: one comparison, and the loop's bound.)
+      const std::size_t last = std::min(whole, at.roomEnd);
+      if (i < last && (!kUtf8 || i >= at.skipBelow)) {
         // Whole blocks in the room made: those without a byte to look at are copied with no
         // more than their test.
-        const std::size_t last = std::min(whole, at.roomEnd);
         for (;;) {
           // (Tested before it is stored: the store might write over the block, as far as the
           // compiler knows, and the block would be loaded again after it.)
