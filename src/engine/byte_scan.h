@@ -83,6 +83,13 @@ struct WorkTest {
     std::memset(test.w, rules::kWwwPair[0], blocks::kWidest);
     return test;
   }
+  // A test that finds every byte: (v | 0xFF) == 0xFF holds for all.
+  static WorkTest Every() {
+    WorkTest test = For(WorkBytes{}, false);
+    std::memset(test.angleSet, 0xFF, blocks::kWidest);
+    std::memset(test.angleWant, 0xFF, blocks::kWidest);
+    return test;
+  }
 };
 
 // Bytes where "tp" or "ww" (any case) starts: inside "http" and at the start of "www", rare pairs

@@ -113,7 +113,9 @@ class RewriteTable {
     std::uint8_t slot = 0;
     std::uint8_t toggle = 0;
     bool triggerByte = false;
-    std::uint8_t unused = 0;
+    // slot <= kOtherSlot || triggerByte, made once for the table: the loop's one test for the
+    // bytes that need more than their slot.
+    bool special = false;
   };
   // The bit of the rewrite's emphasis state that tells a replacement written may spell a web
   // word (EntityList::mayFormWebWord): set by the slot's stateBits, so that the loop keeps one

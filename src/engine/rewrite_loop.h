@@ -114,14 +114,12 @@ struct RewriteLoop {
     OutputBuffer& out;
     RewriteOutcome& outcome;
     std::size_t room;  // ChunkRoom
-    bool blockSkip;    // RewriteTable::blockSkip_
   };
 
   // The bytes of the block at `block` that may change or begin or end a trigger word.
   template <class Blocks, RewriteStops kStops>
   [[gnu::always_inline]] static std::uint32_t Marked(const unsigned char* block, const Context& c) {
-    return c.blockSkip ? Blocks::template Work<kStops == RewriteStops::kTriggers>(block, c.test)
-                       : Blocks::kAll;
+    return Blocks::template Work<kStops == RewriteStops::kTriggers>(block, c.test);
   }
 
   // Rewrites the bytes of `mask` in the block at `block`, which are the text's bytes from `i` on
@@ -137,9 +135,9 @@ struct RewriteLoop {
       const auto j = static_cast<unsigned>(std::countr_zero(mask));
       const unsigned char byte = block[j];
       const RewriteTable::ByteRule rule = c.table.rules_[byte];
-      // The usual byte has a slot and is no trigger byte: two tests.
-      if (rule.slot <= RewriteTable::kOtherSlot ||
-          (kStops != RewriteStops::kNone && rule.triggerByte)) [[unlikely]] {
+      // The usual byte has a slot and is no trigger byte: one test.
+      if (kStops != RewriteStops::kNone ? rule.special : rule.slot <= RewriteTable::kOtherSlot)
+          [[unlikely]] {
         // A "<" begins a tag only before "/", "i" or "s" (any case): the usual "<" needs no call.
         const bool mayStop =
             kStops == RewriteStops::kTriggers
@@ -226,8 +224,7 @@ struct RewriteLoop {
                     state,
                     out,
                     outcome,
-                    ChunkRoom<Blocks>(table),
-                    table.blockSkip_};
+                    ChunkRoom<Blocks>(table)};
     Position at;
     at.state = StateIndex(state);
     at.end = size;
@@ -241,13 +238,16 @@ struct RewriteLoop {
     for (std::size_t i = 0; i < size;) {
       const unsigned char* block = bytes + i;
       std::uint32_t mask;
-      if (i < whole && i < at.roomEnd && (!kUtf8 || i >= at.skipBelow)) {
+      // (The bound made before the test: one comparison, and the loop's bound.)
+      const std::size_t last = std::min(whole, at.roomEnd);
+      if (i < last && (!kUtf8 || i >= at.skipBelow)) {
         // Whole blocks in the room made: those without a byte to look at are copied with no
         // more than their test.
-        const std::size_t last = std::min(whole, at.roomEnd);
         for (;;) {
-          Blocks::Store(at.at(i), block);
+          // (Tested before it is stored: the store might write over the block, as far as the
+          // compiler knows, and the block would be loaded again after it.)
           mask = Marked<Blocks, kStops>(block, c);
+          Blocks::Store(at.at(i), block);
           if (mask != 0) break;
           i += kBlock;
           if (i >= last) break;
