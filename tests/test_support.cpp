@@ -1,6 +1,8 @@
 #include "test_support.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,5 +114,20 @@ std::vector<std::string> ListDir(const std::filesystem::path& dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+#ifdef _WIN32
+RegistryEntryLock::RegistryEntryLock()
+    : mutex_(CreateMutexW(nullptr, FALSE, L"Local\\quillpress-tests-registry-entry")) {
+  // WAIT_ABANDONED: a holder ended without releasing it; the entry is then this test's all the
+  // same.
+  if (mutex_ != nullptr) WaitForSingleObject(mutex_, INFINITE);
+}
+
+RegistryEntryLock::~RegistryEntryLock() {
+  if (mutex_ == nullptr) return;
+  ReleaseMutex(mutex_);
+  CloseHandle(mutex_);
+}
+#endif
 
 }  // namespace quillpress::testing

@@ -36,6 +36,22 @@ class TempDir {
 void RunAsUnprivilegedUser(const std::filesystem::path& dir, const std::function<void()>& body);
 #endif
 
+#ifdef _WIN32
+// Held by a test that changes the right-click entry in the real registry, which tests in other
+// processes change too: ctest runs them side by side, so each waits here for the others. A named
+// mutex, which the system hands on when its holder's process ends, however it ends.
+class RegistryEntryLock {
+ public:
+  RegistryEntryLock();
+  ~RegistryEntryLock();
+  RegistryEntryLock(const RegistryEntryLock&) = delete;
+  RegistryEntryLock& operator=(const RegistryEntryLock&) = delete;
+
+ private:
+  void* mutex_;
+};
+#endif
+
 // A whole file's bytes; fails the test when it cannot be read.
 std::string ReadFile(const std::string& path);
 

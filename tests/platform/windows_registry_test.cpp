@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/shell_entry.h"
+#include "test_support.h"
 
 namespace quillpress {
 namespace {
@@ -39,6 +40,7 @@ std::string TextFileType() {
 }
 
 TEST(WindowsRegistry, TheEntryIsCreatedAndRemovedWithWhatIsBelowIt) {
+  const testing::RegistryEntryLock lock;
   const std::string fileType = TextFileType();
   const std::string program = "C:\\Program Files\\quillpress\\quillpress.exe";
   const auto entry = CreateShellEntry(program);
@@ -63,6 +65,7 @@ TEST(WindowsRegistry, TheEntryIsCreatedAndRemovedWithWhatIsBelowIt) {
 
 // An entry made without administrator rights lives in the user's own classes.
 TEST(WindowsRegistry, AnEntryInTheUsersClassesIsFoundAndRemoved) {
+  const testing::RegistryEntryLock lock;
   const std::string userVerb = "Software\\Classes\\" + TextFileType() + "\\shell\\quillpress";
   const auto entry = CreateShellEntry("C:\\quillpress\\quillpress.exe");
   entry->remove();

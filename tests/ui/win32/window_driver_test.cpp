@@ -489,6 +489,7 @@ std::string RegistryDefault(const std::string& key) {
 }
 
 TEST(Win32Window, TheShortcutButtonWritesAndRemovesTheRegistryEntry) {
+  const testing::RegistryEntryLock lock;
   const std::string type = RegistryDefault(".txt");
   ASSERT_NE(type, "<none>") << "the Wine prefix needs HKCR\\.txt (scripts/test-windows)";
   const std::string command = type + "\\shell\\quillpress\\command";
