@@ -230,13 +230,6 @@ void RewriteLoop::ApplyCharacter(const unsigned char* p, std::size_t length,
   return {at, next};
 }
 
-RewriteOutcome RewriteWithBuildBlocks(std::string_view text, const RewriteTable& table,
-                                      EmphasisState* state, OutputBuffer& out, bool findTriggers,
-                                      bool readAhead, bool findTags) {
-  return RewriteLoop::With<scan::Blocks>(text, table, state, out, findTriggers, readAhead,
-                                         findTags);
-}
-
 RewriteTable::Runs RewriteRunsWithBuildBlocks(bool utf8) {
   return RewriteLoop::Runs<scan::Blocks>(utf8);
 }

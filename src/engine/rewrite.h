@@ -217,11 +217,8 @@ struct RewriteOutcome {
   std::size_t unfinished = 0;
 };
 
-// Rewrite with the blocks of the build, and with blocks of 32 bytes (only where the processor has
-// AVX2, base/processor.h).
-RewriteOutcome RewriteWithBuildBlocks(std::string_view text, const RewriteTable& table,
-                                      EmphasisState* state, OutputBuffer& out, bool findTriggers,
-                                      bool readAhead, bool findTags = false);
+// Rewrite with blocks of 32 bytes (only where the processor has AVX2, base/processor.h), for the
+// tests that hold it against the blocks of the build.
 #ifdef QUILLPRESS_AVX2
 RewriteOutcome RewriteAvx2(std::string_view text, const RewriteTable& table, EmphasisState* state,
                            OutputBuffer& out, bool findTriggers, bool readAhead,
