@@ -1,10 +1,14 @@
 // The window's handlers: start-up from the settings file, options written as they change, the
 // stylesheet choice, the links and the context-menu button.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTest>
+
 #include <filesystem>
 #include <functional>
 
@@ -23,6 +27,25 @@ namespace quillpress::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Held by a test that makes the entity list beside the test program when there is none and removes
+// it again: ctest runs such tests side by side, and one must not remove the list another is
+// looking at. A lock on a file of its own, which the system lets go when the process ends.
+class EntityListLock {
+ public:
+  EntityListLock()
+      : fd_(open((EntityListFilePath() + ".test-lock").c_str(), O_RDWR | O_CREAT, 0600)) {
+    if (fd_ >= 0) flock(fd_, LOCK_EX);
+  }
+  ~EntityListLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  EntityListLock(const EntityListLock&) = delete;
+  EntityListLock& operator=(const EntityListLock&) = delete;
+
+ private:
+  int fd_;
+};
 
 // ---- FormCreate ---------------------------------------------------------------------------
 
@@ -211,6 +234,7 @@ TEST_F(MainFormTest, TheHomeLinkOpensTheHomePage) {
 }
 
 TEST_F(MainFormTest, TheEntityLinkEditsTheListTheJobReads) {
+  const EntityListLock lock;
   const std::string list = EntityListFilePath();
   const bool existed = fs::exists(list);
   TMainForm& form = createForm();
@@ -225,6 +249,7 @@ TEST_F(MainFormTest, TheEntityLinkEditsTheListTheJobReads) {
 }
 
 TEST_F(MainFormTest, AShellWithoutAProgramIsReportedInTheStatusLine) {
+  const EntityListLock lock;
   TMainForm& form = createForm();
   TargetFile = dir_.file("book.html");
   const std::string folder = dir_.path().string() + "/";
