@@ -156,6 +156,12 @@ TEST_F(StagesDocumentTest, ElementsNestInEveryParagraph) {
        "<p>&#8220;quoted&#8221; &#8211; &#8364;&#8482; &#65533;</p>\r\n"},
       {"ControlCharacters", "a\x01\x08\tb\x0b\x1b\x7f",
        "<p>a&#65533;&#65533;\tb&#65533;&#65533;&#65533;</p>\r\n"},
+      {"Windows1252InAnAddress", "http://a.example/\x93x\x94 \x93 \x81",
+       "<p><a href=\"http://a.example/&#8220;x&#8221;\">http://a.example/&#8220;x&#8221;</a> "
+       "&#8220; &#65533;</p>\r\n"},
+      // The markers of a web line stay, also those that end its address or stand around it.
+      {"MarkersAroundAnAddress", "_http://a.example/_ *www.b.example* _c_",
+       "<p>_<a href=\"http://a.example/_\">http://a.example/_</a> *www.b.example* _c_</p>\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -205,6 +211,30 @@ TEST_F(StagesDocumentTest, AnEntityListOverOneMebibyteStopsTheJob) {
             std::vector<std::string>{"showError Cannot open file \"" + options_.entityListPath +
                                      "\". File too large"});
   EXPECT_FALSE(std::filesystem::exists(dir_.file("text.html")));
+}
+
+TEST_F(StagesDocumentTest, WebWordsAreJudgedOnTheEscapedLine) {
+  // Entities that spell a web word, or take one apart; the link's address gets none of them.
+  options_.entity = true;
+  options_.entityListPath = dir_.write("quillpress.ent", "x\twww\r\np\tq\r\n");
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string paragraph;
+    bool links = true;
+  };
+  const Case cases[] = {
+      {"EntitySpellsWww", "x _a_ *b*", "www _a_ *b*"},
+      {"EntityTakesHttpApart", "http _a_ p", "httq <i>a</i> q", false},
+      {"AddressKeepsItsWebWord", "http://p.example _a_ p",
+       "<a href=\"http://p.example\">http://p.example</a> _a_ q"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ItalicOpen = BoldOpen = BoldFirst = false;
+    options_.link = c.links;
+    EXPECT_EQ(ConvertBody(c.line + "\r\n"), "<p>" + c.paragraph + "</p>\r\n");
+  }
 }
 
 TEST_F(StagesDocumentTest, EscapedReferencesAreNotTakenForMarkup) {

@@ -108,6 +108,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "caf&#233; &#060;b&#062;</p>\r\n<p>pi&#062;3 &#233; <i>x</i></p>\r\n"},
         Utf8Case{"EntitiesNameLatin1Characters", "\xC3\xA9 \xC3\xBC & \xE2\x80\x94",
                  "<p>&eacute; &#252; &#038; &#8212;</p>\r\n", true},
+        // U+0080 to U+009F stand for Windows-1252's characters, as the bytes of 8-bit text do.
+        Utf8Case{"C1CharactersStandForWindows1252",
+                 "\xC2\x93q\xC2\x94 \xC2\x80 \xC2\x81 \xC2\x9D \x01\x7F \xC3\xA9",
+                 "<p>&#8220;q&#8221; &#8364; &#65533; &#65533; &#65533;&#65533; &#233;</p>\r\n"},
+        // The address gets references but no entities, in UTF-8 and 8-bit text alike.
+        Utf8Case{"AddressGetsNoEntities", "http://x.example/\xC3\xA9\xC2\x93 \xC3\xA9",
+                 "<p><a href=\"http://x.example/&#233;&#8220;\">http://x.example/&#233;&#8220;</a> "
+                 "&eacute;</p>\r\n",
+                 true},
+        Utf8Case{"Latin1AddressGetsNoEntities", "http://x.example/\xE9\x93 \xE9",
+                 "<p><a href=\"http://x.example/\xE9&#8220;\">http://x.example/\xE9&#8220;</a> "
+                 "&eacute;</p>\r\n",
+                 true},
         Utf8Case{"DetectionOff",
                  "\xEF\xBB\xBF"
                  "Caf\xC3\xA9",
