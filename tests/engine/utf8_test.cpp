@@ -121,6 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "<p><a href=\"http://x.example/\xE9&#8220;\">http://x.example/\xE9&#8220;</a> "
                  "&eacute;</p>\r\n",
                  true},
+        // Without the detection UTF-16 is bytes too: here a text without a zero byte.
+        Utf8Case{"Utf16WithDetectionOff", "\xFF\xFE\x87\x65\x57\x5B",
+                 "<p>\xFF\xFE&#8225;eW[</p>\r\n", false, false},
         Utf8Case{"DetectionOff",
                  "\xEF\xBB\xBF"
                  "Caf\xC3\xA9",
