@@ -129,12 +129,6 @@ AtomicFileWriter::AtomicFileWriter(std::string target, Durability durability)
   // A new document has the usual mode (0666 less the umask); a replaced one keeps its own
   // permission bits.
   if (facts.kind == TargetKind::kRegular) KeepMode(fd_, facts.mode & 0777);
-  try {
-    buffer_.reserve(kBufferSize);
-  } catch (const std::bad_alloc&) {
-    discard();
-    ThrowErrno(ENOMEM, target_);
-  }
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -143,28 +137,6 @@ AtomicFileWriter::~AtomicFileWriter() {
 }
 
 void AtomicFileWriter::write(std::string_view bytes) {
-  // A large piece (a block of paragraphs made on another thread) goes to the file as it is,
-  // after what is pending: copying it into the buffer first would cost more than a second write.
-  if (bytes.size() >= kBufferSize / 4) {
-    if (!buffer_.empty()) flush();
-    writeOut(bytes);
-    return;
-  }
-  if (buffer_.size() + bytes.size() > kBufferSize) flush();
-  try {
-    buffer_.append(bytes);
-  } catch (const std::bad_alloc&) {
-    discard();
-    ThrowErrno(ENOMEM, target_);
-  }
-}
-
-void AtomicFileWriter::flush() {
-  writeOut(buffer_);
-  buffer_.clear();
-}
-
-void AtomicFileWriter::writeOut(std::string_view bytes) {
   if (fd_ < 0) ThrowErrno(EBADF, target_);
   const char* from = bytes.data();
   std::size_t left = bytes.size();
@@ -183,7 +155,6 @@ void AtomicFileWriter::writeOut(std::string_view bytes) {
 
 void AtomicFileWriter::commit(const MayReplace& may) {
   if (fd_ < 0) ThrowErrno(EBADF, target_);
-  flush();
   if (durability_ == Durability::kSync && SyncFd(fd_) != 0) {
     const std::error_code error = LastError();
     discard();

@@ -46,7 +46,7 @@ bool PathExists(const std::string& path);
 // file_facts.h): a folder, a device, a pipe, a socket or a link to nothing is refused, and so is a
 // target that nobody may write to (EACCES). A replaced target keeps its permission bits; a new
 // one has the usual mode, 0666 less the umask. Every failure throws std::system_error with the
-// system's error number, ENOMEM with the target's name when memory runs out.
+// system's error number.
 class AtomicFileWriter {
  public:
   enum class Durability { kNoSync, kSync };
@@ -56,14 +56,11 @@ class AtomicFileWriter {
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-  // Buffered append; pieces of a quarter of the buffer or more go straight to the file.
+  // Appends `bytes` to the file, straight: its callers hand it whole documents or a buffer's
+  // worth at a time (OutputDocument gathers paragraphs in its own), so a buffer here would only
+  // copy them again. On failure discards the temporary file and throws.
   void write(std::string_view bytes);
-  // The hot path appends straight to the pending bytes, then calls flushIfFull().
-  std::string& pending() { return buffer_; }
-  void flushIfFull() {
-    if (buffer_.size() >= kBufferSize) flush();
-  }
-  // Flushes, optionally syncs, and renames the temporary file over the target, as `may` allows:
+  // Optionally syncs, and renames the temporary file over the target, as `may` allows:
   // what stands there and may not be replaced stays, and the error is DocumentConflictError
   // (kAppeared when nothing was to be there, kReplacedSinceAsked when another file is).
   void commit(const MayReplace& may = MayReplace::Anything());
@@ -71,11 +68,6 @@ class AtomicFileWriter {
   const std::string& target() const { return target_; }
 
  private:
-  static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
-
-  void flush();
-  // Writes all of `bytes` to the temporary file; on failure discards it and throws.
-  void writeOut(std::string_view bytes);
   void discard() noexcept;
 
   std::string target_;
@@ -86,7 +78,6 @@ class AtomicFileWriter {
   bool unnamed_ = false;   // the temporary file was created without a name
   Durability durability_;
   int fd_ = -1;
-  std::string buffer_;
 };
 
 // Writes `bytes` to `path` whole or not at all (see AtomicFileWriter).

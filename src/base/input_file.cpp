@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "base/nul_search.h"
 #include "base/platform_io.h"
@@ -157,15 +156,13 @@ void InputFile::readAt(std::uint64_t offset, char* to, std::size_t n) {
   }
 }
 
-std::uint64_t InputFile::fingerprintAgain(std::uint64_t offset) {
-  constexpr std::size_t kChunk = std::size_t{256} << 10;
-  const std::unique_ptr<char[]> chunk(new char[kChunk]);
+std::uint64_t InputFile::fingerprintAgain(std::uint64_t offset, char* room, std::size_t n) {
   Fingerprint again;
   while (offset < size_) {
-    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size_ - offset));
-    readAt(offset, chunk.get(), n);
-    again.add(chunk.get(), n);
-    offset += n;
+    const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(n, size_ - offset));
+    readAt(offset, room, part);
+    again.add(room, part);
+    offset += part;
   }
   return again.value();
 }

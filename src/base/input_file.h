@@ -78,8 +78,9 @@ class InputFile : public ByteSource {
   // NotTextError() at the first NUL byte among them (kNowhere: at none).
   void refuseNulFrom(std::uint64_t offset) { nulCheckedTo_ = offset; }
   // A second, fingerprint-only reading of the bytes from `offset` to the end: the fingerprint of
-  // the bytes there now, read through a buffer of its own. Throws as readAt() does.
-  std::uint64_t fingerprintAgain(std::uint64_t offset);
+  // the bytes there now, read through the caller's `room` of `n` bytes (one it has already, whose
+  // pages are in memory, so that the reading needs no more). Throws as readAt() does.
+  std::uint64_t fingerprintAgain(std::uint64_t offset, char* room, std::size_t n);
 
   static constexpr std::uint64_t kNowhere = ~std::uint64_t{0};
 

@@ -96,6 +96,15 @@ class OutputDocument : public ParagraphSink {
     Guarded([&] { writer_.commit(may_); });
   }
 
+  // Room lent until the next write, after a drain: the first bytes of the buffer, which every
+  // paragraph so far has been through, so that its pages are in memory and a reading through
+  // them takes no more.
+  char* lentRoom() {
+    drain();
+    return buffer().room(kLentRoom);
+  }
+  static constexpr std::size_t kLentRoom = std::size_t{256} << 10;
+
  private:
   static constexpr std::size_t kDrainAt = std::size_t{1} << 20;
   static constexpr std::size_t kBufferRoom = 2 * kDrainAt;
@@ -455,7 +464,9 @@ ConversionResult WriteDocument(const ConversionRequest& request, JobOptions& opt
   // file's times alone, such as a write through a shared mapping.
   Reading(path, [&] {
     input.throwIfChanged();
-    const std::uint64_t before = first ? reading.fingerprint : input.fingerprintAgain(rawStart);
+    const std::uint64_t before =
+        first ? reading.fingerprint
+              : input.fingerprintAgain(rawStart, output.lentRoom(), OutputDocument::kLentRoom);
     if (input.fingerprint() != before) throw std::system_error(FileChangedError());
   });
   output.write(kDocumentTail);
