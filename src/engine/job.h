@@ -24,7 +24,7 @@ struct ConversionRequest {
   std::string entityList;  // the entity-list file, used when entities are on and it exists
   // The input is read through one buffer of this size; lines longer than it are worked through
   // in pieces.
-  std::size_t bufferSize = std::size_t{1} << 20;
+  std::size_t bufferSize = std::size_t{1} << 19;
 };
 
 // Where a job takes its options from. It asks for each at the moment it needs it, so an option
