@@ -21,10 +21,13 @@ struct LinePiece {
   bool lineEnds = false;     // the last piece of its line
 };
 
-// Splits bytes into lines with the line-list rules (a break is CR LF, a lone CR or a lone LF; a
-// break at the very end adds no empty line; LF followed by CR is two breaks). This is the one
-// place that reads line breaks: the line list, the counting pass and the converting pass all take
-// their lines from it.
+// Splits bytes into lines by the rule of line breaks: a break is CR LF, a lone CR or a lone LF
+// (LF followed by CR is two breaks); a line ends where its break starts, and the break is not part
+// of it; a break at the very end adds no empty line. A CR that ends the bytes read while more may
+// follow leaves its break unsettled until the next byte is read. This is the one place that reads
+// line breaks: the line list, the counting pass and the converting pass all take their lines from
+// it, and each of its loops takes the end of a break from the one step that states the rule in
+// code, breaks::Length (base/line_breaks.h).
 //
 // It reads a source through one buffer of fixed capacity that it reuses, or splits bytes already
 // in memory where they are. A line that fits in the buffer comes as one piece. A longer one comes
