@@ -56,14 +56,17 @@ template <typename Byte>
 // The step over the breaks of up to 64 bytes at once, for the loops that find them as masks of
 // bits: the LFs whose break began at the byte before (the CR of a CR LF), which end no line of
 // their own. `cr` and `lf` are the CRs and LFs, one bit per byte; `crBefore` is 1 when the byte
-// before the first is a CR. Its terms are those pairs of break bytes that Length() makes one
-// break.
+// before the first is a CR. Its one term is the one pair of break bytes that Length() makes one
+// break (tests/base/line_breaks_test.cpp checks it against Length() byte by byte).
 constexpr std::uint64_t LfsOfCrLfs(std::uint64_t cr, std::uint64_t lf, std::uint64_t crBefore) {
-  constexpr char kPairs[][2] = {{'\r', '\n'}, {'\n', '\r'}, {'\r', '\r'}, {'\n', '\n'}};
-  static_assert(Length(kPairs[0], 0) == 2, "CR LF is one break");
-  static_assert(Length(kPairs[1], 0) == 1 && Length(kPairs[2], 0) == 1 && Length(kPairs[3], 0) == 1,
-                "no other pair of break bytes is one break");
-  return lf & (cr << 1 | crBefore);
+  constexpr char kCrLf[] = "\r\n";
+  constexpr char kLfCr[] = "\n\r";
+  constexpr char kCrCr[] = "\r\r";
+  constexpr char kLfLf[] = "\n\n";
+  static_assert(Length(kLfCr, 0) == 1 && Length(kCrCr, 0) == 1 && Length(kLfLf, 0) == 1,
+                "a pair of break bytes other than CR LF that is one break needs a term here");
+  constexpr bool kCrLfIsOneBreak = Length(kCrLf, 0) == 2;
+  return kCrLfIsOneBreak ? lf & (cr << 1 | crBefore) : 0;
 }
 
 // The tests of line breaks with the blocks of the file that compiles them (base/byte_blocks.h):
