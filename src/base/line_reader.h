@@ -156,7 +156,7 @@ class LineReader {
   std::size_t filled_ = 0;          // the end of the bytes read
   std::uint64_t bufferAt_ = 0;      // the source offset of data_[0]
   bool sourceEnded_ = false;
-  bool lfMayFollowCr_ = false;  // the last break was a CR at the end of the bytes read
+  bool lfMayFollowCr_ = false;  // the last break is unsettled (a CR that ends the bytes read)
   bool insideLine_ = false;     // pieces of an unfinished line were given out
   BreakFinder breaks_;
 };
