@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "base/byte_blocks.h"
 
@@ -12,6 +13,61 @@ namespace quillpress {
 
 namespace breaks {
 inline namespace QUILLPRESS_BLOCKS_KIND {
+
+// The step of a line's end: the rule of line breaks stated at the top of base/line_reader.h, in
+// the one form that every loop reading lines calls. A line ends at the first byte of its break,
+// and the next line starts where the break ends, Length() bytes on.
+
+// What Length() gives for a CR that ends the bytes read while more bytes may follow them: an LF
+// among those may yet make it a CR LF, so where the break ends is not known yet.
+inline constexpr std::size_t kUnsettled = 0;
+
+// The length of the line break whose first byte (a CR or an LF) is at `at`, when a byte follows
+// it in the bytes read: 2 for a CR LF, else 1 (an LF followed by a CR is two breaks).
+template <typename Byte>
+[[gnu::always_inline]] constexpr std::size_t Length(const Byte* bytes, std::size_t at) {
+  // (One compare of two bytes at run time.)
+  if (std::is_constant_evaluated()) {
+    return 1 + std::size_t{bytes[at] == '\r' && bytes[at + 1] == '\n'};
+  }
+  return 1 + std::size_t{std::memcmp(bytes + at, "\r\n", 2) == 0};
+}
+
+// The length of the line break at `at` of the `filled` bytes read at `bytes`, or kUnsettled;
+// `more`: bytes may follow those read (the source has not ended). A break that ends the source
+// ends there, and no line follows it: a break at the very end adds no empty line.
+template <typename Byte>
+[[gnu::always_inline]] constexpr std::size_t Length(const Byte* bytes, std::size_t at,
+                                                    std::size_t filled, bool more) {
+  // (An LF is told apart first: it needs no look at what follows.)
+  if (bytes[at] != '\r') return 1;
+  if (at + 1 < filled) return Length(bytes, at);
+  return more ? kUnsettled : 1;
+}
+
+// How far the break of a CR that ended the bytes read before `bytes` (unsettled then) goes on
+// into them: past an LF that makes it a CR LF (1), else not at all (0).
+template <typename Byte>
+[[gnu::always_inline]] constexpr std::size_t LengthAfterCr(const Byte* bytes) {
+  const Byte pair[2] = {'\r', bytes[0]};
+  return Length(pair, 0) - 1;
+}
+
+// The step over the breaks of up to 64 bytes at once, for the loops that find them as masks of
+// bits: the LFs whose break began at the byte before (the CR of a CR LF), which end no line of
+// their own. `cr` and `lf` are the CRs and LFs, one bit per byte; `crBefore` is 1 when the byte
+// before the first is a CR. Its one term is the one pair of break bytes that Length() makes one
+// break (tests/base/line_breaks_test.cpp checks it against Length() byte by byte).
+constexpr std::uint64_t LfsOfCrLfs(std::uint64_t cr, std::uint64_t lf, std::uint64_t crBefore) {
+  constexpr char kCrLf[] = "\r\n";
+  constexpr char kLfCr[] = "\n\r";
+  constexpr char kCrCr[] = "\r\r";
+  constexpr char kLfLf[] = "\n\n";
+  static_assert(Length(kLfCr, 0) == 1 && Length(kCrCr, 0) == 1 && Length(kLfLf, 0) == 1,
+                "a pair of break bytes other than CR LF that is one break needs a term here");
+  constexpr bool kCrLfIsOneBreak = Length(kCrLf, 0) == 2;
+  return kCrLfIsOneBreak ? lf & (cr << 1 | crBefore) : 0;
+}
 
 // The tests of line breaks with the blocks of the file that compiles them (base/byte_blocks.h):
 // a file compiled for AVX2 gets its own, in a namespace of their own, and a loop written as a
@@ -80,10 +136,10 @@ inline std::uint64_t CountBits(std::uint64_t bits) {
   return (bits * 0x0101010101010101u) >> 56;
 }
 
-// The number of lines that a block of 64 breaks ends, whose CRs are `cr`: one per CR and one per
-// LF that no CR of the block goes before.
+// The number of lines that a block of 64 breaks ends, whose CRs are `cr`, after a line that ended
+// before it: one per break byte that is not the LF of a CR LF.
 inline std::uint64_t LinesOfBreaks(std::uint64_t cr) {
-  return 64 - CountBits((cr << 1) & ~cr);
+  return CountBits(~breaks::LfsOfCrLfs(cr, ~cr, 0));
 }
 
 // The CRs and the LFs among the (up to) 64 bytes at `p`, of which `n` are there, one bit per byte.

@@ -13,9 +13,8 @@ namespace quillpress {
 
 // An ordered list of lines of bytes.
 //
-// Loading splits at CR LF, at a lone CR and at a lone LF; the break characters are not part of
-// the lines; a break at the very end adds no empty line; LF followed by CR is two breaks. Every
-// other byte, NUL included, is kept. Saving writes every line followed by CR LF.
+// Loading splits the bytes into lines by the rule of line breaks (LineReader, base/line_reader.h);
+// every byte but the breaks, NUL included, is kept. Saving writes every line followed by CR LF.
 //
 // The lines are views into one buffer that the list owns, laid out in order with at least one
 // byte between neighbours. That layout lets a stage that never lengthens the text (the paragraph

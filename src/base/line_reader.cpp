@@ -43,14 +43,14 @@ struct BreaksRead {
 };
 
 // Reads past the blocks of 64 breaks from `at` on, of the `filled` bytes at `bytes`, for as long
-// as at least 64 more lines are wanted (`lines` of `most` are read). A block that ends in a CR is
-// left for the caller, which tells whether an LF completes it. (Kept out of skipBreaks, whose one
-// or two empty lines would pay for its constants; returned in registers.)
+// as at least 64 more lines are wanted (`lines` of `most` are read). A block whose last break
+// goes on past it (a CR LF across its end) is left for the caller. (Kept out of skipBreaks, whose
+// one or two empty lines would pay for its constants; returned in registers.)
 [[gnu::noinline]] BreaksRead SkipBlocksOfBreaks(const unsigned char* bytes, std::size_t at,
                                                 std::size_t filled, std::uint64_t lines,
                                                 std::uint64_t most) {
   while (filled - at > 64 && most - lines >= 64 && BreakMask(bytes + at, 64) == ~std::uint64_t{0} &&
-         bytes[at + 63] != '\r') {
+         breaks::Length(bytes, at + 63) == 1) {
     lines += LinesOfBreaks(MaskOf(bytes + at, 64, '\r', '\r'));
     at += 64;
   }
@@ -65,10 +65,11 @@ std::uint64_t LineReader::skipBreaks(std::uint64_t most) {
   const std::size_t filled = filled_;
   std::size_t at = position_;
   std::uint64_t lines = 0;
+  const bool more = !sourceEnded_;
   while (at < filled && lines < most && isBreak(at)) {
-    const std::size_t past = pastBreak(at);
-    if (past == at) break;
-    at = past;
+    const std::size_t length = breaks::Length(data, at, filled, more);
+    if (length == breaks::kUnsettled) break;
+    at += length;
     ++lines;
     // A text's lines mostly have one or two empty lines between them: blocks are tried only
     // where the run goes on.
@@ -118,22 +119,19 @@ bool LineReader::nextSlowly(LinePiece& piece) {
     const char* const data = data_;
     if (lfMayFollowCr_) {
       lfMayFollowCr_ = false;
-      if (data[position_] == '\n') {
-        ++position_;
+      const std::size_t rest = breaks::LengthAfterCr(data + position_);
+      if (rest != 0) {
+        position_ += rest;
         continue;
       }
     }
     const std::size_t end = breaks_.find(position_);
     if (end < filled_) {
       piece = {std::string_view(data + position_, end - position_), bufferAt_ + position_, true};
-      position_ = end + 1;
-      if (data[end] == '\r') {
-        if (position_ < filled_) {
-          position_ += data[position_] == '\n' ? 1 : 0;
-        } else {
-          lfMayFollowCr_ = true;
-        }
-      }
+      const std::size_t length = breaks::Length(data, end, filled_, !sourceEnded_);
+      // An unsettled break is settled by the first byte read next, if any.
+      lfMayFollowCr_ = length == breaks::kUnsettled;
+      position_ = lfMayFollowCr_ ? filled_ : end + length;
       insideLine_ = false;
       return true;
     }

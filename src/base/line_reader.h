@@ -21,10 +21,13 @@ struct LinePiece {
   bool lineEnds = false;     // the last piece of its line
 };
 
-// Splits bytes into lines with the line-list rules (a break is CR LF, a lone CR or a lone LF; a
-// break at the very end adds no empty line; LF followed by CR is two breaks). This is the one
-// place that reads line breaks: the line list, the counting pass and the converting pass all take
-// their lines from it.
+// Splits bytes into lines by the rule of line breaks: a break is CR LF, a lone CR or a lone LF
+// (LF followed by CR is two breaks); a line ends where its break starts, and the break is not part
+// of it; a break at the very end adds no empty line. A CR that ends the bytes read while more may
+// follow leaves its break unsettled until the next byte is read. This is the one place that reads
+// line breaks: the line list, the counting pass and the converting pass all take their lines from
+// it, and each of its loops takes the end of a break from the one step that states the rule in
+// code, breaks::Length (base/line_breaks.h).
 //
 // It reads a source through one buffer of fixed capacity that it reuses, or splits bytes already
 // in memory where they are. A line that fits in the buffer comes as one piece. A longer one comes
@@ -47,12 +50,13 @@ class LineReader {
     if (position_ < filled_ && !lfMayFollowCr_) {
       const char* const data = data_;
       const std::size_t end = breaks_.find(position_);
-      if (end + 1 < filled_ || (end < filled_ && data[end] == '\n')) {
+      const std::size_t length =
+          end < filled_ ? breaks::Length(data, end, filled_, !sourceEnded_) : breaks::kUnsettled;
+      if (length != breaks::kUnsettled) {
         piece.bytes = std::string_view(data + position_, end - position_);
         piece.offset = bufferAt_ + position_;
         piece.lineEnds = true;
-        position_ = end + 1;
-        if (data[end] == '\r' && data[position_] == '\n') ++position_;
+        position_ = end + length;
         insideLine_ = false;
         return true;
       }
@@ -96,8 +100,9 @@ class LineReader {
     // Most lines are not empty: one byte test tells. Most empty lines come one or two at a time:
     // the first is read here, without a call.
     if (!isBreak(position_)) return 0;
-    const std::size_t past = pastBreak(position_);
-    if (past == position_) return 0;
+    const std::size_t length = breaks::Length(data_, position_, filled_, !sourceEnded_);
+    if (length == breaks::kUnsettled) return 0;
+    const std::size_t past = position_ + length;
     position_ = past;
     if (past == filled_ || !isBreak(past)) return 1;
     return 1 + skipBreaks(most - 1);
@@ -136,13 +141,6 @@ class LineReader {
 
  private:
   bool isBreak(std::size_t at) const { return data_[at] == '\n' || data_[at] == '\r'; }
-  // Where the line break at `at` (in the bytes read) ends, or `at` when it is a CR that ends the
-  // bytes read, which an LF may yet complete.
-  std::size_t pastBreak(std::size_t at) const {
-    if (data_[at] == '\n') return at + 1;
-    if (at + 1 == filled_) return at;
-    return at + (data_[at + 1] == '\n' ? 2 : 1);
-  }
   // skipEmptyLines() from a break, after the first empty line.
   std::uint64_t skipBreaks(std::uint64_t most);
   // next() for everything but a line that ends well inside the bytes read.
@@ -158,7 +156,7 @@ class LineReader {
   std::size_t filled_ = 0;          // the end of the bytes read
   std::uint64_t bufferAt_ = 0;      // the source offset of data_[0]
   bool sourceEnded_ = false;
-  bool lfMayFollowCr_ = false;  // the last break was a CR at the end of the bytes read
+  bool lfMayFollowCr_ = false;  // the last break is unsettled (a CR that ends the bytes read)
   bool insideLine_ = false;     // pieces of an unfinished line were given out
   BreakFinder breaks_;
 };
@@ -192,12 +190,14 @@ std::uint64_t LineReader::takeLines(std::uint64_t most, std::size_t plainBelow, 
   const std::size_t plainSpan = plainBelow > 0 ? plainBelow - 1 : 0;
   // The first line is found as next() finds it: often it is the only one (the taker refuses the
   // next, or wants no more), and then no other bytes are looked at.
+  const bool more = !sourceEnded_;
   const std::size_t first = position_;
   const std::size_t firstEnd = breaks_.find(first);
-  if (firstEnd >= filled || (firstEnd + 1 == filled && p[firstEnd] == '\r')) return 0;
+  if (firstEnd >= filled) return 0;
+  const std::size_t firstBreak = breaks::Length(p, firstEnd, filled, more);
+  if (firstBreak == breaks::kUnsettled) return 0;
   if (!taker.line(std::string_view(data_ + first, firstEnd - first))) return 0;
-  position_ = firstEnd + 1;
-  if (p[firstEnd] == '\r' && p[position_] == '\n') ++position_;
+  position_ = firstEnd + firstBreak;
   std::uint64_t taken = 1;
   if (most == 1) return taken;
   std::uint64_t crBefore = 0;      // the byte before the 64 at hand is a CR
@@ -210,13 +210,14 @@ std::uint64_t LineReader::takeLines(std::uint64_t most, std::size_t plainBelow, 
     const std::size_t m = filled - base < 64 ? filled - base : 64;
     const unsigned char* const bytes = p + base;
     const BreakBits bits = BreakBitsOf(bytes, m);
-    // A line ends at the first byte of its break: an LF that completes a CR LF ends none. A CR
-    // at the very end of the bytes read leaves its break unsettled (an LF may follow): the lines
-    // stop before it.
-    const std::uint64_t lfOfCrLf = bits.lf & (bits.cr << 1 | crBefore);
+    // A line ends at the first byte of its break: an LF that completes a CR LF ends none. A
+    // break that the last byte read leaves unsettled ends no line yet: the lines stop before it.
+    const std::uint64_t lfOfCrLf = breaks::LfsOfCrLfs(bits.cr, bits.lf, crBefore);
     std::uint64_t ends = bits.cr | (bits.lf & ~lfOfCrLf);
     crBefore = bits.cr >> 63;
-    if (base + m == filled) ends &= ~(bits.cr & std::uint64_t{1} << (m - 1));
+    if (base + m == filled && breaks::Length(p, filled - 1, filled, more) == breaks::kUnsettled) {
+      ends &= ~(std::uint64_t{1} << (m - 1));
+    }
     // The LF of a CR LF split by the edge: the CR's line was taken, so the next starts past it.
     start += static_cast<std::ptrdiff_t>(lfOfCrLf & 1);
     if (ends == 0) {
@@ -259,9 +260,11 @@ std::uint64_t LineReader::takeLines(std::uint64_t most, std::size_t plainBelow, 
     // A line refused stays, and so do those after it.
     taken += CountBits(lines & ~ends);
     if (!all || taken == most) {
-      // The last line taken may end in a CR that ends these bytes: the LF after them is its
+      // The last line taken may end in a CR that ends these bytes: an LF after them is its
       // break's, not a line.
-      if (start == 64 && crBefore != 0 && base + 64 < filled && p[base + 64] == '\n') ++start;
+      if (start == 64 && crBefore != 0 && base + 64 < filled) {
+        start = static_cast<std::ptrdiff_t>(63 + breaks::Length(p, base + 63));
+      }
       break;
     }
     markedBefore = marks != 0 ? 1 : 0;
@@ -309,7 +312,7 @@ bool LineReader::gatherLines(char* to, std::size_t room, char between, Gathering
     // The byte between this line and the next (past the gathered bytes, if none follows).
     line[end] = between;
     const int lastByte = end > 0 ? int{p[end - 1]} : -1;
-    p += end + 1 + (std::memcmp(p + end, "\r\n", 2) == 0 ? 1 : 0);
+    p += end + breaks::Length(p, static_cast<std::size_t>(end));
     line += end + 1;
     if (!goesOn(static_cast<std::size_t>(end), lastByte)) {
       ended = true;
@@ -359,6 +362,7 @@ template <class Blocks, typename OnLine, typename OnShortLines>
   // Whether lines may be counted in runs (no line is short below zero).
   const bool countShort = shortBelow > 0;
   while (position_ < filled_ || refill()) {
+    const bool more = !sourceEnded_;
     const auto* const p = reinterpret_cast<const unsigned char*>(data_ + position_);
     const std::size_t n = filled_ - position_;
     // Where the line being read starts in these bytes. One that began before them starts
@@ -366,7 +370,7 @@ template <class Blocks, typename OnLine, typename OnShortLines>
     std::size_t start = 0 - carried;
     // The LF of a CR LF that the previous window's last byte began (a bit to drop).
     std::uint64_t lfDue = 0;
-    if (crBefore && p[0] == '\n') {
+    if (crBefore && breaks::LengthAfterCr(p) != 0) {
       start = 1;
       lfDue = 1;
     }
@@ -379,14 +383,23 @@ template <class Blocks, typename OnLine, typename OnShortLines>
       const std::size_t q = i + static_cast<std::size_t>(std::countr_zero(breaks));
       breaks &= breaks - 1;
       const std::size_t length = q - start;
-      start = q + 1;
-      if (!inner && q + 1 == n) {
-        crBefore = p[q] == '\r';
-      } else if (std::memcmp(p + q, "\r\n", 2) == 0) {
-        ++start;
-        // The LF is the next break: in this window, or (when none is left) the first of the next.
-        lfDue = breaks == 0 ? 1 : 0;
-        breaks &= breaks - 1;
+      std::size_t breakLength;
+      if constexpr (decltype(inner)::value) {
+        breakLength = breaks::Length(p, q);
+      } else {
+        breakLength = breaks::Length(p, q, n, more);
+      }
+      if (!inner && breakLength == breaks::kUnsettled) {
+        start = n;
+        crBefore = true;
+      } else {
+        start = q + breakLength;
+        if (breakLength > 1) {
+          // The LF of a CR LF is the next break: in this window, or (when none is left) the
+          // first of the next.
+          lfDue = breaks == 0 ? 1 : 0;
+          breaks &= breaks - 1;
+        }
       }
       if (length < shortBelow) {
         onShortLines(std::uint64_t{1});
@@ -404,11 +417,11 @@ template <class Blocks, typename OnLine, typename OnShortLines>
         // Nothing but breaks after a finished line: empty lines only, which are short. An LF
         // after a CR ends none.
         const std::uint64_t cr = Blocks::Mask(p + i, 64, '\r', '\r');
-        onShortLines(CountBits(cr | ~(cr << 1)));
+        onShortLines(LinesOfBreaks(cr));
         start = i + 64;
-        if ((cr >> 63) != 0 && p[start] == '\n') {
-          ++start;
-          lfDue = 1;
+        if ((cr >> 63) != 0) {
+          lfDue = breaks::Length(p, i + 63) - 1;
+          start += lfDue;
         }
         return;
       }
@@ -428,7 +441,7 @@ template <class Blocks, typename OnLine, typename OnShortLines>
           std::uint64_t ends = breaks;
           if ((breaks & (breaks >> 1)) != 0) {
             const std::uint64_t cr = Blocks::Mask(p + i, inner ? 64 : m, '\r', '\r');
-            ends &= ~((breaks & ~cr) & (cr << 1));
+            ends &= ~breaks::LfsOfCrLfs(cr, breaks & ~cr, 0);
           }
           const std::uint64_t lines = CountBits(ends);
           // The last break is left to end its line as any other, which settles a CR LF.

@@ -7,8 +7,9 @@
 
 namespace quillpress::testing {
 
-// The line-list rules read byte by byte, as the reference the line reader is checked against:
-// CR LF, a lone CR and a lone LF each end a line; a break at the very end adds no empty line.
+// The rule of line breaks (base/line_reader.h) read byte by byte, kept apart from the reader's
+// step (breaks::Length) as the reference the reader is checked against: CR LF, a lone CR and a
+// lone LF each end a line; a break at the very end adds no empty line.
 inline std::vector<std::string> SplitByteByByte(std::string_view text) {
   std::vector<std::string> lines;
   std::string line;
