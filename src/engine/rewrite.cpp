@@ -43,8 +43,8 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
         // The replacement, not an element: a marker with an entry toggles nothing.
         rules_[byte].slot = replacement.size() <= kShortSlot &&
                                     !(emphasis && entities_->holdsMarker(byte)) &&
-                                    slotCount_ < slots_.size()
-                                ? addSlot(replacement, entities_->mayFormWebWord(byte))
+                                    !entities_->mayFormWebWord(byte) && slotCount_ < slots_.size()
+                                ? addSlot(replacement)
                                 : kOtherSlot;
         rules_[byte].toggle = 0;
         // The block test knows the markup characters, the bytes a document cannot hold, the high
@@ -82,9 +82,10 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
       busyTests_ |= kBusyHigh;
     } else if (c == '_' || c == '*') {
       busyTests_ |= kBusyMarkers;
-    } else if (c >= 0x20 && c != 0x7F &&
-               std::string_view("tTwW<>&\"").find(static_cast<char>(c)) == std::string_view::npos) {
-      // (The letters and markup characters that BusyBlock tests.)
+    } else if (c >= 0x20 && c != 0x7F && !rules::IsMarkup(static_cast<unsigned char>(c)) &&
+               std::find(rules::kTriggerBytes.begin(), rules::kTriggerBytes.end(), c) ==
+                   rules::kTriggerBytes.end()) {
+      // (The trigger bytes and markup characters that BusyBlock tests.)
       busyTests_ |= kBusyUntold;
     }
   }
@@ -99,24 +100,21 @@ void RewriteTable::addMarkerSlots() {
       EmphasisState state = StateOf(index);
       std::string tags;
       rules::Toggle(state, e, tags);
-      addSlot(tags, false, static_cast<std::uint8_t>(index ^ IndexOf(state)), true);
+      addSlot(tags, static_cast<std::uint8_t>(index ^ IndexOf(state)), true);
     }
     rules_[marker] = {first, static_cast<std::uint8_t>(kStateMask)};
   }
 }
 
-std::uint8_t RewriteTable::addSlot(std::string_view text, bool mayFormWebWord, std::uint8_t flip,
-                                   bool fresh) {
+std::uint8_t RewriteTable::addSlot(std::string_view text, std::uint8_t flip, bool fresh) {
   Slot slot;
   std::memcpy(slot.text, text.data(), text.size());
   slot.size = static_cast<std::uint8_t>(text.size());
-  slot.stateBits = mayFormWebWord ? kWebWordBit : 0;
   slot.flip = flip;
   if (!fresh) {
     for (std::size_t k = 2; k < slotCount_; ++k) {
       const Slot& other = slots_[k];
-      if (other.flip == 0 && other.stateBits == slot.stateBits &&
-          std::string_view(other.text, other.size) == text) {
+      if (other.flip == 0 && std::string_view(other.text, other.size) == text) {
         return static_cast<std::uint8_t>(k);
       }
     }
@@ -224,7 +222,7 @@ void RewriteLoop::ApplyCharacter(const unsigned char* p, std::size_t length,
   } else {
     ApplyEntity(c, table, state, out, outcome);
   }
-  at.state = StateIndex(state) | (at.state & kWebWordBit);
+  at.state = StateIndex(state);
   at.to = reinterpret_cast<std::uintptr_t>(out.room(0)) - next;
   MakeRoom(next, room, out, at);
   return {at, next};

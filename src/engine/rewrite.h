@@ -117,27 +117,23 @@ class RewriteTable {
     // bytes that need more than their slot.
     bool special = false;
   };
-  // The bit of the rewrite's emphasis state that tells a replacement written may spell a web
-  // word (EntityList::mayFormWebWord): set by the slot's stateBits, so that the loop keeps one
-  // number for both.
-  static constexpr std::uint8_t kWebWordBit = 4;
   // A replacement short enough to be stored in one move of sixteen bytes (a marker's tags: two);
   // 64 bytes, so that a slot's place is its number shifted.
   static constexpr std::size_t kShortSlot = 16;
   struct Slot {
     char text[2 * kShortSlot] = {};
     std::uint8_t size = 0;
-    std::uint8_t stateBits = 0;  // kWebWordBit when EntityList::mayFormWebWord
-    std::uint8_t flip = 0;       // the bits of the emphasis state that a marker's slot changes
-    std::uint8_t unused[29] = {};
+    std::uint8_t flip = 0;  // the bits of the emphasis state that a marker's slot changes
+    std::uint8_t unused[30] = {};
   };
   static_assert(sizeof(Slot) == 64);
-  static constexpr std::uint8_t kCopySlot = 0;   // the byte stays as it is
-  static constexpr std::uint8_t kOtherSlot = 1;  // told by the code: UTF-8, longer replacements
+  static constexpr std::uint8_t kCopySlot = 0;  // the byte stays as it is
+  // Told by the code: UTF-8, longer replacements, and those that may spell a web word with their
+  // neighbours (EntityList::mayFormWebWord), which the rewrite's outcome tells.
+  static constexpr std::uint8_t kOtherSlot = 1;
   // Adds a slot for `text` (at most 2 * kShortSlot bytes) and returns its number; one with the
   // same text and bits serves when there is one (`fresh`: never).
-  std::uint8_t addSlot(std::string_view text, bool mayFormWebWord = false, std::uint8_t flip = 0,
-                       bool fresh = false);
+  std::uint8_t addSlot(std::string_view text, std::uint8_t flip = 0, bool fresh = false);
   // The slots of the markers, one for each value of the state's kStateMask bits.
   void addMarkerSlots();
 

@@ -34,18 +34,14 @@ struct RewriteLoop {
   // stays in registers however the stores into the output might alias memory; the rare changes
   // (ApplyOther) take it and give it back by value.
   struct Position {
-    std::uintptr_t to = 0;  // where the text's byte j goes (as it is) is to + j
-    // The open elements (italic 1, strong 2) and kWebWordBit: an entity replacement written may
-    // spell "http" or "www" with its neighbours (RewriteOutcome::mayFormWebWord).
-    unsigned state = 0;
+    std::uintptr_t to = 0;      // where the text's byte j goes (as it is) is to + j
+    unsigned state = 0;         // the open elements (RewriteTable::IndexOf)
     std::size_t roomEnd = 0;    // the blocks before this byte have room
     std::size_t skipBelow = 0;  // the bytes before this one are written (UTF-8 characters)
     std::size_t end = 0;        // less than the text's size when it ends inside a UTF-8 character
 
     char* at(std::size_t j) const { return reinterpret_cast<char*>(to + j); }
   };
-
-  static constexpr unsigned kWebWordBit = RewriteTable::kWebWordBit;
 
   // What a change that no slot holds leaves: where the rewrite is, and the text's byte after the
   // change (0 when the text ends inside a UTF-8 character there).
@@ -131,8 +127,9 @@ struct RewriteLoop {
     // Where the block's first byte goes (as it is): the one place a slot moves on.
     char* to = at.at(i);
     unsigned stateBits = at.state;
-    for (; mask != 0; mask &= mask - 1) {
-      const auto j = static_cast<unsigned>(std::countr_zero(mask));
+    // (As 64 bits: the count of trailing zeros is then an index as it is.)
+    for (std::uint64_t bits = mask; bits != 0; bits &= bits - 1) {
+      const auto j = static_cast<std::size_t>(std::countr_zero(bits));
       const unsigned char byte = block[j];
       const RewriteTable::ByteRule rule = c.table.rules_[byte];
       // The usual byte has a slot and is no trigger byte: one test.
@@ -187,10 +184,14 @@ struct RewriteLoop {
       }
       const RewriteTable::Slot& slot = c.table.slots_[rule.slot + (stateBits & rule.toggle)];
       stateBits ^= slot.flip;
-      stateBits |= slot.stateBits;
-      Store16(to + j, slot.text);
-      if (slot.size > RewriteTable::kShortSlot) [[unlikely]] {
-        Store16(to + j + 16, slot.text + 16);
+      if constexpr (Blocks::kSize >= sizeof slot.text) {
+        // One move for the whole slot: the block stored after it goes further.
+        Blocks::Store(to + j, reinterpret_cast<const unsigned char*>(slot.text));
+      } else {
+        Store16(to + j, slot.text);
+        if (slot.size > RewriteTable::kShortSlot) [[unlikely]] {
+          Store16(to + j + 16, slot.text + 16);
+        }
       }
       to += slot.size;
       to -= 1;
@@ -279,7 +280,6 @@ struct RewriteLoop {
       i += kBlock;
     }
     SaveState(at.state, state);
-    outcome.mayFormWebWord = outcome.mayFormWebWord || (at.state & kWebWordBit) != 0;
     if (ended) out.advanceTo(at.at(at.end));
     return outcome;
   }
