@@ -39,16 +39,26 @@ class RewriteTable {
   static const RewriteTable& EmphasisOnly(bool utf8 = false);
 
   // The emphasis state as the loop keeps it: italic 1, strong 2, kBoldFirstBit; and back.
-  static constexpr unsigned kBoldFirstBit = 8;
+  static constexpr unsigned kBoldFirstBit = 4;
   static constexpr unsigned kStateMask = 1 | 2 | kBoldFirstBit;
   static unsigned IndexOf(const EmphasisState& state) {
     return (state.italicOpen ? 1u : 0u) | (state.boldOpen ? 2u : 0u) |
            (state.boldFirst ? kBoldFirstBit : 0u);
   }
-  static EmphasisState StateOf(unsigned index) {
+  static constexpr EmphasisState StateOf(unsigned index) {
     const bool italic = (index & 1) != 0;
     const bool bold = (index & 2) != 0;
     return {italic, bold, italic && bold && (index & kBoldFirstBit) != 0};
+  }
+  // StateOf by one lookup, for an index of at most kStateMask.
+  static EmphasisState StateAt(unsigned index) {
+    static constexpr std::array<EmphasisState, kStateMask + 1> kStates = [] {
+      std::array<EmphasisState, kStateMask + 1> states{};
+      for (unsigned k = 0; k <= kStateMask; ++k)
+        states[k] = StateOf(k);
+      return states;
+    }();
+    return kStates[index];
   }
 
   bool emphasis() const { return emphasis_; }

@@ -61,7 +61,7 @@ struct RewriteLoop {
     return state == nullptr ? 0 : RewriteTable::IndexOf(*state);
   }
   static void SaveState(unsigned index, EmphasisState* state) {
-    if (state != nullptr) *state = RewriteTable::StateOf(index);
+    if (state != nullptr) *state = RewriteTable::StateAt(index);
   }
 
   // The room that each making of room asks for: a chunk's bytes and the blocks stored ahead, each
