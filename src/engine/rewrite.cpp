@@ -69,8 +69,8 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
   // Where no block can be passed over, the test finds every byte: the loop has no other case.
   test_ = blockSkip_ ? scan::WorkTest::For(work, false) : scan::WorkTest::Every();
   triggerTest_ = blockSkip_ ? scan::WorkTest::For(work, true) : scan::WorkTest::Every();
-  for (ByteRule& rule : rules_)
-    rule.special = rule.slot <= kOtherSlot || rule.triggerByte;
+  for (int c = 0; c < 256; ++c)
+    special_[c] = rules_[c].slot <= kOtherSlot || rules_[c].triggerByte;
   for (int c = 0; c < 256; ++c)
     busy_[c] = rules_[c].slot != kCopySlot ? 1 : 0;
   for (const unsigned char c : rules::kTriggerBytes)

@@ -114,18 +114,16 @@ class RewriteTable {
  private:
   friend struct RewriteLoop;
 
-  // What a byte becomes, told by one lookup of four bytes: the slot of its replacement; for a
-  // marker, kStateMask, whose bits of the emphasis state pick one of the slots from it on (one for
-  // each state: the tags its toggle writes, and the state's change); whether the trigger scan
-  // flags it (the first letter of "tp" or "ww", any case, or "<"), so that it must be looked at
-  // whatever its slot: an entity list may give "w" or "t" a replacement.
+  // What a byte becomes: the slot of its replacement; for a marker, kStateMask, whose bits of
+  // the emphasis state pick one of the slots from it on (one for each state: the tags its toggle
+  // writes, and the state's change); whether the trigger scan flags it (the first letter of "tp"
+  // or "ww", any case, or "<"), so that it must be looked at whatever its slot: an entity list
+  // may give "w" or "t" a replacement.
   struct ByteRule {
     std::uint8_t slot = 0;
     std::uint8_t toggle = 0;
     bool triggerByte = false;
-    // slot <= kOtherSlot || triggerByte, made once for the table: the loop's one test for the
-    // bytes that need more than their slot.
-    bool special = false;
+    std::uint8_t unused = 0;  // (four bytes: one load)
   };
   // A replacement short enough to be stored in one move of sixteen bytes (a marker's tags: two);
   // 64 bytes, so that a slot's place is its number shifted.
@@ -148,6 +146,9 @@ class RewriteTable {
   void addMarkerSlots();
 
   std::array<ByteRule, 256> rules_{};
+  // For each byte, slot <= kOtherSlot || triggerByte, made once for the table: the loop's one
+  // test for the bytes that need more than their slot, a lookup of its own before the rule's.
+  std::array<bool, 256> special_{};
   // In the table itself, beside the rules: the loop reaches both from one register.
   std::array<Slot, 256> slots_{};
   std::size_t slotCount_ = 2;    // the copy slot and the other slot, then those added

@@ -133,8 +133,8 @@ struct RewriteLoop {
       const unsigned char byte = block[j];
       const RewriteTable::ByteRule rule = c.table.rules_[byte];
       // The usual byte has a slot and is no trigger byte: one test.
-      if (kStops != RewriteStops::kNone ? rule.special : rule.slot <= RewriteTable::kOtherSlot)
-          [[unlikely]] {
+      if (kStops != RewriteStops::kNone ? c.table.special_[byte]
+                                        : rule.slot <= RewriteTable::kOtherSlot) [[unlikely]] {
         // A "<" begins a tag only before "/", "i" or "s" (any case): the usual "<" needs no call.
         const bool mayStop =
             kStops == RewriteStops::kTriggers
