@@ -30,7 +30,7 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
   // whole.
   scan::WorkBytes work{escape, highBytes_ && !utf8, emphasis, utf8};
   for (const unsigned char c : rules::kTriggerBytes)
-    rules_[c].triggerByte = true;
+    rules_[c].trigger = c == '<' ? kTriggerTag : kTriggerLetter;
   if (escape) {
     for (int c = 0; c < 256; ++c) {
       const auto byte = static_cast<unsigned char>(c);
@@ -70,7 +70,7 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
   test_ = blockSkip_ ? scan::WorkTest::For(work, false) : scan::WorkTest::Every();
   triggerTest_ = blockSkip_ ? scan::WorkTest::For(work, true) : scan::WorkTest::Every();
   for (int c = 0; c < 256; ++c)
-    special_[c] = rules_[c].slot <= kOtherSlot || rules_[c].triggerByte;
+    special_[c] = rules_[c].slot <= kOtherSlot || rules_[c].trigger != 0;
   for (int c = 0; c < 256; ++c)
     busy_[c] = rules_[c].slot != kCopySlot ? 1 : 0;
   for (const unsigned char c : rules::kTriggerBytes)

@@ -122,9 +122,12 @@ class RewriteTable {
   struct ByteRule {
     std::uint8_t slot = 0;
     std::uint8_t toggle = 0;
-    bool triggerByte = false;
+    // kTriggerLetter or kTriggerTag for a trigger byte, 0 for any other.
+    std::uint8_t trigger = 0;
     std::uint8_t unused = 0;  // (four bytes: one load)
   };
+  static constexpr std::uint8_t kTriggerLetter = 1;  // may begin "tp" or "ww"
+  static constexpr std::uint8_t kTriggerTag = 2;     // "<"
   // A replacement short enough to be stored in one move of sixteen bytes (a marker's tags: two);
   // 64 bytes, so that a slot's place is its number shifted.
   static constexpr std::size_t kShortSlot = 16;
@@ -146,7 +149,7 @@ class RewriteTable {
   void addMarkerSlots();
 
   std::array<ByteRule, 256> rules_{};
-  // For each byte, slot <= kOtherSlot || triggerByte, made once for the table: the loop's one
+  // For each byte, slot <= kOtherSlot || trigger != 0, made once for the table: the loop's one
   // test for the bytes that need more than their slot, a lookup of its own before the rule's.
   std::array<bool, 256> special_{};
   // In the table itself, beside the rules: the loop reaches both from one register.

@@ -136,10 +136,12 @@ struct RewriteLoop {
       if (kStops != RewriteStops::kNone ? c.table.special_[byte]
                                         : rule.slot <= RewriteTable::kOtherSlot) [[unlikely]] {
         // A "<" begins a tag only before "/", "i" or "s" (any case): the usual "<" needs no call.
-        const bool mayStop =
-            kStops == RewriteStops::kTriggers
-                ? rule.triggerByte && (byte != '<' || MayFollowTagStart(block[j + 1]))
-                : kStops == RewriteStops::kTags && byte == '<' && MayFollowTagStart(block[j + 1]);
+        // (Told by the rule, so that the byte itself need not be kept.)
+        const bool tagStart =
+            rule.trigger == RewriteTable::kTriggerTag && MayFollowTagStart(block[j + 1]);
+        const bool mayStop = kStops == RewriteStops::kTriggers
+                                 ? rule.trigger == RewriteTable::kTriggerLetter || tagStart
+                                 : kStops == RewriteStops::kTags && tagStart;
         if (mayStop) {
           const std::size_t k = i + j;
           const TriggerWord word = TriggerWordAt(c.text, k);
@@ -148,9 +150,9 @@ struct RewriteLoop {
             // before the "tp" of "http" (which the "<" of a tag is not).
             c.outcome.trigger = true;
             c.outcome.webWord = word == TriggerWord::kWeb;
-            c.outcome.webFrom = FoldAscii(static_cast<char>(byte)) == rules::kWwwPair[0] ? k
-                                : k < rules::kHttpPairAt                                 ? 0
-                                                         : k - rules::kHttpPairAt;
+            c.outcome.webFrom = FoldAscii(c.text[k]) == rules::kWwwPair[0] ? k
+                                : k < rules::kHttpPairAt                   ? 0
+                                                                           : k - rules::kHttpPairAt;
             // Where the output of the bytes before webFrom ends, when those from it to the
             // trigger byte were copied as they are.
             c.outcome.resume = to + j - (k - c.outcome.webFrom);
