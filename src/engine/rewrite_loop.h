@@ -231,7 +231,9 @@ struct RewriteLoop {
     Position at;
     at.state = StateIndex(state);
     at.end = size;
-    at.to = reinterpret_cast<std::uintptr_t>(out.room(0));
+    // The room for the first chunk, as MakeRoom(0) makes it.
+    at.to = reinterpret_cast<std::uintptr_t>(out.room(c.room));
+    at.roomEnd = kChunk;
     constexpr std::size_t kBlock = Blocks::kSize;
     const std::size_t whole = TailStart<Blocks>(size, padded == nullptr);
     const std::size_t tailStart = (whole + kBlock - 1) / kBlock * kBlock;
