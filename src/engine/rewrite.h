@@ -222,6 +222,8 @@ struct RewriteOutcome {
   // An entity replacement was written that may spell "http" or "www" together with its
   // neighbours (EntityList::mayFormWebWord).
   bool mayFormWebWord = false;
+  // The open elements where the rewrite ended or stopped (RewriteTable::IndexOf).
+  std::uint8_t stateAfter = 0;
   // The last bytes of UTF-8 text that begin a character the text does not finish: not written.
   // The caller puts them before the next piece of the same line.
   std::size_t unfinished = 0;

@@ -284,6 +284,7 @@ struct RewriteLoop {
       i += kBlock;
     }
     SaveState(at.state, state);
+    outcome.stateAfter = static_cast<std::uint8_t>(at.state);
     if (ended) out.advanceTo(at.at(at.end));
     return outcome;
   }
