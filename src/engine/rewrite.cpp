@@ -69,8 +69,11 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
   // Where no block can be passed over, the test finds every byte: the loop has no other case.
   test_ = blockSkip_ ? scan::WorkTest::For(work, false) : scan::WorkTest::Every();
   triggerTest_ = blockSkip_ ? scan::WorkTest::For(work, true) : scan::WorkTest::Every();
-  for (int c = 0; c < 256; ++c)
+  for (int c = 0; c < 256; ++c) {
     special_[c] = rules_[c].slot <= kOtherSlot || rules_[c].trigger != 0;
+    slotPlaces_[c] = rules_[c].slot * kStateUnit;
+    slotToggles_[c] = rules_[c].toggle * kStateUnit;
+  }
   for (int c = 0; c < 256; ++c)
     busy_[c] = rules_[c].slot != kCopySlot ? 1 : 0;
   for (const unsigned char c : rules::kTriggerBytes)
@@ -110,7 +113,7 @@ std::uint8_t RewriteTable::addSlot(std::string_view text, std::uint8_t flip, boo
   Slot slot;
   std::memcpy(slot.text, text.data(), text.size());
   slot.size = static_cast<std::uint8_t>(text.size());
-  slot.flip = flip;
+  slot.flip = static_cast<std::uint16_t>(flip * kStateUnit);
   if (!fresh) {
     for (std::size_t k = 2; k < slotCount_; ++k) {
       const Slot& other = slots_[k];

@@ -134,10 +134,16 @@ class RewriteTable {
   struct Slot {
     char text[2 * kShortSlot] = {};
     std::uint8_t size = 0;
-    std::uint8_t flip = 0;  // the bits of the emphasis state that a marker's slot changes
-    std::uint8_t unused[30] = {};
+    std::uint8_t unused0 = 0;
+    // The bits of the emphasis state that a marker's slot changes, in kStateUnit.
+    std::uint16_t flip = 0;
+    std::uint8_t unused[28] = {};
   };
   static_assert(sizeof(Slot) == 64);
+  // The loop keeps the emphasis state (IndexOf) in units of a slot's size, so that the state and
+  // a byte's SlotPick give its slot's place by one addition.
+  static constexpr unsigned kStateUnit = sizeof(Slot);
+
   static constexpr std::uint8_t kCopySlot = 0;  // the byte stays as it is
   // Told by the code: UTF-8, longer replacements, and those that may spell a web word with their
   // neighbours (EntityList::mayFormWebWord), which the rewrite's outcome tells.
@@ -152,6 +158,10 @@ class RewriteTable {
   // For each byte, slot <= kOtherSlot || trigger != 0, made once for the table: the loop's one
   // test for the bytes that need more than their slot, a lookup of its own before the rule's.
   std::array<bool, 256> special_{};
+  // For each byte, where its slot is, in bytes from the first slot, and its rule's toggle in
+  // kStateUnit: each read by the loop's slot path as it is.
+  std::array<std::uint32_t, 256> slotPlaces_{};
+  std::array<std::uint32_t, 256> slotToggles_{};
   // In the table itself, beside the rules: the loop reaches both from one register.
   std::array<Slot, 256> slots_{};
   std::size_t slotCount_ = 2;    // the copy slot and the other slot, then those added

@@ -57,11 +57,12 @@ struct RewriteLoop {
     return c == '/' || folded == 'i' || folded == 's';
   }
 
+  // The emphasis state as Position keeps it (RewriteTable::kStateUnit), and back.
   static unsigned StateIndex(const EmphasisState* state) {
-    return state == nullptr ? 0 : RewriteTable::IndexOf(*state);
+    return state == nullptr ? 0 : RewriteTable::IndexOf(*state) * RewriteTable::kStateUnit;
   }
-  static void SaveState(unsigned index, EmphasisState* state) {
-    if (state != nullptr) *state = RewriteTable::StateAt(index);
+  static void SaveState(unsigned kept, EmphasisState* state) {
+    if (state != nullptr) *state = RewriteTable::StateAt(kept / RewriteTable::kStateUnit);
   }
 
   // The room that each making of room asks for: a chunk's bytes and the blocks stored ahead, each
@@ -131,10 +132,11 @@ struct RewriteLoop {
     for (std::uint64_t bits = mask; bits != 0; bits &= bits - 1) {
       const auto j = static_cast<std::size_t>(std::countr_zero(bits));
       const unsigned char byte = block[j];
-      const RewriteTable::ByteRule rule = c.table.rules_[byte];
       // The usual byte has a slot and is no trigger byte: one test.
       if (kStops != RewriteStops::kNone ? c.table.special_[byte]
-                                        : rule.slot <= RewriteTable::kOtherSlot) [[unlikely]] {
+                                        : c.table.rules_[byte].slot <= RewriteTable::kOtherSlot)
+          [[unlikely]] {
+        const RewriteTable::ByteRule rule = c.table.rules_[byte];
         // A "<" begins a tag only before "/", "i" or "s" (any case): the usual "<" needs no call.
         // (Told by the rule, so that the byte itself need not be kept.)
         const bool tagStart =
@@ -184,7 +186,10 @@ struct RewriteLoop {
       } else if (kUtf8 && i + j < at.skipBelow) {
         continue;
       }
-      const RewriteTable::Slot& slot = c.table.slots_[rule.slot + (stateBits & rule.toggle)];
+      // (The slot's place is a multiple of its size from the first: the slot itself.)
+      const auto& slot = *reinterpret_cast<const RewriteTable::Slot*>(
+          reinterpret_cast<const char*>(c.table.slots_.data()) + c.table.slotPlaces_[byte] +
+          (stateBits & c.table.slotToggles_[byte]));
       stateBits ^= slot.flip;
       if constexpr (Blocks::kSize >= sizeof slot.text) {
         // One move for the whole slot: the block stored after it goes further.
@@ -284,7 +289,7 @@ struct RewriteLoop {
       i += kBlock;
     }
     SaveState(at.state, state);
-    outcome.stateAfter = static_cast<std::uint8_t>(at.state);
+    outcome.stateAfter = static_cast<std::uint8_t>(at.state / RewriteTable::kStateUnit);
     if (ended) out.advanceTo(at.at(at.end));
     return outcome;
   }
