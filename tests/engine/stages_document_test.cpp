@@ -121,6 +121,38 @@ TEST_F(StagesDocumentTest, TriggerWordsAnywhereInALine) {
   }
 }
 
+TEST_F(StagesDocumentTest, AnAddressIsEscapedWhateverBlockItsChangesStandIn) {
+  // The search for an address's end tells whether the address needs escaping: a byte to change
+  // before its end or after it in the block the end stands in, in a block before that one, in
+  // the bytes after the last whole block.
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string paragraph;
+  };
+  const Case cases[] = {
+      {"BeforeItsEndInOneBlock", "http://a&b x0123456789abcdef",
+       "<a href=\"http://a&#038;b\">http://a&#038;b</a> x0123456789abcdef"},
+      {"AfterItsEndInOneBlock", "http://ab x&y0123456789abcdef",
+       "<a href=\"http://ab\">http://ab</a> x&#038;y0123456789abcdef"},
+      {"InABlockBeforeTheOneItEndsIn", "http://a.example/0123456789abcdef&r/0123456789abcdef x",
+       "<a href=\"http://a.example/0123456789abcdef&#038;r/0123456789abcdef\">"
+       "http://a.example/0123456789abcdef&#038;r/0123456789abcdef</a> x"},
+      {"InTheLastBytes", "http://a.example/0123456789/\x93q\x94",
+       "<a href=\"http://a.example/0123456789/&#8220;q&#8221;\">"
+       "http://a.example/0123456789/&#8220;q&#8221;</a>"},
+      {"ControlByte",
+       "http://ab\x01"
+       "c d",
+       "<a href=\"http://ab&#65533;c\">http://ab&#65533;c</a> d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ItalicOpen = BoldOpen = BoldFirst = false;
+    EXPECT_EQ(ConvertBody(c.line + "\r\n"), "<p>" + c.paragraph + "</p>\r\n");
+  }
+}
+
 TEST_F(StagesDocumentTest, ElementsNestInEveryParagraph) {
   // Each case is a text of its own, converted with every element closed before it; `markers`:
   // the emphasis option.
