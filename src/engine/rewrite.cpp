@@ -20,6 +20,8 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
 #else
   runs_ = RewriteRunsWithBuildBlocks(utf8);
 #endif
+  for (unsigned index = 0; index <= kStateMask; ++index)
+    states_[index] = StateOf(index);
   if (emphasis) addMarkerSlots();
   if (utf8) {
     for (int c = 0x80; c < 256; ++c)
@@ -208,7 +210,7 @@ void RewriteLoop::ApplyCharacter(const unsigned char* p, std::size_t length,
     const RewriteTable& table, EmphasisState* state, OutputBuffer& out, RewriteOutcome& outcome,
     Position at, std::size_t room) {
   out.advanceTo(at.at(k));
-  SaveState(at.state, state);
+  SaveState(at.state, table, state);
   const unsigned char c = block[j];
   std::size_t next = k + 1;
   if (table.utf8_ && c >= 0x80) {

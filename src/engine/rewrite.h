@@ -50,16 +50,6 @@ class RewriteTable {
     const bool bold = (index & 2) != 0;
     return {italic, bold, italic && bold && (index & kBoldFirstBit) != 0};
   }
-  // StateOf by one lookup, for an index of at most kStateMask.
-  static EmphasisState StateAt(unsigned index) {
-    static constexpr std::array<EmphasisState, kStateMask + 1> kStates = [] {
-      std::array<EmphasisState, kStateMask + 1> states{};
-      for (unsigned k = 0; k <= kStateMask; ++k)
-        states[k] = StateOf(k);
-      return states;
-    }();
-    return kStates[index];
-  }
 
   bool emphasis() const { return emphasis_; }
   bool utf8() const { return utf8_; }
@@ -162,6 +152,8 @@ class RewriteTable {
   // kStateUnit: each read by the loop's slot path as it is.
   std::array<std::uint32_t, 256> slotPlaces_{};
   std::array<std::uint32_t, 256> slotToggles_{};
+  // StateOf for each index: the loop's way back, one lookup.
+  std::array<EmphasisState, kStateMask + 1> states_{};
   // In the table itself, beside the rules: the loop reaches both from one register.
   std::array<Slot, 256> slots_{};
   std::size_t slotCount_ = 2;    // the copy slot and the other slot, then those added

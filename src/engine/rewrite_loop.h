@@ -61,8 +61,8 @@ struct RewriteLoop {
   static unsigned StateIndex(const EmphasisState* state) {
     return state == nullptr ? 0 : RewriteTable::IndexOf(*state) * RewriteTable::kStateUnit;
   }
-  static void SaveState(unsigned kept, EmphasisState* state) {
-    if (state != nullptr) *state = RewriteTable::StateAt(kept / RewriteTable::kStateUnit);
+  static void SaveState(unsigned kept, const RewriteTable& table, EmphasisState* state) {
+    if (state != nullptr) *state = table.states_[kept / RewriteTable::kStateUnit];
   }
 
   // The room that each making of room asks for: a chunk's bytes and the blocks stored ahead, each
@@ -288,7 +288,7 @@ struct RewriteLoop {
       }
       i += kBlock;
     }
-    SaveState(at.state, state);
+    SaveState(at.state, table, state);
     outcome.stateAfter = static_cast<std::uint8_t>(at.state / RewriteTable::kStateUnit);
     if (ended) out.advanceTo(at.at(at.end));
     return outcome;
