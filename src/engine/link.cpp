@@ -104,6 +104,25 @@ std::size_t AddressStop(std::string_view piece, std::size_t from) {
   return FindAddressEnd(piece, from).stop;
 }
 
+// The markup of a link whose address needs no escaping: "<a href=\"", "http://" unless the
+// address has a scheme, the address, "\">", the address again, "</a>", written at `to`, which has
+// room for kPlainLinkRoom more bytes than the address's twice. Returns its end.
+constexpr std::string_view kLinkOpen = "<a href=\"http://";
+constexpr std::size_t kScheme = 7;  // "http://", left out when the address has a scheme
+constexpr std::size_t kPlainLinkRoom = kLinkOpen.size() + 2 + 4;
+char* WritePlainLink(char* to, std::string_view address, bool hasScheme) {
+  std::memcpy(to, kLinkOpen.data(), kLinkOpen.size());
+  to += hasScheme ? kLinkOpen.size() - kScheme : kLinkOpen.size();
+  OutputBuffer::CopyShort(to, address.data(), address.size());
+  to += address.size();
+  std::memcpy(to, "\">", 2);
+  to += 2;
+  OutputBuffer::CopyShort(to, address.data(), address.size());
+  to += address.size();
+  std::memcpy(to, "</a>", 4);
+  return to + 4;
+}
+
 // The link of the line, with no "http" or "www" before `wordsFrom`.
 LinkFinder::Link FindLink(std::string_view line, std::size_t wordsFrom) {
   if (line.substr(wordsFrom, rules::kLinkHttp.size()) == rules::kLinkHttp) {
@@ -282,16 +301,15 @@ bool AppendEscapedLink(std::string_view line, const LineStages& stages, OutputBu
   const std::size_t end = link.end == LinkFinder::kNone ? line.size() : link.end;
   const std::string_view address = line.substr(start, end - start);
   write(line.substr(escapedUpTo, start - escapedUpTo), text);
-  out.appendLiteral("<a href=\"");
-  if (!link.hasScheme) out.appendLiteral("http://");
   // The usual address has nothing to escape: copied twice as it is.
   if (link.plainAddress ||
       !stages.address().mayChange(reinterpret_cast<const unsigned char*>(address.data()),
                                   address.size())) {
-    out.append(address);
-    out.appendLiteral("\">");
-    out.append(address);
+    char* const to = out.room(kPlainLinkRoom + 2 * address.size());
+    out.advance(static_cast<std::size_t>(WritePlainLink(to, address, link.hasScheme) - to));
   } else {
+    out.appendLiteral("<a href=\"");
+    if (!link.hasScheme) out.appendLiteral("http://");
     // Escaped once, and what that wrote copied.
     const std::size_t at = out.size();
     write(address, stages.address());
@@ -300,8 +318,8 @@ bool AppendEscapedLink(std::string_view line, const LineStages& stages, OutputBu
     char* const to = out.room(size);
     std::memcpy(to, out.view().data() + at, size);
     out.advance(size);
+    out.appendLiteral("</a>");
   }
-  out.appendLiteral("</a>");
   write(line.substr(end), text);
   return !tagged;
 }
@@ -317,22 +335,11 @@ void AppendLink(std::string_view line, OutputBuffer& out, std::size_t wordsFrom)
   const std::size_t size = end - start;
   const char* const bytes = line.data();
   // Room made once for the line, its address a second time and the markup around it.
-  constexpr std::string_view kOpen = "<a href=\"http://";
-  constexpr std::size_t kScheme = 7;  // "http://", left out when the address has a scheme
-  char* const from = out.room(line.size() + size + kOpen.size() + 6);
+  char* const from = out.room(line.size() + size + kPlainLinkRoom);
   char* to = from;
   OutputBuffer::CopyShort(to, bytes, start);
   to += start;
-  std::memcpy(to, kOpen.data(), kOpen.size());
-  to += link.hasScheme ? kOpen.size() - kScheme : kOpen.size();
-  OutputBuffer::CopyShort(to, bytes + start, size);
-  to += size;
-  std::memcpy(to, "\">", 2);
-  to += 2;
-  OutputBuffer::CopyShort(to, bytes + start, size);
-  to += size;
-  std::memcpy(to, "</a>", 4);
-  to += 4;
+  to = WritePlainLink(to, line.substr(start, size), link.hasScheme);
   OutputBuffer::CopyShort(to, bytes + end, line.size() - end);
   out.advance(static_cast<std::size_t>(to - from) + line.size() - end);
 }
