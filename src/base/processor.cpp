@@ -20,7 +20,9 @@ template <typename Supports>
 
 bool HasAvx2() {
 #ifdef QUILLPRESS_AVX2
-  static const bool avx2 = Wider([] { return __builtin_cpu_supports("avx2") != 0; });
+  // (The code built for AVX2 uses BMI1 too, which every processor with AVX2 has.)
+  static const bool avx2 = Wider(
+      [] { return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0; });
   return avx2;
 #else
   return false;

@@ -43,11 +43,10 @@ std::string Written(std::string_view replacement, bool utf8) {
 
 bool EntityList::MayFormWebWord(std::string_view replacement) {
   if (replacement.empty()) return true;
-  const char first = FoldAscii(replacement.front());
-  const char last = FoldAscii(replacement.back());
-  // "http" and "www" continue with t, p or w, and go on after h, t or w.
-  return first == 't' || first == 'p' || first == 'w' || last == 'h' || last == 't' ||
-         last == 'w' || rules::HoldsWebWord(replacement);
+  const auto first = static_cast<unsigned char>(replacement.front());
+  const auto last = static_cast<unsigned char>(replacement.back());
+  return rules::HasWebLetter(first, rules::kAfterFirst) ||
+         rules::HasWebLetter(last, rules::kBeforeLast) || rules::HoldsWebWord(replacement);
 }
 
 EntityList EntityList::FromLines(const LineList& lines, bool utf8) {
@@ -73,7 +72,7 @@ EntityList EntityList::FromLines(const LineList& lines, bool utf8) {
     list.mayFormWebWord_[b] = MayFormWebWord(*replacement);
     list.anyMayFormWebWord_ = list.anyMayFormWebWord_ || list.mayFormWebWord_[b];
     list.holdsMarker_[b] = replacement->find_first_of("_*") != std::string::npos;
-    if (std::string_view("hHtTpPwW").find(static_cast<char>(b)) != std::string_view::npos) {
+    if (rules::HasWebLetter(static_cast<unsigned char>(b), rules::kInWebWord)) {
       list.replacesWebLetters_ = true;
     }
   }

@@ -73,9 +73,35 @@ constexpr std::array<unsigned char, 5> kTriggerBytes = {
     static_cast<unsigned char>(kHttpPair[0]), static_cast<unsigned char>(kHttpPair[0] - 0x20),
     static_cast<unsigned char>(kWwwPair[0]), static_cast<unsigned char>(kWwwPair[0] - 0x20), '<'};
 
+// The letters of the web words, folded to small ones, as flags for every byte (either case): in a
+// web word; in one after its first letter (a text that begins with it may go on a word); in one
+// before its last (a text that ends with it may begin a word).
+enum WebLetter : std::uint8_t { kInWebWord = 1, kAfterFirst = 2, kBeforeLast = 4 };
+constexpr std::array<std::uint8_t, 256> kWebLetters = [] {
+  std::array<std::uint8_t, 256> letters{};
+  for (const std::string_view word : kWebWords) {
+    for (std::size_t k = 0; k < word.size(); ++k) {
+      const auto small = static_cast<unsigned char>(word[k]);
+      std::uint8_t flags = kInWebWord;
+      if (k > 0) flags |= kAfterFirst;
+      if (k + 1 < word.size()) flags |= kBeforeLast;
+      letters[small] |= flags;
+      letters[small - 0x20] |= flags;  // the capital
+    }
+  }
+  return letters;
+}();
+constexpr bool HasWebLetter(unsigned char c, WebLetter letter) {
+  return (kWebLetters[c] & letter) != 0;
+}
+static_assert(HasWebLetter('W', kInWebWord) && HasWebLetter('p', kAfterFirst) &&
+              !HasWebLetter('p', kBeforeLast) && !HasWebLetter('h', kAfterFirst));
+
 // Where the link detector starts a link: the first exact "http", else the first exact "www.".
 constexpr std::string_view kLinkHttp = "http";
 constexpr std::string_view kLinkWww = "www.";
+// The link words in any case are the web words (the second with its dot).
+static_assert(kLinkHttp == kWebWords[0] && kLinkWww.substr(0, 3) == kWebWords[1]);
 // What ends a web address (no address holds them).
 constexpr std::string_view kAddressStops = " )]<>\"";
 // The same as a table of every byte, made from kAddressStops.

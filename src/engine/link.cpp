@@ -22,20 +22,52 @@ std::uint32_t Four(const char* p) {
   return word;
 }
 
-// Whether the four bytes `word` spell `spelled` with the letters in any case: setting 0x20 folds
-// an ASCII capital onto its small letter, and no other byte onto a small letter (`letters` has
-// 0x20 at the letters of `spelled`, which are small).
-bool IsWordAnyCase(std::uint32_t word, const char* spelled, const char* letters) {
-  return (word | Four(letters)) == Four(spelled);
+// A word of four bytes as Four reads it, and the same with 0x20 at its ASCII letters (which are
+// small), made when compiled.
+struct FourBytes {
+  std::uint32_t word = 0;
+  std::uint32_t letters = 0;
+};
+constexpr FourBytes FourOf(std::string_view spelled) {
+  FourBytes four;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const auto c = static_cast<unsigned char>(spelled[k]);
+    const unsigned shift = std::endian::native == std::endian::little ? 8 * k : 8 * (3 - k);
+    four.word |= std::uint32_t{c} << shift;
+    if (c >= 'a' && c <= 'z') four.letters |= std::uint32_t{0x20} << shift;
+  }
+  return four;
+}
+static_assert(rules::kLinkHttp.size() == 4 && rules::kLinkWww.size() == 4);
+constexpr FourBytes kHttpFour = FourOf(rules::kLinkHttp);
+constexpr FourBytes kWwwFour = FourOf(rules::kLinkWww);
+
+// Whether the four bytes `word` spell the word with the letters in any case: setting 0x20 folds
+// an ASCII capital onto its small letter, and no other byte onto a small letter.
+bool IsWordAnyCase(std::uint32_t word, FourBytes spelled) {
+  return (word | spelled.letters) == spelled.word;
 }
 
 std::uint64_t OffsetOf(std::uint64_t sourceOffset, std::size_t i) {
   return sourceOffset == LinkFinder::kNoOffset ? sourceOffset : sourceOffset + i;
 }
 
+// Whether the escaper (without entities) may change the byte of an address: every byte it
+// changes is a markup character or outside printable ASCII, and an address holds no "<", ">" or
+// '"' (kAddressStops).
+constexpr bool MayChangeInAddress(unsigned char c) {
+  return c == '&' || c < 0x20 || c > 0x7E;
+}
+static_assert(rules::EndsAddress('<') && rules::EndsAddress('>') && rules::EndsAddress('"'));
+
 // Where the address that goes on at `from` in `piece` stops: the first of rules::kAddressStops,
-// or npos. Sixteen bytes at a time where the piece has them.
-std::size_t AddressStop(std::string_view piece, std::size_t from) {
+// or npos; and whether the bytes from `from` to there may hold one that the escaper changes
+// (MayChangeInAddress). Sixteen bytes at a time where the piece has them.
+struct AddressEnd {
+  std::size_t stop = std::string_view::npos;
+  bool mayChange = false;
+};
+AddressEnd FindAddressEnd(std::string_view piece, std::size_t from) {
   using namespace blocks;
   const auto* const data = reinterpret_cast<const unsigned char*>(piece.data());
   std::size_t k = from;
@@ -45,15 +77,50 @@ std::size_t AddressStop(std::string_view piece, std::size_t from) {
     ((hits = Or(hits, Equal(v, static_cast<unsigned char>(rules::kAddressStops[S + 1])))), ...);
     return Bits(hits);
   };
+  constexpr scan::OutsideTest kOutside = scan::OutsideTest::Printable();
+  bool mayChange = false;
   for (; k + kBlock <= piece.size(); k += kBlock) {
+    const Block v = Load(data + k);
     const std::uint32_t stops =
-        stopsIn(Load(data + k), std::make_index_sequence<rules::kAddressStops.size() - 1>{});
-    if (stops != 0) return k + static_cast<std::size_t>(std::countr_zero(stops));
+        stopsIn(v, std::make_index_sequence<rules::kAddressStops.size() - 1>{});
+    const std::uint32_t changes =
+        Bits(Or(Equal(v, '&'), Greater(Add(v, Fill(kOutside.add)), Fill(kOutside.above))));
+    if (stops != 0) {
+      const std::uint32_t before = (stops & (0u - stops)) - 1;  // the bits below the first stop
+      return {k + static_cast<std::size_t>(std::countr_zero(stops)),
+              mayChange || (changes & before) != 0};
+    }
+    mayChange = mayChange || changes != 0;
   }
   for (; k < piece.size(); ++k) {
-    if (rules::EndsAddress(static_cast<unsigned char>(piece[k]))) return k;
+    const auto c = static_cast<unsigned char>(piece[k]);
+    if (rules::EndsAddress(c)) return {k, mayChange};
+    mayChange = mayChange || MayChangeInAddress(c);
   }
-  return std::string_view::npos;
+  return {std::string_view::npos, mayChange};
+}
+
+std::size_t AddressStop(std::string_view piece, std::size_t from) {
+  return FindAddressEnd(piece, from).stop;
+}
+
+// The markup of a link whose address needs no escaping: "<a href=\"", "http://" unless the
+// address has a scheme, the address, "\">", the address again, "</a>", written at `to`, which has
+// room for kPlainLinkRoom more bytes than the address's twice. Returns its end.
+constexpr std::string_view kLinkOpen = "<a href=\"http://";
+constexpr std::size_t kScheme = 7;  // "http://", left out when the address has a scheme
+constexpr std::size_t kPlainLinkRoom = kLinkOpen.size() + 2 + 4;
+char* WritePlainLink(char* to, std::string_view address, bool hasScheme) {
+  std::memcpy(to, kLinkOpen.data(), kLinkOpen.size());
+  to += hasScheme ? kLinkOpen.size() - kScheme : kLinkOpen.size();
+  OutputBuffer::CopyShort(to, address.data(), address.size());
+  to += address.size();
+  std::memcpy(to, "\">", 2);
+  to += 2;
+  OutputBuffer::CopyShort(to, address.data(), address.size());
+  to += address.size();
+  std::memcpy(to, "</a>", 4);
+  return to + 4;
 }
 
 // The link of the line, with no "http" or "www" before `wordsFrom`.
@@ -62,14 +129,15 @@ LinkFinder::Link FindLink(std::string_view line, std::size_t wordsFrom) {
     // The first "http" of any case is exact: the link starts there, whatever follows.
     LinkFinder::Link link;
     link.start = wordsFrom;
-    const std::size_t stop = AddressStop(line, wordsFrom + 1);
-    if (stop != std::string_view::npos) link.end = stop;
+    const AddressEnd end = FindAddressEnd(line, wordsFrom + 1);
+    if (end.stop != std::string_view::npos) link.end = end.stop;
+    link.plainAddress = !end.mayChange;
     const std::string_view address = line.substr(wordsFrom);
     link.hasScheme = address.starts_with("http://") || address.starts_with("https://");
     return link;
   }
   LinkFinder finder;
-  if (line.substr(wordsFrom, 4) == rules::kLinkHttp) {
+  if (line.substr(wordsFrom, rules::kLinkHttp.size()) == rules::kLinkHttp) {
     finder.skipToHttp(wordsFrom);
   } else {
     finder.skip(wordsFrom);
@@ -82,15 +150,15 @@ LinkFinder::Link FindLink(std::string_view line, std::size_t wordsFrom) {
 
 void LinkFinder::note(const char* word, std::uint64_t at, std::uint64_t sourceOffset) {
   const std::uint32_t four = Four(word);
-  if (IsWordAnyCase(four, "http", "\x20\x20\x20\x20")) {
+  if (IsWordAnyCase(four, kHttpFour)) {
     http_.anyCase = true;
-    if (http_.link.start == kNone && four == Four(rules::kLinkHttp.data())) {
+    if (http_.link.start == kNone && four == kHttpFour.word) {
       http_.link.start = at;
       http_.link.sourceOffset = sourceOffset;
     }
-  } else if (IsWordAnyCase(four, "www.", "\x20\x20\x20\0")) {
+  } else if (IsWordAnyCase(four, kWwwFour)) {
     www_.anyCase = true;
-    if (www_.link.start == kNone && four == Four(rules::kLinkWww.data())) {
+    if (www_.link.start == kNone && four == kWwwFour.word) {
       www_.link.start = at;
       www_.link.sourceOffset = sourceOffset;
     }
@@ -233,15 +301,15 @@ bool AppendEscapedLink(std::string_view line, const LineStages& stages, OutputBu
   const std::size_t end = link.end == LinkFinder::kNone ? line.size() : link.end;
   const std::string_view address = line.substr(start, end - start);
   write(line.substr(escapedUpTo, start - escapedUpTo), text);
-  out.appendLiteral("<a href=\"");
-  if (!link.hasScheme) out.appendLiteral("http://");
   // The usual address has nothing to escape: copied twice as it is.
-  if (!stages.address().mayChange(reinterpret_cast<const unsigned char*>(address.data()),
+  if (link.plainAddress ||
+      !stages.address().mayChange(reinterpret_cast<const unsigned char*>(address.data()),
                                   address.size())) {
-    out.append(address);
-    out.appendLiteral("\">");
-    out.append(address);
+    char* const to = out.room(kPlainLinkRoom + 2 * address.size());
+    out.advance(static_cast<std::size_t>(WritePlainLink(to, address, link.hasScheme) - to));
   } else {
+    out.appendLiteral("<a href=\"");
+    if (!link.hasScheme) out.appendLiteral("http://");
     // Escaped once, and what that wrote copied.
     const std::size_t at = out.size();
     write(address, stages.address());
@@ -250,8 +318,8 @@ bool AppendEscapedLink(std::string_view line, const LineStages& stages, OutputBu
     char* const to = out.room(size);
     std::memcpy(to, out.view().data() + at, size);
     out.advance(size);
+    out.appendLiteral("</a>");
   }
-  out.appendLiteral("</a>");
   write(line.substr(end), text);
   return !tagged;
 }
@@ -267,22 +335,11 @@ void AppendLink(std::string_view line, OutputBuffer& out, std::size_t wordsFrom)
   const std::size_t size = end - start;
   const char* const bytes = line.data();
   // Room made once for the line, its address a second time and the markup around it.
-  constexpr std::string_view kOpen = "<a href=\"http://";
-  constexpr std::size_t kScheme = 7;  // "http://", left out when the address has a scheme
-  char* const from = out.room(line.size() + size + kOpen.size() + 6);
+  char* const from = out.room(line.size() + size + kPlainLinkRoom);
   char* to = from;
   OutputBuffer::CopyShort(to, bytes, start);
   to += start;
-  std::memcpy(to, kOpen.data(), kOpen.size());
-  to += link.hasScheme ? kOpen.size() - kScheme : kOpen.size();
-  OutputBuffer::CopyShort(to, bytes + start, size);
-  to += size;
-  std::memcpy(to, "\">", 2);
-  to += 2;
-  OutputBuffer::CopyShort(to, bytes + start, size);
-  to += size;
-  std::memcpy(to, "</a>", 4);
-  to += 4;
+  to = WritePlainLink(to, line.substr(start, size), link.hasScheme);
   OutputBuffer::CopyShort(to, bytes + end, line.size() - end);
   out.advance(static_cast<std::size_t>(to - from) + line.size() - end);
 }

@@ -30,6 +30,9 @@ class LinkFinder {
     std::uint64_t end = kNone;           // where it stops; kNone: at the line's end
     std::uint64_t sourceOffset = kNone;  // where it starts in the source
     bool hasScheme = false;
+    // The address holds no byte that the escaper changes: told only where that came for free,
+    // false otherwise.
+    bool plainAddress = false;
   };
 
   // The next piece of the line; `sourceOffset` is where it starts in the source.

@@ -77,12 +77,16 @@ void AppendTags(const ParagraphTags::Tags& tags, OutputBuffer& out) {
     out.appendLiteral("<p>");
   }
 }
-[[gnu::always_inline]] inline void AppendEnd(const EmphasisState& state, OutputBuffer& out) {
-  if (state.italicOpen || state.boldOpen) {
-    AppendTags(kParagraphTags.end[RewriteTable::IndexOf(state)], out);
+// The same for the state of index `index` (RewriteTable::IndexOf).
+[[gnu::always_inline]] inline void AppendEndOf(unsigned index, OutputBuffer& out) {
+  if ((index & 3) != 0) {
+    AppendTags(kParagraphTags.end[index], out);
   } else {
     out.appendLiteral("</p>\r\n");
   }
+}
+[[gnu::always_inline]] inline void AppendEnd(const EmphasisState& state, OutputBuffer& out) {
+  AppendEndOf(RewriteTable::IndexOf(state), out);
 }
 
 }  // namespace
@@ -130,6 +134,8 @@ void AppendChangedParagraph(std::string_view line, const LineStages& stages, Par
 
   const RewriteOutcome outcome =
       Rewrite(line, stages.escapeAndEmphasis(), &state, out, /*findTriggers=*/true, readAhead);
+  // The open elements now, as the rewrite left them unless what follows changes them.
+  unsigned after = outcome.stateAfter;
   if (outcome.trigger) {
     const EntityList* const entities = stages.entities();
     bool written = false;
@@ -155,13 +161,15 @@ void AppendChangedParagraph(std::string_view line, const LineStages& stages, Par
       rules::WriteLineByRules(line, stages.switches(), state, byRules);
       out.append(byRules);
     }
+    after = RewriteTable::IndexOf(state);
   } else if (outcome.mayFormWebWord && stages.markers() && HoldsWebWord(out.view().substr(start))) {
     // Entity replacements spelled a web word, so the markers are left alone. (The elements
     // written in place of markers neither make nor break such a word.)
     undo();
     Rewrite(line, stages.escapeOnly(), nullptr, out);
+    after = RewriteTable::IndexOf(state);
   }
-  AppendEnd(state, out);
+  AppendEndOf(after, out);
   sink.drainIfFull();
 }
 

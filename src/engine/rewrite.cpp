@@ -20,6 +20,8 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
 #else
   runs_ = RewriteRunsWithBuildBlocks(utf8);
 #endif
+  for (unsigned index = 0; index <= kStateMask; ++index)
+    states_[index] = StateOf(index);
   if (emphasis) addMarkerSlots();
   if (utf8) {
     for (int c = 0x80; c < 256; ++c)
@@ -30,7 +32,7 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
   // whole.
   scan::WorkBytes work{escape, highBytes_ && !utf8, emphasis, utf8};
   for (const unsigned char c : rules::kTriggerBytes)
-    rules_[c].triggerByte = true;
+    rules_[c].trigger = c == '<' ? kTriggerTag : kTriggerLetter;
   if (escape) {
     for (int c = 0; c < 256; ++c) {
       const auto byte = static_cast<unsigned char>(c);
@@ -43,8 +45,8 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
         // The replacement, not an element: a marker with an entry toggles nothing.
         rules_[byte].slot = replacement.size() <= kShortSlot &&
                                     !(emphasis && entities_->holdsMarker(byte)) &&
-                                    slotCount_ < slots_.size()
-                                ? addSlot(replacement, entities_->mayFormWebWord(byte))
+                                    !entities_->mayFormWebWord(byte) && slotCount_ < slots_.size()
+                                ? addSlot(replacement)
                                 : kOtherSlot;
         rules_[byte].toggle = 0;
         // The block test knows the markup characters, the bytes a document cannot hold, the high
@@ -69,8 +71,11 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
   // Where no block can be passed over, the test finds every byte: the loop has no other case.
   test_ = blockSkip_ ? scan::WorkTest::For(work, false) : scan::WorkTest::Every();
   triggerTest_ = blockSkip_ ? scan::WorkTest::For(work, true) : scan::WorkTest::Every();
-  for (ByteRule& rule : rules_)
-    rule.special = rule.slot <= kOtherSlot || rule.triggerByte;
+  for (int c = 0; c < 256; ++c) {
+    special_[c] = rules_[c].slot <= kOtherSlot || rules_[c].trigger != 0;
+    slotPlaces_[c] = rules_[c].slot * kStateUnit;
+    slotToggles_[c] = rules_[c].toggle * kStateUnit;
+  }
   for (int c = 0; c < 256; ++c)
     busy_[c] = rules_[c].slot != kCopySlot ? 1 : 0;
   for (const unsigned char c : rules::kTriggerBytes)
@@ -82,9 +87,10 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
       busyTests_ |= kBusyHigh;
     } else if (c == '_' || c == '*') {
       busyTests_ |= kBusyMarkers;
-    } else if (c >= 0x20 && c != 0x7F &&
-               std::string_view("tTwW<>&\"").find(static_cast<char>(c)) == std::string_view::npos) {
-      // (The letters and markup characters that BusyBlock tests.)
+    } else if (c >= 0x20 && c != 0x7F && !rules::IsMarkup(static_cast<unsigned char>(c)) &&
+               std::find(rules::kTriggerBytes.begin(), rules::kTriggerBytes.end(), c) ==
+                   rules::kTriggerBytes.end()) {
+      // (The trigger bytes and markup characters that BusyBlock tests.)
       busyTests_ |= kBusyUntold;
     }
   }
@@ -99,24 +105,21 @@ void RewriteTable::addMarkerSlots() {
       EmphasisState state = StateOf(index);
       std::string tags;
       rules::Toggle(state, e, tags);
-      addSlot(tags, false, static_cast<std::uint8_t>(index ^ IndexOf(state)), true);
+      addSlot(tags, static_cast<std::uint8_t>(index ^ IndexOf(state)), true);
     }
     rules_[marker] = {first, static_cast<std::uint8_t>(kStateMask)};
   }
 }
 
-std::uint8_t RewriteTable::addSlot(std::string_view text, bool mayFormWebWord, std::uint8_t flip,
-                                   bool fresh) {
+std::uint8_t RewriteTable::addSlot(std::string_view text, std::uint8_t flip, bool fresh) {
   Slot slot;
   std::memcpy(slot.text, text.data(), text.size());
   slot.size = static_cast<std::uint8_t>(text.size());
-  slot.stateBits = mayFormWebWord ? kWebWordBit : 0;
-  slot.flip = flip;
+  slot.flip = static_cast<std::uint16_t>(flip * kStateUnit);
   if (!fresh) {
     for (std::size_t k = 2; k < slotCount_; ++k) {
       const Slot& other = slots_[k];
-      if (other.flip == 0 && other.stateBits == slot.stateBits &&
-          std::string_view(other.text, other.size) == text) {
+      if (other.flip == 0 && std::string_view(other.text, other.size) == text) {
         return static_cast<std::uint8_t>(k);
       }
     }
@@ -207,7 +210,7 @@ void RewriteLoop::ApplyCharacter(const unsigned char* p, std::size_t length,
     const RewriteTable& table, EmphasisState* state, OutputBuffer& out, RewriteOutcome& outcome,
     Position at, std::size_t room) {
   out.advanceTo(at.at(k));
-  SaveState(at.state, state);
+  SaveState(at.state, table, state);
   const unsigned char c = block[j];
   std::size_t next = k + 1;
   if (table.utf8_ && c >= 0x80) {
@@ -224,7 +227,7 @@ void RewriteLoop::ApplyCharacter(const unsigned char* p, std::size_t length,
   } else {
     ApplyEntity(c, table, state, out, outcome);
   }
-  at.state = StateIndex(state) | (at.state & kWebWordBit);
+  at.state = StateIndex(state);
   at.to = reinterpret_cast<std::uintptr_t>(out.room(0)) - next;
   MakeRoom(next, room, out, at);
   return {at, next};

@@ -39,13 +39,13 @@ class RewriteTable {
   static const RewriteTable& EmphasisOnly(bool utf8 = false);
 
   // The emphasis state as the loop keeps it: italic 1, strong 2, kBoldFirstBit; and back.
-  static constexpr unsigned kBoldFirstBit = 8;
+  static constexpr unsigned kBoldFirstBit = 4;
   static constexpr unsigned kStateMask = 1 | 2 | kBoldFirstBit;
   static unsigned IndexOf(const EmphasisState& state) {
     return (state.italicOpen ? 1u : 0u) | (state.boldOpen ? 2u : 0u) |
            (state.boldFirst ? kBoldFirstBit : 0u);
   }
-  static EmphasisState StateOf(unsigned index) {
+  static constexpr EmphasisState StateOf(unsigned index) {
     const bool italic = (index & 1) != 0;
     const bool bold = (index & 2) != 0;
     return {italic, bold, italic && bold && (index & kBoldFirstBit) != 0};
@@ -104,44 +104,56 @@ class RewriteTable {
  private:
   friend struct RewriteLoop;
 
-  // What a byte becomes, told by one lookup of four bytes: the slot of its replacement; for a
-  // marker, kStateMask, whose bits of the emphasis state pick one of the slots from it on (one for
-  // each state: the tags its toggle writes, and the state's change); whether the trigger scan
-  // flags it (the first letter of "tp" or "ww", any case, or "<"), so that it must be looked at
-  // whatever its slot: an entity list may give "w" or "t" a replacement.
+  // What a byte becomes: the slot of its replacement; for a marker, kStateMask, whose bits of
+  // the emphasis state pick one of the slots from it on (one for each state: the tags its toggle
+  // writes, and the state's change); whether the trigger scan flags it (the first letter of "tp"
+  // or "ww", any case, or "<"), so that it must be looked at whatever its slot: an entity list
+  // may give "w" or "t" a replacement.
   struct ByteRule {
     std::uint8_t slot = 0;
     std::uint8_t toggle = 0;
-    bool triggerByte = false;
-    // slot <= kOtherSlot || triggerByte, made once for the table: the loop's one test for the
-    // bytes that need more than their slot.
-    bool special = false;
+    // kTriggerLetter or kTriggerTag for a trigger byte, 0 for any other.
+    std::uint8_t trigger = 0;
+    std::uint8_t unused = 0;  // (four bytes: one load)
   };
-  // The bit of the rewrite's emphasis state that tells a replacement written may spell a web
-  // word (EntityList::mayFormWebWord): set by the slot's stateBits, so that the loop keeps one
-  // number for both.
-  static constexpr std::uint8_t kWebWordBit = 4;
+  static constexpr std::uint8_t kTriggerLetter = 1;  // may begin "tp" or "ww"
+  static constexpr std::uint8_t kTriggerTag = 2;     // "<"
   // A replacement short enough to be stored in one move of sixteen bytes (a marker's tags: two);
   // 64 bytes, so that a slot's place is its number shifted.
   static constexpr std::size_t kShortSlot = 16;
   struct Slot {
     char text[2 * kShortSlot] = {};
     std::uint8_t size = 0;
-    std::uint8_t stateBits = 0;  // kWebWordBit when EntityList::mayFormWebWord
-    std::uint8_t flip = 0;       // the bits of the emphasis state that a marker's slot changes
-    std::uint8_t unused[29] = {};
+    std::uint8_t unused0 = 0;
+    // The bits of the emphasis state that a marker's slot changes, in kStateUnit.
+    std::uint16_t flip = 0;
+    std::uint8_t unused[28] = {};
   };
   static_assert(sizeof(Slot) == 64);
-  static constexpr std::uint8_t kCopySlot = 0;   // the byte stays as it is
-  static constexpr std::uint8_t kOtherSlot = 1;  // told by the code: UTF-8, longer replacements
+  // The loop keeps the emphasis state (IndexOf) in units of a slot's size, so that the state and
+  // a byte's SlotPick give its slot's place by one addition.
+  static constexpr unsigned kStateUnit = sizeof(Slot);
+
+  static constexpr std::uint8_t kCopySlot = 0;  // the byte stays as it is
+  // Told by the code: UTF-8, longer replacements, and those that may spell a web word with their
+  // neighbours (EntityList::mayFormWebWord), which the rewrite's outcome tells.
+  static constexpr std::uint8_t kOtherSlot = 1;
   // Adds a slot for `text` (at most 2 * kShortSlot bytes) and returns its number; one with the
   // same text and bits serves when there is one (`fresh`: never).
-  std::uint8_t addSlot(std::string_view text, bool mayFormWebWord = false, std::uint8_t flip = 0,
-                       bool fresh = false);
+  std::uint8_t addSlot(std::string_view text, std::uint8_t flip = 0, bool fresh = false);
   // The slots of the markers, one for each value of the state's kStateMask bits.
   void addMarkerSlots();
 
   std::array<ByteRule, 256> rules_{};
+  // For each byte, slot <= kOtherSlot || trigger != 0, made once for the table: the loop's one
+  // test for the bytes that need more than their slot, a lookup of its own before the rule's.
+  std::array<bool, 256> special_{};
+  // For each byte, where its slot is, in bytes from the first slot, and its rule's toggle in
+  // kStateUnit: each read by the loop's slot path as it is.
+  std::array<std::uint32_t, 256> slotPlaces_{};
+  std::array<std::uint32_t, 256> slotToggles_{};
+  // StateOf for each index: the loop's way back, one lookup.
+  std::array<EmphasisState, kStateMask + 1> states_{};
   // In the table itself, beside the rules: the loop reaches both from one register.
   std::array<Slot, 256> slots_{};
   std::size_t slotCount_ = 2;    // the copy slot and the other slot, then those added
@@ -212,6 +224,8 @@ struct RewriteOutcome {
   // An entity replacement was written that may spell "http" or "www" together with its
   // neighbours (EntityList::mayFormWebWord).
   bool mayFormWebWord = false;
+  // The open elements where the rewrite ended or stopped (RewriteTable::IndexOf).
+  std::uint8_t stateAfter = 0;
   // The last bytes of UTF-8 text that begin a character the text does not finish: not written.
   // The caller puts them before the next piece of the same line.
   std::size_t unfinished = 0;

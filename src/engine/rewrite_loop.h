@@ -34,18 +34,14 @@ struct RewriteLoop {
   // stays in registers however the stores into the output might alias memory; the rare changes
   // (ApplyOther) take it and give it back by value.
   struct Position {
-    std::uintptr_t to = 0;  // where the text's byte j goes (as it is) is to + j
-    // The open elements (italic 1, strong 2) and kWebWordBit: an entity replacement written may
-    // spell "http" or "www" with its neighbours (RewriteOutcome::mayFormWebWord).
-    unsigned state = 0;
+    std::uintptr_t to = 0;      // where the text's byte j goes (as it is) is to + j
+    unsigned state = 0;         // the open elements (RewriteTable::IndexOf)
     std::size_t roomEnd = 0;    // the blocks before this byte have room
     std::size_t skipBelow = 0;  // the bytes before this one are written (UTF-8 characters)
     std::size_t end = 0;        // less than the text's size when it ends inside a UTF-8 character
 
     char* at(std::size_t j) const { return reinterpret_cast<char*>(to + j); }
   };
-
-  static constexpr unsigned kWebWordBit = RewriteTable::kWebWordBit;
 
   // What a change that no slot holds leaves: where the rewrite is, and the text's byte after the
   // change (0 when the text ends inside a UTF-8 character there).
@@ -61,11 +57,12 @@ struct RewriteLoop {
     return c == '/' || folded == 'i' || folded == 's';
   }
 
+  // The emphasis state as Position keeps it (RewriteTable::kStateUnit), and back.
   static unsigned StateIndex(const EmphasisState* state) {
-    return state == nullptr ? 0 : RewriteTable::IndexOf(*state);
+    return state == nullptr ? 0 : RewriteTable::IndexOf(*state) * RewriteTable::kStateUnit;
   }
-  static void SaveState(unsigned index, EmphasisState* state) {
-    if (state != nullptr) *state = RewriteTable::StateOf(index);
+  static void SaveState(unsigned kept, const RewriteTable& table, EmphasisState* state) {
+    if (state != nullptr) *state = table.states_[kept / RewriteTable::kStateUnit];
   }
 
   // The room that each making of room asks for: a chunk's bytes and the blocks stored ahead, each
@@ -131,18 +128,22 @@ struct RewriteLoop {
     // Where the block's first byte goes (as it is): the one place a slot moves on.
     char* to = at.at(i);
     unsigned stateBits = at.state;
-    for (; mask != 0; mask &= mask - 1) {
-      const auto j = static_cast<unsigned>(std::countr_zero(mask));
+    // (As 64 bits: the count of trailing zeros is then an index as it is.)
+    for (std::uint64_t bits = mask; bits != 0; bits &= bits - 1) {
+      const auto j = static_cast<std::size_t>(std::countr_zero(bits));
       const unsigned char byte = block[j];
-      const RewriteTable::ByteRule rule = c.table.rules_[byte];
       // The usual byte has a slot and is no trigger byte: one test.
-      if (kStops != RewriteStops::kNone ? rule.special : rule.slot <= RewriteTable::kOtherSlot)
+      if (kStops != RewriteStops::kNone ? c.table.special_[byte]
+                                        : c.table.rules_[byte].slot <= RewriteTable::kOtherSlot)
           [[unlikely]] {
+        const RewriteTable::ByteRule rule = c.table.rules_[byte];
         // A "<" begins a tag only before "/", "i" or "s" (any case): the usual "<" needs no call.
-        const bool mayStop =
-            kStops == RewriteStops::kTriggers
-                ? rule.triggerByte && (byte != '<' || MayFollowTagStart(block[j + 1]))
-                : kStops == RewriteStops::kTags && byte == '<' && MayFollowTagStart(block[j + 1]);
+        // (Told by the rule, so that the byte itself need not be kept.)
+        const bool tagStart =
+            rule.trigger == RewriteTable::kTriggerTag && MayFollowTagStart(block[j + 1]);
+        const bool mayStop = kStops == RewriteStops::kTriggers
+                                 ? rule.trigger == RewriteTable::kTriggerLetter || tagStart
+                                 : kStops == RewriteStops::kTags && tagStart;
         if (mayStop) {
           const std::size_t k = i + j;
           const TriggerWord word = TriggerWordAt(c.text, k);
@@ -151,9 +152,9 @@ struct RewriteLoop {
             // before the "tp" of "http" (which the "<" of a tag is not).
             c.outcome.trigger = true;
             c.outcome.webWord = word == TriggerWord::kWeb;
-            c.outcome.webFrom = FoldAscii(static_cast<char>(byte)) == rules::kWwwPair[0] ? k
-                                : k < rules::kHttpPairAt                                 ? 0
-                                                         : k - rules::kHttpPairAt;
+            c.outcome.webFrom = FoldAscii(c.text[k]) == rules::kWwwPair[0] ? k
+                                : k < rules::kHttpPairAt                   ? 0
+                                                                           : k - rules::kHttpPairAt;
             // Where the output of the bytes before webFrom ends, when those from it to the
             // trigger byte were copied as they are.
             c.outcome.resume = to + j - (k - c.outcome.webFrom);
@@ -185,12 +186,19 @@ struct RewriteLoop {
       } else if (kUtf8 && i + j < at.skipBelow) {
         continue;
       }
-      const RewriteTable::Slot& slot = c.table.slots_[rule.slot + (stateBits & rule.toggle)];
+      // (The slot's place is a multiple of its size from the first: the slot itself.)
+      const auto& slot = *reinterpret_cast<const RewriteTable::Slot*>(
+          reinterpret_cast<const char*>(c.table.slots_.data()) + c.table.slotPlaces_[byte] +
+          (stateBits & c.table.slotToggles_[byte]));
       stateBits ^= slot.flip;
-      stateBits |= slot.stateBits;
-      Store16(to + j, slot.text);
-      if (slot.size > RewriteTable::kShortSlot) [[unlikely]] {
-        Store16(to + j + 16, slot.text + 16);
+      if constexpr (Blocks::kSize >= sizeof slot.text) {
+        // One move for the whole slot: the block stored after it goes further.
+        Blocks::Store(to + j, reinterpret_cast<const unsigned char*>(slot.text));
+      } else {
+        Store16(to + j, slot.text);
+        if (slot.size > RewriteTable::kShortSlot) [[unlikely]] {
+          Store16(to + j + 16, slot.text + 16);
+        }
       }
       to += slot.size;
       to -= 1;
@@ -228,7 +236,9 @@ struct RewriteLoop {
     Position at;
     at.state = StateIndex(state);
     at.end = size;
-    at.to = reinterpret_cast<std::uintptr_t>(out.room(0));
+    // The room for the first chunk, as MakeRoom(0) makes it.
+    at.to = reinterpret_cast<std::uintptr_t>(out.room(c.room));
+    at.roomEnd = kChunk;
     constexpr std::size_t kBlock = Blocks::kSize;
     const std::size_t whole = TailStart<Blocks>(size, padded == nullptr);
     const std::size_t tailStart = (whole + kBlock - 1) / kBlock * kBlock;
@@ -278,8 +288,8 @@ struct RewriteLoop {
       }
       i += kBlock;
     }
-    SaveState(at.state, state);
-    outcome.mayFormWebWord = outcome.mayFormWebWord || (at.state & kWebWordBit) != 0;
+    SaveState(at.state, table, state);
+    outcome.stateAfter = static_cast<std::uint8_t>(at.state / RewriteTable::kStateUnit);
     if (ended) out.advanceTo(at.at(at.end));
     return outcome;
   }

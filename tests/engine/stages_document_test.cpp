@@ -54,6 +54,22 @@ class StagesDocumentTest : public ::testing::Test {
     return document.substr(start + 8, end - start - 8);
   }
 
+  // A line and the paragraph it becomes (what stands between "<p>" and "</p>").
+  struct LineCase {
+    const char* name;
+    std::string line;
+    std::string paragraph;
+  };
+  // Converts each case's line as a text of its own, with every element closed before it.
+  template <std::size_t N>
+  void ExpectParagraphs(const LineCase (&cases)[N]) {
+    for (const LineCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      ItalicOpen = BoldOpen = BoldFirst = false;
+      EXPECT_EQ(ConvertBody(c.line + "\r\n"), "<p>" + c.paragraph + "</p>\r\n");
+    }
+  }
+
   TempDir dir_;
   FixedJobOptions options_;
 };
@@ -82,13 +98,8 @@ TEST_F(StagesDocumentTest, LineHoldingWwwIsEscapedAndKeepsItsUnderscores) {
 TEST_F(StagesDocumentTest, TriggerWordsAnywhereInALine) {
   // The one pass over a line finds a trigger word (a web word, a hand-written tag) wherever it
   // stands (across the blocks it tests, at the line's ends), takes back what it wrote, and links
-  // from the first web word on. Each case starts with no element open.
-  struct Case {
-    const char* name;
-    std::string line;
-    std::string paragraph;
-  };
-  const Case cases[] = {
+  // from the first web word on.
+  const LineCase cases[] = {
       {"HttpAcrossTwoBlocks", "0123456789abcd http://x.example _y_ & <",
        "0123456789abcd <a href=\"http://x.example\">http://x.example</a> _y_ &#038; &#060;"},
       {"WwwEndingTheLine", "_a_ & <b> and then the address is www",
@@ -114,11 +125,30 @@ TEST_F(StagesDocumentTest, TriggerWordsAnywhereInALine) {
       {"HttpAfterWww", "a www.q.example then http://r.example",
        "a www.q.example then <a href=\"http://r.example\">http://r.example</a>"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ItalicOpen = BoldOpen = BoldFirst = false;
-    EXPECT_EQ(ConvertBody(c.line + "\r\n"), "<p>" + c.paragraph + "</p>\r\n");
-  }
+  ExpectParagraphs(cases);
+}
+
+TEST_F(StagesDocumentTest, AnAddressIsEscapedWhateverBlockItsChangesStandIn) {
+  // The search for an address's end tells whether the address needs escaping: a byte to change
+  // before its end or after it in the block the end stands in, in a block before that one, in
+  // the bytes after the last whole block.
+  const LineCase cases[] = {
+      {"BeforeItsEndInOneBlock", "http://a&b x0123456789abcdef",
+       "<a href=\"http://a&#038;b\">http://a&#038;b</a> x0123456789abcdef"},
+      {"AfterItsEndInOneBlock", "http://ab x&y0123456789abcdef",
+       "<a href=\"http://ab\">http://ab</a> x&#038;y0123456789abcdef"},
+      {"InABlockBeforeTheOneItEndsIn", "http://a.example/0123456789abcdef&r/0123456789abcdef x",
+       "<a href=\"http://a.example/0123456789abcdef&#038;r/0123456789abcdef\">"
+       "http://a.example/0123456789abcdef&#038;r/0123456789abcdef</a> x"},
+      {"InTheLastBytes", "http://a.example/0123456789/\x93q\x94",
+       "<a href=\"http://a.example/0123456789/&#8220;q&#8221;\">"
+       "http://a.example/0123456789/&#8220;q&#8221;</a>"},
+      {"ControlByte",
+       "http://ab\x01"
+       "c d",
+       "<a href=\"http://ab&#65533;c\">http://ab&#65533;c</a> d"},
+  };
+  ExpectParagraphs(cases);
 }
 
 TEST_F(StagesDocumentTest, ElementsNestInEveryParagraph) {
