@@ -113,11 +113,11 @@ class LineReader {
   // it took. The converting pass's short lines take this path: a few instructions a line beyond
   // what the taker does.
   //
-  // The taker marks the bytes it must look at, 64 at a time, so that a short line can be known to
-  // hold none of them without a look at its bytes:
-  //   taker.marks(bytes, n): the marked bytes among the (up to) 64 at `bytes`, of which `n` are
+  // The taker finds the busy bytes, those it must look at, 64 at a time, so that a short line can
+  // be known to hold none of them without a look at its bytes:
+  //   taker.busy(bytes, n): the busy bytes among the (up to) 64 at `bytes`, of which `n` are
   //     there, one bit each (a set bit more than needed costs speed only: its line goes to line());
-  //   taker.plain(line): a line shorter than `plainBelow` bytes, not empty, with no marked byte;
+  //   taker.plain(line): a line shorter than `plainBelow` bytes, not empty, with no busy byte;
   //   taker.line(line): any other line.
   // Both return false to refuse the line.
   template <typename Taker>
@@ -162,14 +162,14 @@ class LineReader {
 };
 
 // A taker for LineReader::takeLines made of three callables.
-template <typename Marks, typename Plain, typename Line>
+template <typename Busy, typename Plain, typename Line>
 struct LineTaker {
-  Marks marks;
+  Busy busy;
   Plain plain;
   Line line;
 };
-template <typename Marks, typename Plain, typename Line>
-LineTaker(Marks, Plain, Line) -> LineTaker<Marks, Plain, Line>;
+template <typename Busy, typename Plain, typename Line>
+LineTaker(Busy, Plain, Line) -> LineTaker<Busy, Plain, Line>;
 
 // The lowest `count` set bits of `bits`.
 inline std::uint64_t LowestBits(std::uint64_t bits, std::uint64_t count) {
@@ -200,8 +200,8 @@ std::uint64_t LineReader::takeLines(std::uint64_t most, std::size_t plainBelow, 
   position_ = firstEnd + firstBreak;
   std::uint64_t taken = 1;
   if (most == 1) return taken;
-  std::uint64_t crBefore = 0;      // the byte before the 64 at hand is a CR
-  std::uint64_t markedBefore = 0;  // the line that goes on into them holds a marked byte
+  std::uint64_t crBefore = 0;    // the byte before the 64 at hand is a CR
+  std::uint64_t busyBefore = 0;  // the line that goes on into them holds a busy byte
   // The breaks of 64 bytes at a time, from where the lines start, with the start of the line at
   // hand counted from theirs (below zero when it began before them).
   std::size_t base = position_;
@@ -222,16 +222,16 @@ std::uint64_t LineReader::takeLines(std::uint64_t most, std::size_t plainBelow, 
     start += static_cast<std::ptrdiff_t>(lfOfCrLf & 1);
     if (ends == 0) {
       // The line goes on past these bytes: it is no plain line.
-      markedBefore = 1;
+      busyBefore = 1;
       continue;
     }
     if (most - taken < 64) ends = LowestBits(ends, most - taken);
     const std::uint64_t lines = ends;
-    // Marked bytes of the lines taken are dropped as they go, so those left lie in the line at
+    // Busy bytes of the lines taken are dropped as they go, so those left lie in the line at
     // hand (bit 0 stands for those before these bytes). A line or two alone in 64 bytes is not
     // worth the marking: they are taken as lines that are not plain.
     const std::uint64_t third = ends & (ends - 1) & ((ends & (ends - 1)) - 1);
-    std::uint64_t marks = third != 0 ? taker.marks(bytes, m) | markedBefore : ~std::uint64_t{0};
+    std::uint64_t busy = third != 0 ? taker.busy(bytes, m) | busyBefore : ~std::uint64_t{0};
     // The lines in turn; where no CR LF ends one, the next starts right after the break.
     const auto takeEach = [&](auto crLfs) {
       const std::uint64_t crLfAt = lfOfCrLf >> 1;  // the CRs whose LF follows in these bytes
@@ -242,11 +242,11 @@ std::uint64_t LineReader::takeLines(std::uint64_t most, std::size_t plainBelow, 
         const std::string_view line(
             reinterpret_cast<const char*>(bytes + start),
             static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) - start));
-        if ((marks & through) == 0 && line.size() - 1 < plainSpan) {
+        if ((busy & through) == 0 && line.size() - 1 < plainSpan) {
           if (!taker.plain(line)) return false;
         } else {
           if (!taker.line(line)) return false;
-          marks &= ~through;
+          busy &= ~through;
         }
         start = static_cast<std::ptrdiff_t>(at) + 1;
         if constexpr (decltype(crLfs)::value) {
@@ -267,7 +267,7 @@ std::uint64_t LineReader::takeLines(std::uint64_t most, std::size_t plainBelow, 
       }
       break;
     }
-    markedBefore = marks != 0 ? 1 : 0;
+    busyBefore = busy != 0 ? 1 : 0;
   }
   position_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(base) + start);
   return taken;

@@ -35,7 +35,7 @@ static_assert(OutsideTest::Ascii().holds(0x80) && !OutsideTest::Ascii().holds(0x
               OutsideTest::Ascii().holds(0xFF) && !OutsideTest::Ascii().holds(0) &&
               !OutsideTest::None().holds(0) && !OutsideTest::None().holds(0xFF));
 
-struct WorkBytes {
+struct BusyBytes {
   bool markup = false;     // < > & " and the bytes a document cannot hold as they are (the
                            // control bytes, 0x7F and, in 8-bit text, 0x80 to 0x9F)
   bool highBytes = false;  // every byte above 0x7F
@@ -49,7 +49,7 @@ struct WorkBytes {
 // (v | 0x04) == '&' for '"' and "&". A test that is off looks for NUL, which a byte loop
 // passes over as a byte to copy. The constants are bytes, as wide as the widest block, so that
 // one table serves blocks of every kind.
-struct WorkTest {
+struct BusyTest {
   using Constant = unsigned char[blocks::kWidest];
   alignas(blocks::kWidest) Constant angleSet, angleWant;  // "<" ">"
   alignas(blocks::kWidest) Constant quoteSet, quoteWant;  // '"' "&"
@@ -63,17 +63,17 @@ struct WorkTest {
   alignas(blocks::kWidest) Constant fold, t, p, w;
 
   // `angles`: "<" and ">" even without the other markup characters (the end of "i>").
-  static WorkTest For(WorkBytes work, bool angles) {
-    const bool angle = work.markup || angles;
-    WorkTest test;
+  static BusyTest For(BusyBytes busy, bool angles) {
+    const bool angle = busy.markup || angles;
+    BusyTest test;
     std::memset(test.angleSet, angle ? 0x02 : 0, blocks::kWidest);
     std::memset(test.angleWant, angle ? '>' : 0, blocks::kWidest);
-    std::memset(test.quoteSet, work.markup ? 0x04 : 0, blocks::kWidest);
-    std::memset(test.quoteWant, work.markup ? '&' : 0, blocks::kWidest);
-    std::memset(test.underscore, work.markers ? '_' : 0, blocks::kWidest);
-    std::memset(test.asterisk, work.markers ? '*' : 0, blocks::kWidest);
-    const OutsideTest outside = work.markup                        ? OutsideTest::Printable()
-                                : work.highBytes || work.utf8Leads ? OutsideTest::Ascii()
+    std::memset(test.quoteSet, busy.markup ? 0x04 : 0, blocks::kWidest);
+    std::memset(test.quoteWant, busy.markup ? '&' : 0, blocks::kWidest);
+    std::memset(test.underscore, busy.markers ? '_' : 0, blocks::kWidest);
+    std::memset(test.asterisk, busy.markers ? '*' : 0, blocks::kWidest);
+    const OutsideTest outside = busy.markup                        ? OutsideTest::Printable()
+                                : busy.highBytes || busy.utf8Leads ? OutsideTest::Ascii()
                                                                    : OutsideTest::None();
     std::memset(test.outsideAdd, outside.add, blocks::kWidest);
     std::memset(test.outsideAbove, outside.above, blocks::kWidest);
@@ -84,8 +84,8 @@ struct WorkTest {
     return test;
   }
   // A test that finds every byte: (v | 0xFF) == 0xFF holds for all.
-  static WorkTest Every() {
-    WorkTest test = For(WorkBytes{}, false);
+  static BusyTest Every() {
+    BusyTest test = For(BusyBytes{}, false);
     std::memset(test.angleSet, 0xFF, blocks::kWidest);
     std::memset(test.angleWant, 0xFF, blocks::kWidest);
     return test;
@@ -102,7 +102,7 @@ using blocks::kBlock;
 
 // Bytes of the block at `p` that the escaper or the emphasis stage may change; in UTF-8 text also
 // the bytes that go on a character, which the byte loop passes over.
-inline blocks::Block WorkBlock(const unsigned char* p, const WorkTest& test) {
+inline blocks::Block BusyBlock(const unsigned char* p, const BusyTest& test) {
   using namespace blocks;
   const Block v = Load(p);
   const Block markup = Or(Same(Or(v, Constant(test.angleSet)), Constant(test.angleWant)),
@@ -126,7 +126,7 @@ inline blocks::Block WebPairBlock(const unsigned char* p) {
   return WebPairs(Load(p), Load(p + 1), Fill(0x20), Fill(rules::kHttpPair[0]),
                   Fill(rules::kHttpPair[1]), Fill(rules::kWwwPair[0]));
 }
-inline blocks::Block WebPairBlock(const unsigned char* p, const WorkTest& test) {
+inline blocks::Block WebPairBlock(const unsigned char* p, const BusyTest& test) {
   using namespace blocks;
   return WebPairs(Load(p), Load(p + 1), Constant(test.fold), Constant(test.t), Constant(test.p),
                   Constant(test.w));
@@ -147,10 +147,10 @@ struct Blocks {
   // The bits of the first `n` bytes (n less than kSize).
   static std::uint32_t First(std::size_t n) { return blocks::FirstBits(n); }
 
-  // The bytes of WorkBlock and, with `kWebPairs`, of WebPairBlock, one bit each.
+  // The bytes of BusyBlock and, with `kWebPairs`, of WebPairBlock, one bit each.
   template <bool kWebPairs>
-  static std::uint32_t Work(const unsigned char* p, const WorkTest& test) {
-    blocks::Block hits = WorkBlock(p, test);
+  static std::uint32_t Busy(const unsigned char* p, const BusyTest& test) {
+    blocks::Block hits = BusyBlock(p, test);
     if (kWebPairs) hits = blocks::Or(hits, WebPairBlock(p, test));
     return blocks::Bits(hits);
   }

@@ -66,8 +66,8 @@ class LogicalLines {
     const bool plainAlone = plainBelow <= shortest_ && plainBelow <= wholeLimit_ + 1;
     return reader_.takeLines(most, plainBelow,
                              LineTaker{[&](const unsigned char* bytes, std::size_t n) {
-                                         const std::uint64_t marks = taker.marks(bytes, n);
-                                         return plainAlone ? marks : ~std::uint64_t{0};
+                                         const std::uint64_t busy = taker.busy(bytes, n);
+                                         return plainAlone ? busy : ~std::uint64_t{0};
                                        },
                                        [&](std::string_view line) { return taker.plain(line); },
                                        [&](std::string_view line) {

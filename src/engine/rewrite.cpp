@@ -30,7 +30,7 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
   }
   // In UTF-8 text only the first byte of a character needs a look: it writes the character
   // whole.
-  scan::WorkBytes work{escape, highBytes_ && !utf8, emphasis, utf8};
+  scan::BusyBytes busy{escape, highBytes_ && !utf8, emphasis, utf8};
   for (const unsigned char c : rules::kTriggerBytes)
     rules_[c].trigger = c == '<' ? kTriggerTag : kTriggerLetter;
   if (escape) {
@@ -67,10 +67,10 @@ RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasi
       }
     }
   }
-  work.highBytes = highBytes_ && !utf8;
+  busy.highBytes = highBytes_ && !utf8;
   // Where no block can be passed over, the test finds every byte: the loop has no other case.
-  test_ = blockSkip_ ? scan::WorkTest::For(work, false) : scan::WorkTest::Every();
-  triggerTest_ = blockSkip_ ? scan::WorkTest::For(work, true) : scan::WorkTest::Every();
+  test_ = blockSkip_ ? scan::BusyTest::For(busy, false) : scan::BusyTest::Every();
+  triggerTest_ = blockSkip_ ? scan::BusyTest::For(busy, true) : scan::BusyTest::Every();
   for (int c = 0; c < 256; ++c) {
     special_[c] = rules_[c].slot <= kOtherSlot || rules_[c].trigger != 0;
     slotPlaces_[c] = rules_[c].slot * kStateUnit;
@@ -133,13 +133,13 @@ bool RewriteTable::mayChange(const unsigned char* p, std::size_t n) const {
   if (!blockSkip_) return true;
   std::size_t k = 0;
   for (; k + scan::kBlock <= n; k += scan::kBlock) {
-    if (blocks::Bits(scan::WorkBlock(p + k, test_)) != 0) return true;
+    if (blocks::Bits(scan::BusyBlock(p + k, test_)) != 0) return true;
   }
   if (k == n) return false;
   // The last bytes, copied: nothing past them is read.
   unsigned char last[scan::kBlock] = {};
   std::memcpy(last, p + k, n - k);
-  return (blocks::Bits(scan::WorkBlock(last, test_)) & blocks::FirstBits(n - k)) != 0;
+  return (blocks::Bits(scan::BusyBlock(last, test_)) & blocks::FirstBits(n - k)) != 0;
 }
 
 const RewriteTable& RewriteTable::EscapeOnly() {

@@ -162,11 +162,11 @@ class RewriteTable {
   bool emphasis_ = false;
   bool utf8_ = false;
   bool highBytes_ = false;  // bytes above 0x7F may have an entry
-  bool blockSkip_ = true;   // blocks without a marked byte can be passed over whole
+  bool blockSkip_ = true;   // blocks without a busy byte can be passed over whole
   bool wideBlocks_ = false;
   Runs runs_{};
-  scan::WorkTest test_;                   // what the block test looks for
-  scan::WorkTest triggerTest_;            // the same and ">", the end of "i>" and "strong>"
+  scan::BusyTest test_;                   // what the block test looks for
+  scan::BusyTest triggerTest_;            // the same and ">", the end of "i>" and "strong>"
   std::array<std::uint8_t, 256> busy_{};  // see leavesAlone
 
   // What busyBytes tests besides the letters and the markup characters: the markers, the bytes

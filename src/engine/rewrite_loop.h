@@ -106,7 +106,7 @@ struct RewriteLoop {
   struct Context {
     std::string_view text;
     const RewriteTable& table;
-    const scan::WorkTest& test;
+    const scan::BusyTest& test;
     EmphasisState* state;
     OutputBuffer& out;
     RewriteOutcome& outcome;
@@ -115,8 +115,8 @@ struct RewriteLoop {
 
   // The bytes of the block at `block` that may change or begin or end a trigger word.
   template <class Blocks, RewriteStops kStops>
-  [[gnu::always_inline]] static std::uint32_t Marked(const unsigned char* block, const Context& c) {
-    return Blocks::template Work<kStops == RewriteStops::kTriggers>(block, c.test);
+  [[gnu::always_inline]] static std::uint32_t Busy(const unsigned char* block, const Context& c) {
+    return Blocks::template Busy<kStops == RewriteStops::kTriggers>(block, c.test);
   }
 
   // Rewrites the bytes of `mask` in the block at `block`, which are the text's bytes from `i` on
@@ -256,7 +256,7 @@ struct RewriteLoop {
         for (;;) {
           // (Tested before it is stored: the store might write over the block, as far as the
           // compiler knows, and the block would be loaded again after it.)
-          mask = Marked<Blocks, kStops>(block, c);
+          mask = Busy<Blocks, kStops>(block, c);
           Blocks::Store(at.at(i), block);
           if (mask != 0) break;
           i += kBlock;
@@ -280,7 +280,7 @@ struct RewriteLoop {
           if (i >= at.roomEnd) MakeRoom(i, c.room, c.out, at);
           Blocks::Store(at.at(i), block);
         }
-        mask = Marked<Blocks, kStops>(block, c) & valid;
+        mask = Busy<Blocks, kStops>(block, c) & valid;
       }
       if (!Change<Blocks, kStops, kUtf8>(block, i, mask, c, at)) {
         ended = false;

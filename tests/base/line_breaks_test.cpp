@@ -80,7 +80,7 @@ TEST(LineEndStep, EveryReaderGivesTheLinesOfEachCase) {
        .copyRoom = 99,
        .goOnMask = 7,
        .plainBelow = 19,
-       .marked = 0xFF},
+       .busy = 0xFF},
   };
   for (const StepCase& c : StepCases()) {
     EXPECT_EQ(testing::SplitByteByByte(c.text), c.lines) << c.name;

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   choices.copyRoom = input.byte() % 100;
   choices.goOnMask = input.byte() % 8;
   choices.plainBelow = input.byte() % 20;
-  choices.marked = input.byte();
+  choices.busy = input.byte();
   if (!testing::DisagreeingReader(input.rest(), choices).empty()) std::abort();
   return 0;
 }

@@ -28,7 +28,7 @@ struct ReaderChoices {
   std::size_t copyRoom = 40;     // the room lines are gathered in
   std::size_t goOnMask = 1;      // a gathered line goes on when its length shares a bit with it
   std::size_t plainBelow = 4;    // lines taken whole shorter than this may be plain
-  unsigned char marked = '.';    // the byte that lines taken whole mark; 0xFF marks every byte
+  unsigned char busy = '.';      // the byte that lines taken whole mark; 0xFF busy every byte
 };
 
 // Bytes in memory that are read at most `chunk` at a time, as a pipe or a network file may give
@@ -81,7 +81,7 @@ inline std::string DisagreeingReader(std::string_view text, const ReaderChoices&
         if (line.empty()) {
           lines.insert(lines.end(), reader.skipEmptyLines(c.skipAtMost), "");
           // Lines taken whole, those longer than `refuseAbove` refused and left for next(); a
-          // plain one is short, not empty, and holds no marked byte.
+          // plain one is short, not empty, and holds no busy byte.
           const auto take = [&](std::string_view whole) {
             if (whole.size() > c.refuseAbove) return false;
             lines.emplace_back(whole);
@@ -90,14 +90,14 @@ inline std::string DisagreeingReader(std::string_view text, const ReaderChoices&
           const std::uint64_t taken = reader.takeLines(
               c.skipAtMost, c.plainBelow,
               LineTaker{[&](const unsigned char* bytes, std::size_t n) {
-                          std::uint64_t marks = c.marked == 0xFF ? ~std::uint64_t{0} : 0;
+                          std::uint64_t busy = c.busy == 0xFF ? ~std::uint64_t{0} : 0;
                           for (std::size_t k = 0; k < n; ++k)
-                            marks |= std::uint64_t{bytes[k] == c.marked} << k;
-                          return marks;
+                            busy |= std::uint64_t{bytes[k] == c.busy} << k;
+                          return busy;
                         },
                         [&](std::string_view whole) {
                           check(!whole.empty() && whole.size() < c.plainBelow &&
-                                whole.find(static_cast<char>(c.marked)) == std::string_view::npos);
+                                whole.find(static_cast<char>(c.busy)) == std::string_view::npos);
                           return take(whole);
                         },
                         take});
