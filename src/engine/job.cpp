@@ -88,8 +88,12 @@ class OutputDocument : public ParagraphSink {
 
   void drain() override {
     Guarded([&] { writer_.write(buffer().view()); });
+    drained_ += buffer().size();
     buffer().clear();
   }
+
+  // The bytes written so far.
+  std::uint64_t size() { return drained_ + buffer().size(); }
 
   void commit() {
     drain();
@@ -122,6 +126,7 @@ class OutputDocument : public ParagraphSink {
 
   AtomicFileWriter writer_;
   MayReplace may_;
+  std::uint64_t drained_ = 0;
 };
 
 // The progress bar and the tray hint follow the line number. Positions are reported at least
@@ -420,6 +425,7 @@ ConversionResult WriteDocument(const ConversionRequest& request, JobOptions& opt
   output.write(DocumentHeadStart(Title(request.title, shape.detectUtf8)));
   WriteStylesheet(options, request.bufferSize, output, observer);
   output.write(kDocumentHeadEnd);
+  const std::uint64_t bodyStart = output.size();
 
   const bool links = options.links();
   const bool emphasize = options.emphasis();
@@ -458,6 +464,7 @@ ConversionResult WriteDocument(const ConversionRequest& request, JobOptions& opt
     const std::uint64_t before = first ? reading.fingerprint : input.fingerprintAgain(rawStart);
     if (input.fingerprint() != before) throw std::system_error(FileChangedError());
   });
+  if (output.size() == bodyStart) output.write(kEmptyBody);
   output.write(kDocumentTail);
   output.commit();
   observer.setStatus("Finished");
