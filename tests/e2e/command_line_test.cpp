@@ -388,7 +388,8 @@ TEST_F(CommandLine, AUtf8OrUtf16DocumentIsValidHtml401Strict) {
 }
 
 // Texts and stylesheets at the edges of what a document can hold give valid HTML 4.01 Strict
-// documents too: a text that gives no paragraph (its body holds an empty division).
+// documents too: a text that gives no paragraph (its body holds an empty division), and a
+// stylesheet of characters that a document cannot hold as themselves (they become CSS escapes).
 TEST_F(CommandLine, DocumentsAtTheEdgesAreValidHtml401Strict) {
   const std::string catalog = "/usr/share/xml/w3c-sgml-lib/schema/dtd/sgml.soc";
   if (!fs::exists("/usr/bin/onsgmls") || !fs::exists(catalog)) {
@@ -403,6 +404,10 @@ TEST_F(CommandLine, DocumentsAtTheEdgesAreValidHtml401Strict) {
       {"an empty text", "", ""},
       {"empty lines only", "\r\n\n\r\r\n", ""},
       {"the byte order mark alone", "\xEF\xBB\xBF", ""},
+      {"a UTF-8 stylesheet", "x", "p { margin: 0 } /* \xE2\x80\x94 a dash */\r\n"},
+      {"a Windows-1252 stylesheet", "x", "q { quotes: \"\x93\" \"\x94\" } /* caf\xE9 */\r\n"},
+      {"control characters and NUL", "x", std::string("a\x01{}\x1B b\0{}\x7F\x81\r\n", 14)},
+      {"malformed UTF-8 after the mark", "x", "\xEF\xBB\xBFp\xE9{}\xE2\x80\n\xC0\xAF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
