@@ -55,6 +55,13 @@ constexpr std::array<bool, 256> KeptBytes(bool utf8) {
 }
 constexpr std::array<bool, 256> kKeptIn8Bit = KeptBytes(false);
 constexpr std::array<bool, 256> kKeptInUtf8 = KeptBytes(true);
+// WrittenLine passes over printable ASCII and TAB a block at a time: the bytes kept in UTF-8 text.
+static_assert([] {
+  for (int b = 0; b < 256; ++b) {
+    if (kKeptInUtf8[b] != (b == '\t' || (b >= ' ' && b < 0x7F))) return false;
+  }
+  return true;
+}());
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
@@ -127,9 +134,16 @@ class WrittenLine {
     }
     write_(bytes.substr(from));
     lessThanBefore_ = bytes.back() == '<';
+    // The backslashes the bytes end with: an odd number leaves the last one starting an escape.
+    const std::size_t last = bytes.find_last_not_of('\\');
+    const std::size_t backslashes =
+        last == std::string_view::npos ? bytes.size() : bytes.size() - 1 - last;
+    escapeOpen_ = (last == std::string_view::npos && escapeOpen_) != (backslashes % 2 == 1);
   }
 
-  // A character (after rules::StandsFor) that is written as its CSS escape.
+  // A character (after rules::StandsFor) that is written as its CSS escape. After a backslash
+  // that starts an escape (a backslash and the character is the character) the escape takes that
+  // backslash as its own.
   void escape(char32_t c) {
     if (rules::CannotHold(c)) c = kReplacementCharacter;
     char escaped[10];  // "\10FFFF "
@@ -139,9 +153,10 @@ class WrittenLine {
       *--at = "0123456789ABCDEF"[c % 16];
       c /= 16;
     } while (c != 0);
-    *--at = '\\';
+    if (!escapeOpen_) *--at = '\\';
     write_(std::string_view(at, static_cast<std::size_t>(escaped + sizeof escaped - at)));
     lessThanBefore_ = false;
+    escapeOpen_ = false;
   }
 
   // A byte of UTF-8 text that is no ASCII, or follows the first byte of a character: taken into
@@ -178,6 +193,7 @@ class WrittenLine {
   bool utf8_;
   const std::array<bool, 256>& kept_;
   bool lessThanBefore_ = false;
+  bool escapeOpen_ = false;  // the bytes written end in a backslash that starts an escape
   // The bytes of the UTF-8 character begun and not yet whole, and their check.
   std::array<unsigned char, 4> sequence_{};
   std::size_t sequenceSize_ = 0;

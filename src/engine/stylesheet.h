@@ -17,8 +17,9 @@ namespace quillpress {
 // dropped. The characters the document holds as themselves stay as they are (printable ASCII,
 // TAB, and in 8-bit text 0xA0 to 0xFF); every other is written as the CSS escape of the character
 // it stands for (rules::StandsFor): a backslash, its code point in hexadecimal and one space
-// ("\201C "), the same CSS. One that no document can hold (rules::CannotHold), and a byte of
-// malformed UTF-8, is written "\FFFD ".
+// ("\201C "), the same CSS (after a backslash that starts an escape, that backslash is the
+// escape's own: "\" and the character was the character). One that no document can hold
+// (rules::CannotHold), and a byte of malformed UTF-8, is written "\FFFD ".
 //
 // The stylesheet streams: it is read through one buffer of `bufferSize` bytes, once to tell its
 // encoding and once to be written, and a line longer than the buffer is looked at in pieces,

@@ -88,6 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "a\\FFFD b\\FFFD \\FFFD \r\n"
                   "\\FFFD \\FFFD \\FFFD \\FFFD \\FFFD \\FFFD \\2014 \r\n"},
         StyleCase{"EscapesAndEndTags", "\x93</style><\x01/x", "\\201C <\\/style><\\FFFD /x\r\n"},
+        // A backslash and a character is the character (a CSS escape): the escape that the
+        // character becomes takes that backslash as its own.
+        StyleCase{"ABackslashBeforeACharacterEscaped",
+                  "a { content: \"\\\x93 \\\\\x94 \\\\\\\x01 \\x\x80\" }",
+                  "a { content: \"\\201C  \\\\\\201D  \\\\\\FFFD  \\x\\20AC \" }\r\n"},
+        StyleCase{"ABackslashBeforeAUtf8CharacterEscaped", "a { content: \"\\\xE2\x80\x94\" }",
+                  "a { content: \"\\2014 \" }\r\n"},
         StyleCase{"WholeCommentsLeftOutWhateverTheyHold", "<!-- \x93\x01 -->\na", "a\r\n"}),
     [](const ::testing::TestParamInfo<StyleCase>& p) { return std::string(p.param.name); });
 
