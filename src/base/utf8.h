@@ -43,6 +43,14 @@ class Utf8Check {
 // Whether `text` is well-formed UTF-8 that holds at least one character above U+007F.
 bool IsUtf8Text(std::string_view text);
 
+// Whether a file the program reads besides the text (the entity list, a stylesheet) is read as
+// UTF-8: when it begins with the UTF-8 byte order mark (which is no part of what it says), or when
+// `rest`, the check of all of its bytes after any mark, found well-formed UTF-8 holding a character
+// above U+007F. Any other such file is 8-bit text (Windows-1252).
+inline bool ReadsAsUtf8(bool byteOrderMark, const Utf8Check& rest) {
+  return byteOrderMark || (rest.wellFormed() && rest.multiByte());
+}
+
 // The length of the sequence that `lead` starts (1 for ASCII and for bytes that start none).
 inline std::size_t Utf8SequenceLength(unsigned char lead) {
   if (lead < 0xC0) return 1;

@@ -14,6 +14,10 @@ std::string DocumentTitle(std::string_view targetFile);
 std::string DocumentHeadStart(std::string_view title);
 inline constexpr std::string_view kDocumentHeadEnd = "</head>\r\n<body>\r\n";
 
+// What the body holds when the text gives no paragraph (it is empty, or holds empty lines only):
+// HTML 4.01 Strict wants a block in every body, and an empty division shows nothing.
+inline constexpr std::string_view kEmptyBody = "<div></div>\r\n";
+
 // The two closing lines.
 inline constexpr std::string_view kDocumentTail = "</body>\r\n</html>\r\n";
 

@@ -82,7 +82,9 @@ EntityList EntityList::FromLines(const LineList& lines, bool utf8) {
 EntityList EntityList::FromText(std::string_view text) {
   const bool bom = text.starts_with(kUtf8Bom);
   if (bom) text.remove_prefix(kUtf8Bom.size());
-  return FromLines(LineList::FromText(text), bom || IsUtf8Text(text));
+  Utf8Check check;
+  check.feed(text, true);
+  return FromLines(LineList::FromText(text), ReadsAsUtf8(bom, check));
 }
 
 EntityList EntityList::LoadFromFile(const std::string& path) {

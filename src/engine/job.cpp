@@ -88,8 +88,12 @@ class OutputDocument : public ParagraphSink {
 
   void drain() override {
     Guarded([&] { writer_.write(buffer().view()); });
+    drained_ += buffer().size();
     buffer().clear();
   }
+
+  // The bytes written so far.
+  std::uint64_t size() { return drained_ + buffer().size(); }
 
   void commit() {
     drain();
@@ -131,6 +135,7 @@ class OutputDocument : public ParagraphSink {
 
   AtomicFileWriter writer_;
   MayReplace may_;
+  std::uint64_t drained_ = 0;
 };
 
 // The progress bar and the tray hint follow the line number. Positions are reported at least
@@ -429,6 +434,7 @@ ConversionResult WriteDocument(const ConversionRequest& request, JobOptions& opt
   output.write(DocumentHeadStart(Title(request.title, shape.detectUtf8)));
   WriteStylesheet(options, request.bufferSize, output, observer);
   output.write(kDocumentHeadEnd);
+  const std::uint64_t bodyStart = output.size();
 
   const bool links = options.links();
   const bool emphasize = options.emphasis();
@@ -469,6 +475,7 @@ ConversionResult WriteDocument(const ConversionRequest& request, JobOptions& opt
               : input.fingerprintAgain(rawStart, output.lentRoom(), OutputDocument::kLentRoom);
     if (input.fingerprint() != before) throw std::system_error(FileChangedError());
   });
+  if (output.size() == bodyStart) output.write(kEmptyBody);
   output.write(kDocumentTail);
   output.commit();
   observer.setStatus("Finished");

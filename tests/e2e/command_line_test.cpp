@@ -387,6 +387,45 @@ TEST_F(CommandLine, AUtf8OrUtf16DocumentIsValidHtml401Strict) {
   }
 }
 
+// Texts and stylesheets at the edges of what a document can hold give valid HTML 4.01 Strict
+// documents too: a text that gives no paragraph (its body holds an empty division), and a
+// stylesheet of characters that a document cannot hold as themselves (they become CSS escapes).
+TEST_F(CommandLine, DocumentsAtTheEdgesAreValidHtml401Strict) {
+  const std::string catalog = "/usr/share/xml/w3c-sgml-lib/schema/dtd/sgml.soc";
+  if (!fs::exists("/usr/bin/onsgmls") || !fs::exists(catalog)) {
+    GTEST_SKIP() << "OpenSP or the W3C DTDs are not installed";
+  }
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string stylesheet;  // none when empty
+  };
+  const Case cases[] = {
+      {"an empty text", "", ""},
+      {"empty lines only", "\r\n\n\r\r\n", ""},
+      {"the byte order mark alone", "\xEF\xBB\xBF", ""},
+      {"a UTF-8 stylesheet", "x", "p { margin: 0 } /* \xE2\x80\x94 a dash */\r\n"},
+      {"a Windows-1252 stylesheet", "x", "q { quotes: \"\x93\" \"\x94\" } /* caf\xE9 */\r\n"},
+      {"control characters and NUL", "x", std::string("a\x01{}\x1B b\0{}\x7F\x81\r\n", 14)},
+      {"malformed UTF-8 after the mark", "x", "\xEF\xBB\xBFp\xE9{}\xE2\x80\n\xC0\xAF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir_.file("edge.html"));
+    fs::remove(dir_.file("quillpress.ini"));
+    if (!c.stylesheet.empty()) {
+      const std::string css = dir_.write("edge.css", c.stylesheet);
+      dir_.write("quillpress.ini", "[Main]\r\nIncludeCSS=1\r\nCSSFile=" + css + "\r\n");
+    }
+    const auto result = run({dir_.write("edge.txt", c.text)});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto check = RunProgram("/usr/bin/onsgmls", {"-s", "-c", catalog, dir_.file("edge.html")},
+                                  dir_.path().string());
+    EXPECT_EQ(check.exitCode, 0) << check.err;
+    EXPECT_EQ(check.err, "");
+  }
+}
+
 TEST_F(CommandLine, WithoutArgumentsAndWithoutDisplayPrintsUsage) {
   const auto result = run({});
   EXPECT_EQ(result.exitCode, 2);

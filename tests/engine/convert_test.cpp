@@ -147,7 +147,7 @@ TEST_F(ConvertFileTest, ReadsUtf16TextAsUnicode) {
        "<p>x &#128512; y</p>\r\n"},
       {"an unpaired surrogate", utf16(u"x \xD83D y", false), "<p>x &#65533; y</p>\r\n"},
       {"an odd last byte", utf16(u"xy", true, "z"), "<p>xy&#65533;</p>\r\n"},
-      {"the mark alone", utf16(u"", false), ""},
+      {"the mark alone", utf16(u"", false), "<div></div>\r\n"},
   };
   for (const bool watched : {true, false}) {
     observer_.watched = watched;
@@ -206,16 +206,35 @@ TEST_F(ConvertFileTest, ShowsTrayHintsWhenNoWindowIsVisible) {
             (Calls{"setTrayHint 0%", "setTrayHint 33%", "setTrayHint 66%"}));
 }
 
-TEST_F(ConvertFileTest, EmptyInputsGiveAnEmptyBody) {
+// A text that gives no paragraph gives a body of one empty division, which shows nothing: HTML
+// 4.01 Strict refuses a body without a block.
+TEST_F(ConvertFileTest, EmptyInputsGiveAnEmptyDivision) {
   struct Case {
+    const char* name;
     const char* bytes;
+    bool join;
     const char* progressMax;
   };
-  for (const Case& c : {Case{"", "setProgressMax 0"}, Case{"\r\n\r\n\n", "setProgressMax 3"}}) {
-    observer_.calls.clear();
-    EXPECT_EQ(convert(dir_.write("e.txt", c.bytes)), ConversionResult::kFinished);
-    EXPECT_EQ(ReadFile(TargetFile), Head("e") + kTail) << c.bytes;
-    EXPECT_EQ(observer_.callsStartingWith("setProgressMax"), Calls{c.progressMax});
+  const Case cases[] = {
+      {"an empty text", "", false, "setProgressMax 0"},
+      {"empty lines only", "\r\n\r\n\n", false, "setProgressMax 3"},
+      {"empty lines only, joined", "\r\n\r\n\n", true, "setProgressMax 3"},
+      {"the byte order mark alone", "\xEF\xBB\xBF", false, "setProgressMax 0"},
+      {"the byte order mark and empty lines", "\xEF\xBB\xBF\r\n\n", false, "setProgressMax 2"},
+  };
+  for (const bool watched : {true, false}) {
+    observer_.watched = watched;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (watched ? ", read twice" : ", read once"));
+      options_.join = c.join;
+      observer_.calls.clear();
+      std::filesystem::remove(dir_.file("e.html"));
+      EXPECT_EQ(convert(dir_.write("e.txt", c.bytes)), ConversionResult::kFinished);
+      EXPECT_EQ(ReadFile(TargetFile), Head("e") + "<div></div>\r\n" + kTail);
+      if (watched) {
+        EXPECT_EQ(observer_.callsStartingWith("setProgressMax"), Calls{c.progressMax});
+      }
+    }
   }
 }
 

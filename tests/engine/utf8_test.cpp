@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xEF\xBB\xBF"
                  "Caf\xC3\xA9\r\nplain\r\n",
                  "<p>Caf&#233;</p>\r\n<p>plain</p>\r\n"},
-        Utf8Case{"ByteOrderMarkOnly", "\xEF\xBB\xBF", ""},
+        Utf8Case{"ByteOrderMarkOnly", "\xEF\xBB\xBF", "<div></div>\r\n"},
         Utf8Case{"ByteOrderMarkOnAsciiText", "\xEF\xBB\xBFplain", "<p>plain</p>\r\n"},
         Utf8Case{"ByteOrderMarkThenAStrayLatin1Byte", "\xEF\xBB\xBF\xE9",
                  "<p>\xEF\xBB\xBF\xE9</p>\r\n"},
