@@ -55,18 +55,6 @@ Link FindLink(std::string_view line) {
 
 // --- Step 2: escaping --------------------------------------------------------------------------
 
-// The character that starts at byte `at`, and its length in bytes: a byte of 8-bit text, a
-// UTF-8 character of Unicode text (a byte that begins no whole character stands for U+FFFD).
-char32_t CharacterAt(std::string_view line, std::size_t at, bool unicode, std::size_t& length) {
-  const auto* const p = reinterpret_cast<const unsigned char*>(line.data() + at);
-  length = 1;
-  if (!unicode || p[0] < 0x80) return p[0];
-  const std::size_t n = Utf8SequenceLength(p[0]);
-  if (n == 1 || n > line.size() - at) return 0xFFFD;
-  length = n;
-  return Utf8Decode(p, n);
-}
-
 // Writes one character of the text: a markup character as its reference; else the character it
 // stands for, as the entity list replaces it (when `entities` is on), else as a reference when
 // the document cannot hold it or it is above what 8-bit text writes as a byte (everything above
@@ -146,6 +134,17 @@ bool IsWebLine(const std::vector<Piece>& pieces) {
 }
 
 }  // namespace
+
+char32_t CharacterAt(std::string_view text, std::size_t at, bool unicode, std::size_t& length) {
+  const auto* const p = reinterpret_cast<const unsigned char*>(text.data() + at);
+  if (!unicode || p[0] < 0x80) {
+    length = 1;
+    return p[0];
+  }
+  const Utf8Character character = Utf8CharacterAt(p, text.size() - at);
+  length = character.length;
+  return character.codePoint;
+}
 
 void WriteHeld(char32_t character, bool unicode, std::string& out) {
   if (CannotHold(character)) {

@@ -109,6 +109,10 @@ constexpr bool CannotHold(char32_t c) {
   return (c < 0x20 && c != '\t') || (c >= 0x7F && c <= 0x9F);
 }
 constexpr std::string_view kReplacementReference = "&#65533;";
+// The character that starts at byte `at` of `text`, and its length in bytes: a byte of 8-bit
+// text, a UTF-8 character of Unicode text (Utf8CharacterAt: a byte that begins no whole,
+// well-formed character stands for U+FFFD). A UTF-8 entity list is read so too.
+char32_t CharacterAt(std::string_view text, std::size_t at, bool unicode, std::size_t& length);
 // Writes a character (after StandsFor) that is no markup character and has no entry:
 // kReplacementReference when the document cannot hold it, its reference when it is above what a
 // byte of the document writes (above U+00FF; in Unicode text above U+007F), else its byte.
