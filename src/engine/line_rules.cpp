@@ -37,6 +37,7 @@ struct Link {
 // The first web address of the line. "http" in any case decides before "www." (so a line whose
 // "http" is in another case only gets no link), and the link starts at the first exact one. An
 // address beginning "http://" or "https://" is its own target; any other gets "http://" before it.
+// An address longer than kLongestAddress makes no link (the line is still a web line).
 Link FindLink(std::string_view line) {
   std::size_t start = std::string_view::npos;
   if (HoldsAnyCase(line, kLinkHttp)) {
@@ -48,6 +49,7 @@ Link FindLink(std::string_view line) {
   Link link{start, start, false};
   while (link.end < line.size() && !EndsAddress(static_cast<unsigned char>(line[link.end])))
     ++link.end;
+  if (link.end - start > kLongestAddress) return {};
   const std::string_view address = line.substr(start, link.end - start);
   link.hasScheme = address.starts_with("http://") || address.starts_with("https://");
   return link;
@@ -134,17 +136,6 @@ bool IsWebLine(const std::vector<Piece>& pieces) {
 }
 
 }  // namespace
-
-char32_t CharacterAt(std::string_view text, std::size_t at, bool unicode, std::size_t& length) {
-  const auto* const p = reinterpret_cast<const unsigned char*>(text.data() + at);
-  if (!unicode || p[0] < 0x80) {
-    length = 1;
-    return p[0];
-  }
-  const Utf8Character character = Utf8CharacterAt(p, text.size() - at);
-  length = character.length;
-  return character.codePoint;
-}
 
 void WriteHeld(char32_t character, bool unicode, std::string& out) {
   if (CannotHold(character)) {
