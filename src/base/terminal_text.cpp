@@ -31,11 +31,13 @@ std::string ForTerminal(std::string_view text) {
   shown.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    const std::size_t length = Utf8SequenceLength(byte);
+    const Utf8Character character =
+        Utf8CharacterAt(reinterpret_cast<const unsigned char*>(text.data() + i), text.size() - i);
+    const std::size_t length = character.length;
     const std::string_view sequence = text.substr(i, length);
-    if (length > 1 && sequence.size() == length && IsUtf8Text(sequence)) {
+    if (length > 1) {
       // A well-formed character: whole, unless it is a C1 control.
-      if (IsC1(Utf8Decode(reinterpret_cast<const unsigned char*>(sequence.data()), length))) {
+      if (IsC1(character.codePoint)) {
         AppendEscaped(sequence, shown);
       } else {
         shown += sequence;

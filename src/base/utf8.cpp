@@ -84,6 +84,30 @@ const unsigned char* FirstHighByte(const unsigned char* p, const unsigned char* 
   return p;
 }
 
+// What a byte above 0x7F leads: the number of continuation bytes after it (0: it leads none, being
+// a continuation byte, C0, C1 or F5 to FF), and the range of the first of them (the rest are
+// within 80 to BF).
+struct Utf8Lead {
+  int continuations = 0;
+  unsigned char lowest = 0x80;
+  unsigned char highest = 0xBF;
+};
+
+constexpr Utf8Lead LeadOf(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return {1};
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    if (lead == 0xE0) return {2, 0xA0};        // shorter forms exist
+    if (lead == 0xED) return {2, 0x80, 0x9F};  // surrogates
+    return {2};
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    if (lead == 0xF0) return {3, 0x90};        // shorter forms exist
+    if (lead == 0xF4) return {3, 0x80, 0x8F};  // above U+10FFFF
+    return {3};
+  }
+  return {0};
+}
+
 }  // namespace
 
 void Utf8Check::feed(std::string_view bytes, bool lineEnds) {
@@ -95,22 +119,14 @@ void Utf8Check::feed(std::string_view bytes, bool lineEnds) {
       if (p == end) break;
       const unsigned char lead = *p++;
       multiByte_ = true;
-      lowest_ = 0x80;
-      highest_ = 0xBF;
-      if (lead >= 0xC2 && lead <= 0xDF) {
-        pending_ = 1;
-      } else if (lead >= 0xE0 && lead <= 0xEF) {
-        pending_ = 2;
-        if (lead == 0xE0) lowest_ = 0xA0;   // shorter forms exist
-        if (lead == 0xED) highest_ = 0x9F;  // surrogates
-      } else if (lead >= 0xF0 && lead <= 0xF4) {
-        pending_ = 3;
-        if (lead == 0xF0) lowest_ = 0x90;   // shorter forms exist
-        if (lead == 0xF4) highest_ = 0x8F;  // above U+10FFFF
-      } else {
-        broken_ = true;  // a continuation byte, C0, C1 or F5 to FF
+      const Utf8Lead leads = LeadOf(lead);
+      if (leads.continuations == 0) {
+        broken_ = true;
         break;
       }
+      pending_ = leads.continuations;
+      lowest_ = leads.lowest;
+      highest_ = leads.highest;
     }
     // The continuation bytes: the first within its own range, the rest within 80 to BF.
     while (pending_ > 0 && p < end) {
@@ -125,6 +141,20 @@ void Utf8Check::feed(std::string_view bytes, bool lineEnds) {
     }
   }
   if (lineEnds && pending_ != 0) broken_ = true;
+}
+
+Utf8Character Utf8CharacterAt(const unsigned char* p, std::size_t available) {
+  if (p[0] < 0x80) return {p[0], 1};
+  constexpr Utf8Character kReplacement{0xFFFD, 1};
+  const Utf8Lead lead = LeadOf(p[0]);
+  const auto length = static_cast<std::size_t>(lead.continuations) + 1;
+  if (length == 1 || length > available || p[1] < lead.lowest || p[1] > lead.highest) {
+    return kReplacement;
+  }
+  for (std::size_t k = 2; k < length; ++k) {
+    if ((p[k] & 0xC0) != 0x80) return kReplacement;
+  }
+  return {Utf8Decode(p, length), length};
 }
 
 bool IsUtf8Text(std::string_view text) {

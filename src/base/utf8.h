@@ -59,7 +59,9 @@ inline std::size_t Utf8SequenceLength(unsigned char lead) {
   return lead < 0xF5 ? 4 : 1;
 }
 
-// The code point of the sequence of `length` bytes at `p` (as Utf8SequenceLength gives it).
+// The code point of the sequence of `length` bytes at `p` (as Utf8SequenceLength gives it), which
+// must be well-formed: a text read as UTF-8 is well-formed throughout (Utf8Check). Bytes that may
+// be anything are decoded by Utf8CharacterAt.
 inline std::uint32_t Utf8Decode(const unsigned char* p, std::size_t length) {
   switch (length) {
     case 2:
@@ -73,6 +75,17 @@ inline std::uint32_t Utf8Decode(const unsigned char* p, std::size_t length) {
       return p[0];
   }
 }
+
+// A character of UTF-8 and its length in bytes.
+struct Utf8Character {
+  std::uint32_t codePoint = 0;
+  std::size_t length = 1;
+};
+// The character that starts at `p`, of the `available` bytes there (at least one), checked as
+// Utf8Check checks: a whole, well-formed sequence is its character; a byte that begins none (a
+// stray continuation byte, an overlong form, a surrogate, a value above U+10FFFF, a sequence cut
+// short) stands for U+FFFD on its own, and the next byte starts the next character.
+Utf8Character Utf8CharacterAt(const unsigned char* p, std::size_t available);
 
 // The decimal numeric character reference of `codePoint` ("&#233;"), written at the end of
 // `reference`; returns where it starts there.

@@ -11,24 +11,22 @@ namespace quillpress {
 namespace {
 
 // The one character that `name` is, or -1: a UTF-8 character in a UTF-8 list, a byte in any
-// other.
+// other (rules::CharacterAt, as the text is read).
 long NameCharacter(std::string_view name, bool utf8) {
   if (name.empty()) return -1;
-  const auto* const p = reinterpret_cast<const unsigned char*>(name.data());
-  const std::size_t length = utf8 ? Utf8SequenceLength(p[0]) : 1;
+  std::size_t length = 0;
+  const char32_t c = rules::CharacterAt(name, 0, utf8, length);
   if (name.size() != length) return -1;
-  return static_cast<long>(rules::StandsFor(length == 1 ? p[0] : Utf8Decode(p, length)));
+  return static_cast<long>(rules::StandsFor(c));
 }
 
 // The replacement as the document writes it: markup stays markup (it is the list's own), the
 // characters the document cannot hold as a byte become references.
 std::string Written(std::string_view replacement, bool utf8) {
   std::string out;
-  const auto* const p = reinterpret_cast<const unsigned char*>(replacement.data());
   for (std::size_t k = 0; k < replacement.size();) {
-    std::size_t length = utf8 ? Utf8SequenceLength(p[k]) : 1;
-    if (length > replacement.size() - k) length = 1;
-    const char32_t c = rules::StandsFor(length == 1 ? p[k] : Utf8Decode(p + k, length));
+    std::size_t length = 0;
+    const char32_t c = rules::StandsFor(rules::CharacterAt(replacement, k, utf8, length));
     if (c < 0x80 && !rules::CannotHold(c)) {
       out.push_back(static_cast<char>(c));
     } else {

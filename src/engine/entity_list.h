@@ -15,11 +15,13 @@ class LineList;
 // name is not exactly one character, never match; the four markup characters are never looked up.
 //
 // A list in UTF-8 (it begins with the UTF-8 byte order mark, or is well-formed UTF-8 holding a
-// byte above 0x7F: ReadsAsUtf8) names each character by itself; any other list names characters by
-// their Windows-1252 byte. Either way a name stands for a character (rules::StandsFor), so that an
-// entry applies to its character in 8-bit and in Unicode text alike. A replacement is kept as the
-// document writes it: its characters above U+007F, in a UTF-8 list, and the Windows-1252
-// punctuation and control characters of an 8-bit list, as references.
+// byte above 0x7F: ReadsAsUtf8) names each character by itself, read as a UTF-8 text is
+// (rules::CharacterAt: a byte that begins no whole, well-formed character, as a list that has the
+// mark may hold, stands for U+FFFD); any other list names characters by their Windows-1252 byte.
+// Either way a name stands for a character (rules::StandsFor), so that an entry applies to its
+// character in 8-bit and in Unicode text alike. A replacement is kept as the document writes it:
+// its characters above U+007F, in a UTF-8 list, and the Windows-1252 punctuation and control
+// characters of an 8-bit list, as references.
 class EntityList {
  public:
   // The largest list read: a larger file is an error (EFBIG), not a list held in memory.

@@ -37,6 +37,7 @@ struct Link {
 // The first web address of the line. "http" in any case decides before "www." (so a line whose
 // "http" is in another case only gets no link), and the link starts at the first exact one. An
 // address beginning "http://" or "https://" is its own target; any other gets "http://" before it.
+// An address longer than kLongestAddress makes no link (the line is still a web line).
 Link FindLink(std::string_view line) {
   std::size_t start = std::string_view::npos;
   if (HoldsAnyCase(line, kLinkHttp)) {
@@ -48,24 +49,13 @@ Link FindLink(std::string_view line) {
   Link link{start, start, false};
   while (link.end < line.size() && !EndsAddress(static_cast<unsigned char>(line[link.end])))
     ++link.end;
+  if (link.end - start > kLongestAddress) return {};
   const std::string_view address = line.substr(start, link.end - start);
   link.hasScheme = address.starts_with("http://") || address.starts_with("https://");
   return link;
 }
 
 // --- Step 2: escaping --------------------------------------------------------------------------
-
-// The character that starts at byte `at`, and its length in bytes: a byte of 8-bit text, a
-// UTF-8 character of Unicode text (a byte that begins no whole character stands for U+FFFD).
-char32_t CharacterAt(std::string_view line, std::size_t at, bool unicode, std::size_t& length) {
-  const auto* const p = reinterpret_cast<const unsigned char*>(line.data() + at);
-  length = 1;
-  if (!unicode || p[0] < 0x80) return p[0];
-  const std::size_t n = Utf8SequenceLength(p[0]);
-  if (n == 1 || n > line.size() - at) return 0xFFFD;
-  length = n;
-  return Utf8Decode(p, n);
-}
 
 // Writes one character of the text: a markup character as its reference; else the character it
 // stands for, as the entity list replaces it (when `entities` is on), else as a reference when

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
+
 namespace quillpress {
 
 class EntityList;
@@ -114,6 +116,12 @@ constexpr std::array<bool, 256> kEndsAddress = [] {
 constexpr bool EndsAddress(unsigned char c) {
   return kEndsAddress[c];
 }
+// The longest address that makes a link, in bytes as it stands in the line; a longer one makes
+// none. Every byte is written as at most eight characters ("&#65533;"), so the link's start tag
+// stays below the 65,536 characters that HTML 4.01 allows a start tag and an attribute value
+// (TAGLEN, LITLEN, ATTSPLEN); and 8,000 octets is what HTTP asks every recipient to accept for
+// a request line.
+constexpr std::size_t kLongestAddress = 8000;
 
 // Windows-1252's characters at 0x80 to 0x9F; 0 where it has none.
 constexpr std::array<char32_t, 32> kWindows1252 = {
@@ -135,6 +143,20 @@ constexpr bool CannotHold(char32_t c) {
   return (c < 0x20 && c != '\t') || (c >= 0x7F && c <= 0x9F);
 }
 constexpr std::string_view kReplacementReference = "&#65533;";
+// The character that starts at byte `at` of `text`, and its length in bytes: a byte of 8-bit
+// text, a UTF-8 character of Unicode text (Utf8CharacterAt: a byte that begins no whole,
+// well-formed character stands for U+FFFD). A UTF-8 entity list is read so too.
+inline char32_t CharacterAt(std::string_view text, std::size_t at, bool unicode,
+                            std::size_t& length) {
+  const auto* const p = reinterpret_cast<const unsigned char*>(text.data() + at);
+  if (!unicode || p[0] < 0x80) {
+    length = 1;
+    return p[0];
+  }
+  const Utf8Character character = Utf8CharacterAt(p, text.size() - at);
+  length = character.length;
+  return character.codePoint;
+}
 // Writes a character (after StandsFor) that is no markup character and has no entry:
 // kReplacementReference when the document cannot hold it, its reference when it is above what a
 // byte of the document writes (above U+00FF; in Unicode text above U+007F), else its byte.

@@ -293,12 +293,13 @@ bool AppendEscapedLink(std::string_view line, const LineStages& stages, OutputBu
     tagged = Rewrite(piece, table, nullptr, out, false, readAhead, &table == &text).trigger;
   };
   const LinkFinder::Link link = stages.links() ? FindLink(line, wordsFrom) : LinkFinder::Link{};
-  if (link.start == LinkFinder::kNone) {
+  const auto start = static_cast<std::size_t>(link.start);
+  const std::size_t end = link.end == LinkFinder::kNone ? line.size() : link.end;
+  // An address longer than the longest makes no link.
+  if (link.start == LinkFinder::kNone || end - start > rules::kLongestAddress) {
     write(line.substr(escapedUpTo), text);
     return !tagged;
   }
-  const auto start = static_cast<std::size_t>(link.start);
-  const std::size_t end = link.end == LinkFinder::kNone ? line.size() : link.end;
   const std::string_view address = line.substr(start, end - start);
   write(line.substr(escapedUpTo, start - escapedUpTo), text);
   // The usual address has nothing to escape: copied twice as it is.
@@ -326,12 +327,13 @@ bool AppendEscapedLink(std::string_view line, const LineStages& stages, OutputBu
 
 void AppendLink(std::string_view line, OutputBuffer& out, std::size_t wordsFrom) {
   const LinkFinder::Link link = FindLink(line, wordsFrom);
-  if (link.start == LinkFinder::kNone) {
+  const auto start = static_cast<std::size_t>(link.start);
+  const std::size_t end = link.end == LinkFinder::kNone ? line.size() : link.end;
+  // An address longer than the longest makes no link.
+  if (link.start == LinkFinder::kNone || end - start > rules::kLongestAddress) {
     out.append(line);
     return;
   }
-  const auto start = static_cast<std::size_t>(link.start);
-  const std::size_t end = link.end == LinkFinder::kNone ? line.size() : link.end;
   const std::size_t size = end - start;
   const char* const bytes = line.data();
   // Room made once for the line, its address a second time and the markup around it.

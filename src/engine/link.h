@@ -87,7 +87,8 @@ class LineStages;
 
 // Appends `line` to `out` with its link made, as the link detector alone writes it (nothing
 // escaped). No "http" or "www" starts (any case) before `wordsFrom`: a scan of the line found that
-// already.
+// already. Here and in AppendEscapedLink, an address (as LinkFinder finds it) longer than
+// rules::kLongestAddress makes no link.
 void AppendLink(std::string_view line, OutputBuffer& out, std::size_t wordsFrom = 0);
 
 // Appends a web line as its paragraph holds it when it has no hand-written tag: escaped without

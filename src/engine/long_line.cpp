@@ -31,6 +31,7 @@ void LongLineScanner::feed(std::string_view bytes, std::uint64_t sourceOffset) {
     if (!facts_.tag) facts_.tag = HoldsTag(text);
   }
   if (stages_.links()) links_.feed(bytes, sourceOffset);
+  size_ += bytes.size();
 
   const EntityList* entities = stages_.entities();
   facts_.escapedLooked = entities != nullptr && stages_.markers() &&
@@ -51,7 +52,13 @@ void LongLineScanner::feed(std::string_view bytes, std::uint64_t sourceOffset) {
 
 LongLineFacts LongLineScanner::finish() const {
   LongLineFacts facts = facts_;
-  if (stages_.links()) facts.link = links_.finish();
+  if (stages_.links()) {
+    facts.link = links_.finish();
+    // An address longer than the longest makes no link.
+    const std::uint64_t end = facts.link.end == LinkFinder::kNone ? size_ : facts.link.end;
+    if (facts.link.start != LinkFinder::kNone && end - facts.link.start > rules::kLongestAddress)
+      facts.link = {};
+  }
   return facts;
 }
 

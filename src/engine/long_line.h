@@ -20,7 +20,8 @@ struct LongLineFacts {
   // only with entities and markers both on: escapedLooked).
   bool escapedLooked = false;
   bool escapedWebWord = false;
-  // The link detector's address (found only with links on).
+  // The link detector's address (found only with links on; none when it is longer than
+  // rules::kLongestAddress).
   LinkFinder::Link link;
 };
 
@@ -38,6 +39,7 @@ class LongLineScanner {
   const LineStages& stages_;
   LongLineFacts facts_;
   LinkFinder links_;
+  std::uint64_t size_ = 0;  // the line's bytes so far
   // The line's last bytes so far: trigger words that straddle two pieces.
   std::string tail_;
   std::string escapedTail_;

@@ -138,6 +138,24 @@ TEST(EntityListCharacters, AreNamedByTheListsEncoding) {
       // Not well-formed UTF-8: an 8-bit list, and its two-byte name names nothing.
       {"BrokenUtf8IsEightBit", "\xC3\xA9\tY\r\n\xE9\tZ\r\n", 0xE9, "Z"},
       {"Utf8ListControlInReplacement", "\xC3\xA9\ta\x01\r\n", 0xE9, "a&#65533;"},
+      // A list with the mark is read as UTF-8 text is: each byte that begins no whole,
+      // well-formed character stands for U+FFFD.
+      {"MarkedListAboveU10FFFF", "\xEF\xBB\xBFx\t\xF4\x90\x80\x80\r\n", 'x',
+       "&#65533;&#65533;&#65533;&#65533;"},
+      {"MarkedListCutShortSequence",
+       "\xEF\xBB\xBFx\t\xE9"
+       "ab",
+       'x', "&#65533;ab"},
+      {"MarkedListSurrogate", "\xEF\xBB\xBFx\t\xED\xA0\x80", 'x', "&#65533;&#65533;&#65533;"},
+      {"MarkedListOverlongForm", "\xEF\xBB\xBFx\t\xC0\xAF\xE0\x80\xAF", 'x',
+       "&#65533;&#65533;&#65533;&#65533;&#65533;"},
+      {"MarkedListStrayContinuationByte", "\xEF\xBB\xBFx\t\x80\xC3\xA9", 'x', "&#65533;&#233;"},
+      {"MarkedListBrokenNameStandsForUFFFD", "\xEF\xBB\xBF\xE9\tE\r\n", 0xFFFD, "E"},
+      {"MarkedListBrokenNameIsNoOtherCharacter", "\xEF\xBB\xBF\xE9\tE\r\n", 0xE9, ""},
+      {"MarkedListBrokenTwoByteNameNamesNothing",
+       "\xEF\xBB\xBF\xE9"
+       "a\tE\r\n",
+       0xFFFD, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/line_rules.h"
 #include "engine/link.h"
 #include "engine/stages.h"
 
@@ -22,6 +23,11 @@ struct LinkCase {
 // A failing case reads as its name.
 void PrintTo(const LinkCase& c, std::ostream* out) {
   *out << c.name;
+}
+
+// An address of `size` bytes: `start` and as many "x" as make it up.
+std::string Address(std::string_view start, std::size_t size) {
+  return std::string(start) + std::string(size - start.size(), 'x');
 }
 
 const LinkCase kCases[] = {
@@ -71,6 +77,18 @@ const LinkCase kCases[] = {
              "<a href=\"http://http:/x\">http:/x</a> HTTP://Y"},
     LinkCase{"ExactHttpAfterUpperCaseOne", "HTTP://A http://b",
              "HTTP://A <a href=\"http://b\">http://b</a>"},
+    // An address of up to 8,000 bytes makes a link; a longer one, whose start tag a document
+    // could not hold, makes none.
+    LinkCase{"LongestAddressLinks", "see " + Address("http://a.example/", 8000) + " end",
+             "see <a href=\"" + Address("http://a.example/", 8000) + "\">" +
+                 Address("http://a.example/", 8000) + "</a> end"},
+    LinkCase{"LongerAddressIsText", "see " + Address("http://a.example/", 8001) + " end",
+             "see " + Address("http://a.example/", 8001) + " end"},
+    LinkCase{"LongestAddressToTheEndLinks", "at " + Address("www.a.example/", 8000),
+             "at <a href=\"http://" + Address("www.a.example/", 8000) + "\">" +
+                 Address("www.a.example/", 8000) + "</a>"},
+    LinkCase{"LongerAddressToTheEndIsText", "at " + Address("www.a.example/", 8001),
+             "at " + Address("www.a.example/", 8001)},
 };
 
 std::string CaseName(const ::testing::TestParamInfo<LinkCase>& p) {
@@ -134,7 +152,7 @@ TEST(MakeLinkAppending, AppendsToWhatTheBufferHolds) {
   EXPECT_EQ(out, "kept|a <a href=\"http://www.b\">www.b</a> c|no link");
 }
 
-TEST(MakeLinkLarge, LongRepeatedAddressWordsLinkOnce) {
+TEST(MakeLinkLarge, LongRepeatedAddressWordsMakeNoLink) {
   const std::size_t repeats = 2'500'000;  // 10 MB
   std::string http;
   std::string www;
@@ -144,8 +162,14 @@ TEST(MakeLinkLarge, LongRepeatedAddressWordsLinkOnce) {
     http += "http";
     www += "www.";
   }
-  EXPECT_EQ(MakeLink(http), "<a href=\"http://" + http + "\">" + http + "</a>");
-  EXPECT_EQ(MakeLink(www), "<a href=\"http://" + www + "\">" + www + "</a>");
+  // Far longer than the longest address: the line as it is, found without a search for every
+  // word.
+  EXPECT_EQ(MakeLink(http), http);
+  EXPECT_EQ(MakeLink(www), www);
+  // Cut at the longest address, the same words make one link.
+  const std::string linked = http.substr(0, rules::kLongestAddress) + " " + http;
+  EXPECT_EQ(MakeLink(linked), "<a href=\"http://" + http.substr(0, rules::kLongestAddress) + "\">" +
+                                  http.substr(0, rules::kLongestAddress) + "</a> " + http);
 }
 
 }  // namespace

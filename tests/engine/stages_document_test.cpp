@@ -124,6 +124,9 @@ TEST_F(StagesDocumentTest, TriggerWordsAnywhereInALine) {
        "see HTTP://x.example and www.y.example _z_"},
       {"HttpAfterWww", "a www.q.example then http://r.example",
        "a www.q.example then <a href=\"http://r.example\">http://r.example</a>"},
+      // An address too long for a start tag makes no link; the line is still a web line.
+      {"AddressTooLongForALink", "see http://a.example/" + std::string(65'511, 'x') + " end _y_ &",
+       "see http://a.example/" + std::string(65'511, 'x') + " end _y_ &#038;"},
   };
   ExpectParagraphs(cases);
 }

@@ -186,6 +186,17 @@ TEST(Utf8Check, TellsWellFormedTextFromTheRest) {
     if (c.wellFormed) {
       EXPECT_EQ(check.multiByte(), c.multiByte) << c.bytes;
     }
+    // The decoder checks each character as the text is checked: no byte of a well-formed text
+    // stands for U+FFFD, and some byte of every other text does.
+    const std::string_view text = c.bytes;
+    bool replaced = false;
+    for (std::size_t at = 0; at < text.size();) {
+      const Utf8Character character = Utf8CharacterAt(
+          reinterpret_cast<const unsigned char*>(text.data() + at), text.size() - at);
+      replaced = replaced || character.codePoint == 0xFFFD;
+      at += character.length;
+    }
+    EXPECT_EQ(replaced, !c.wellFormed) << c.bytes;
   }
 }
 
