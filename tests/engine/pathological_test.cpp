@@ -44,9 +44,12 @@ TEST(Pathological, LongLinesConvertInLinearTime) {
   };
   const std::size_t size = 10'000'000;
   const LongLine lines[] = {
-      {"underscores", "_", size / 2 * 7}, {"less-than signs", "<", size * 6},
-      {"http", "http", size * 2 + 22},  // linked: the address twice, "http://" and the tags
-      {"www.", "www.", size * 2 + 22},    {"ampersands", "&a", size / 2 * 7},
+      {"underscores", "_", size / 2 * 7},
+      {"less-than signs", "<", size * 6},
+      // An address this long makes no link: the line is its text.
+      {"http", "http", size},
+      {"www.", "www.", size},
+      {"ampersands", "&a", size / 2 * 7},
   };
   for (const LongLine& line : lines) {
     SCOPED_TRACE(line.name);
