@@ -26,12 +26,7 @@ std::string Written(std::string_view replacement, bool utf8) {
   std::string out;
   for (std::size_t k = 0; k < replacement.size();) {
     std::size_t length = 0;
-    const char32_t c = rules::StandsFor(rules::CharacterAt(replacement, k, utf8, length));
-    if (c < 0x80 && !rules::CannotHold(c)) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      rules::WriteHeld(c, utf8, out);
-    }
+    rules::WriteHeld(rules::StandsFor(rules::CharacterAt(replacement, k, utf8, length)), utf8, out);
     k += length;
   }
   return out;

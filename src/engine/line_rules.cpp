@@ -225,6 +225,25 @@ void Toggle(EmphasisState& state, Element e, std::string& out) {
   }
 }
 
+void ApplyTag(EmphasisState& state, const Tag& tag, std::string_view written, std::string& out) {
+  if (tag.closing == IsOpen(state, tag.element)) {
+    if (tag.closing) {
+      Close(state, tag.element, out);
+    } else {
+      Open(state, tag.element, out);
+    }
+    return;
+  }
+  for (const char c : written) {
+    const std::string_view reference = MarkupReference(static_cast<unsigned char>(c));
+    if (reference.empty()) {
+      out.push_back(c);
+    } else {
+      out.append(reference);
+    }
+  }
+}
+
 void WriteReopening(const EmphasisState& state, std::string& out) {
   if (state.italicOpen && state.boldOpen) {
     const Element outer = state.boldFirst ? Element::kBold : Element::kItalic;
@@ -272,24 +291,7 @@ void WriteLineByRules(std::string_view line, const LineSwitches& switches, Empha
   // Step 4: the markers and the tags, in order.
   for (const Piece& piece : pieces) {
     if (piece.tag) {
-      // A tag opens an element that is not open, or closes one that is; else it is text.
-      const Tag& tag = *piece.tag;
-      if (tag.closing == IsOpen(state, tag.element)) {
-        if (tag.closing) {
-          Close(state, tag.element, out);
-        } else {
-          Open(state, tag.element, out);
-        }
-      } else {
-        for (const char c : piece.tagBytes) {
-          const std::string_view reference = MarkupReference(static_cast<unsigned char>(c));
-          if (reference.empty()) {
-            out.push_back(c);
-          } else {
-            out.append(reference);
-          }
-        }
-      }
+      ApplyTag(state, *piece.tag, piece.tagBytes, out);
       continue;
     }
     for (const char c : piece.text) {

@@ -4,7 +4,7 @@
 // This file and line_rules.cpp are the definition of the format, written to be read: a line at a
 // time, a character at a time, with no tables of speed. The fast path (rewrite.h, link.h,
 // paragraph.h, long_line.h) builds its tables from the sets declared here and is checked against
-// WriteParagraphByRules on every input of the fuzz target fuzz_line_rules. docs/engine.md has the
+// WriteParagraphByRules on every input of the fuzz target fuzz_stages. docs/engine.md has the
 // map.
 
 #include <array>
@@ -198,6 +198,9 @@ void Open(EmphasisState& state, Element e, std::string& out);
 void Close(EmphasisState& state, Element e, std::string& out);
 // What a marker does: opens the element, or closes it when it is open.
 void Toggle(EmphasisState& state, Element e, std::string& out);
+// What a hand-written tag does: opens its element when that is not open, or closes it when it
+// is; else the tag, `written` as it stands in the text, is text (its markup references).
+void ApplyTag(EmphasisState& state, const Tag& tag, std::string_view written, std::string& out);
 // The tags that open the open elements in the order they were opened (after "<p>"), and those
 // that close them, innermost first (before "</p>").
 void WriteReopening(const EmphasisState& state, std::string& out);

@@ -137,11 +137,7 @@ LinkFinder::Link FindLink(std::string_view line, std::size_t wordsFrom) {
     return link;
   }
   LinkFinder finder;
-  if (line.substr(wordsFrom, rules::kLinkHttp.size()) == rules::kLinkHttp) {
-    finder.skipToHttp(wordsFrom);
-  } else {
-    finder.skip(wordsFrom);
-  }
+  finder.skip(wordsFrom);
   finder.feed(std::string_view(line.data() + wordsFrom, line.size() - wordsFrom));
   return finder.finish();
 }

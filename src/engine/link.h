@@ -40,13 +40,6 @@ class LinkFinder {
   // Passes over the first `n` bytes of the line, in which no "http" or "www" starts (any case);
   // only before the first piece.
   void skip(std::size_t n) { position_ += n; }
-  // Passes over the first `n` bytes of the line, as skip(), when an exact "http" starts at byte
-  // `n`: the link starts there, whatever follows, so the words of the line need no search.
-  void skipToHttp(std::size_t n) {
-    skip(n);
-    http_.anyCase = true;
-    http_.link.start = position_;
-  }
   // The link, once the whole line was fed.
   Link finish() const;
 

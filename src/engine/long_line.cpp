@@ -135,22 +135,9 @@ class LongLineWriter {
     if (!bytes.empty()) pieces_.write(bytes, *table_, &stages_.state(), sink_.buffer());
   }
 
-  // A tag opens an element that is not open, or closes one that is; else it is text.
   void applyTag(const rules::Tag& tag, std::string_view written) {
-    EmphasisState& state = stages_.state();
     std::string out;
-    if (tag.closing == rules::IsOpen(state, tag.element)) {
-      if (tag.closing) {
-        rules::Close(state, tag.element, out);
-      } else {
-        rules::Open(state, tag.element, out);
-      }
-    } else {
-      for (const char c : written) {
-        const std::string_view reference = rules::MarkupReference(static_cast<unsigned char>(c));
-        out.append(reference.empty() ? std::string_view(&c, 1) : reference);
-      }
-    }
+    rules::ApplyTag(stages_.state(), tag, written, out);
     sink_.buffer().append(out);
   }
 

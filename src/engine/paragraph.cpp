@@ -19,11 +19,6 @@ LineStages::LineStages(bool links, const EntityList* entities, bool markers, Emp
       escapeAndEmphasis_(entities, true, markers, utf8),
       escapeOnly_(entities, true, false, utf8) {}
 
-LineStages::LineStages(bool links, const EntityList* entities, EmphasisState* emphasis, bool utf8)
-    : LineStages(links, entities, emphasis != nullptr, ownState_, utf8) {
-  if (emphasis != nullptr) state_ = emphasis;
-}
-
 namespace {
 
 // A paragraph's start and end for each state (RewriteTable::IndexOf), written by the rules once:

@@ -18,9 +18,6 @@ class LineStages {
   // is UTF-8, and its characters above U+007F become references (RewriteTable).
   LineStages(bool links, const EntityList* entities, bool markers, EmphasisState& state,
              bool utf8 = false);
-  // The same with markers on when `emphasis` is not null, the open elements there (else in the
-  // stages' own state).
-  LineStages(bool links, const EntityList* entities, EmphasisState* emphasis, bool utf8 = false);
 
   bool links() const { return links_; }
   const EntityList* entities() const { return entities_; }
@@ -42,7 +39,6 @@ class LineStages {
   bool links_;
   const EntityList* entities_;
   bool markers_;
-  EmphasisState ownState_;
   EmphasisState* state_;
   bool utf8_;
   RewriteTable escapeAndEmphasis_;

@@ -11,12 +11,9 @@
 namespace quillpress {
 
 RewriteTable::RewriteTable(const EntityList* entities, bool escape, bool emphasis, bool utf8)
-    : entities_(escape ? entities : nullptr),
-      emphasis_(emphasis),
-      utf8_(utf8),
-      wideBlocks_(HasAvx2()) {
+    : entities_(escape ? entities : nullptr), emphasis_(emphasis), utf8_(utf8) {
 #ifdef QUILLPRESS_AVX2
-  runs_ = wideBlocks_ ? RewriteRunsAvx2(utf8) : RewriteRunsWithBuildBlocks(utf8);
+  runs_ = HasAvx2() ? RewriteRunsAvx2(utf8) : RewriteRunsWithBuildBlocks(utf8);
 #else
   runs_ = RewriteRunsWithBuildBlocks(utf8);
 #endif

@@ -53,8 +53,6 @@ class RewriteTable {
 
   bool emphasis() const { return emphasis_; }
   bool utf8() const { return utf8_; }
-  // Whether the rewrite takes blocks of 32 bytes (HasAvx2).
-  bool wideBlocks() const { return wideBlocks_; }
 
   // The rewrite's loop for this table's blocks and text, for each way of stopping and whether
   // bytes past the text may be read (Rewrite): chosen once, so that a rewrite is one call.
@@ -163,7 +161,6 @@ class RewriteTable {
   bool utf8_ = false;
   bool highBytes_ = false;  // bytes above 0x7F may have an entry
   bool blockSkip_ = true;   // blocks without a busy byte can be passed over whole
-  bool wideBlocks_ = false;
   Runs runs_{};
   scan::BusyTest test_;                   // what the block test looks for
   scan::BusyTest triggerTest_;            // the same and ">", the end of "i>" and "strong>"
@@ -231,13 +228,6 @@ struct RewriteOutcome {
   std::size_t unfinished = 0;
 };
 
-// Rewrite with blocks of 32 bytes (only where the processor has AVX2, base/processor.h), for the
-// tests that hold it against the blocks of the build.
-#ifdef QUILLPRESS_AVX2
-RewriteOutcome RewriteAvx2(std::string_view text, const RewriteTable& table, EmphasisState* state,
-                           OutputBuffer& out, bool findTriggers, bool readAhead,
-                           bool findTags = false);
-#endif
 // The loops of RewriteTable::Runs with the blocks of the build, and with blocks of 32 bytes.
 RewriteTable::Runs RewriteRunsWithBuildBlocks(bool utf8);
 #ifdef QUILLPRESS_AVX2

@@ -6,12 +6,6 @@
 
 namespace quillpress {
 
-RewriteOutcome RewriteAvx2(std::string_view text, const RewriteTable& table, EmphasisState* state,
-                           OutputBuffer& out, bool findTriggers, bool readAhead, bool findTags) {
-  return RewriteLoop::With<scan::Blocks>(text, table, state, out, findTriggers, readAhead,
-                                         findTags);
-}
-
 RewriteTable::Runs RewriteRunsAvx2(bool utf8) {
   return RewriteLoop::Runs<scan::Blocks>(utf8);
 }

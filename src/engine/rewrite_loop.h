@@ -320,13 +320,6 @@ struct RewriteLoop {
     return Run<Blocks, kStops, kUtf8>(text, table, state, out, padded);
   }
 
-  template <class Blocks, RewriteStops kStops, bool kUtf8>
-  static RewriteOutcome RunAny(std::string_view text, const RewriteTable& table,
-                               EmphasisState* state, OutputBuffer& out, bool readAhead) {
-    if (readAhead) return Run<Blocks, kStops, kUtf8>(text, table, state, out, nullptr);
-    return RunPadded<Blocks, kStops, kUtf8>(text, table, state, out);
-  }
-
   // Run for a text that may be read past (RewriteTable::Runs).
   template <class Blocks, RewriteStops kStops, bool kUtf8>
   static RewriteOutcome RunReadingAhead(std::string_view text, const RewriteTable& table,
@@ -350,32 +343,6 @@ struct RewriteLoop {
   template <class Blocks>
   static RewriteTable::Runs Runs(bool utf8) {
     return utf8 ? RunsOf<Blocks, true>() : RunsOf<Blocks, false>();
-  }
-
-  // Rewrite with blocks of the kind `Blocks`.
-  template <class Blocks>
-  static RewriteOutcome With(std::string_view text, const RewriteTable& table, EmphasisState* state,
-                             OutputBuffer& out, bool findTriggers, bool readAhead,
-                             bool findTags = false) {
-    const RewriteStops stops = findTriggers ? RewriteStops::kTriggers
-                               : findTags   ? RewriteStops::kTags
-                                            : RewriteStops::kNone;
-    return table.utf8() ? WithStops<Blocks, true>(stops, text, table, state, out, readAhead)
-                        : WithStops<Blocks, false>(stops, text, table, state, out, readAhead);
-  }
-  template <class Blocks, bool kUtf8>
-  static RewriteOutcome WithStops(RewriteStops stops, std::string_view text,
-                                  const RewriteTable& table, EmphasisState* state,
-                                  OutputBuffer& out, bool readAhead) {
-    switch (stops) {
-      case RewriteStops::kTriggers:
-        return RunAny<Blocks, RewriteStops::kTriggers, kUtf8>(text, table, state, out, readAhead);
-      case RewriteStops::kTags:
-        return RunAny<Blocks, RewriteStops::kTags, kUtf8>(text, table, state, out, readAhead);
-      case RewriteStops::kNone:
-        break;
-    }
-    return RunAny<Blocks, RewriteStops::kNone, kUtf8>(text, table, state, out, readAhead);
   }
 };
 

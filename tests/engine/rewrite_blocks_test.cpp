@@ -80,6 +80,8 @@ TEST(RewriteBlocks, WideBlocksAgreeWithTheBuildsBlocks) {
   std::mt19937 random(13);
   for (const TableCase& t : tables) {
     const RewriteTable table(t.entities ? &list : nullptr, t.escape, t.emphasis, t.utf8);
+    const RewriteTable::Runs wideRuns = RewriteRunsAvx2(t.utf8);
+    const RewriteTable::Runs buildRuns = RewriteLoop::Runs<scan::Blocks>(t.utf8);
     for (int round = 0; round < 3000; ++round) {
       std::string line;
       const std::size_t length = random() % 700;
@@ -93,19 +95,18 @@ TEST(RewriteBlocks, WideBlocksAgreeWithTheBuildsBlocks) {
       const std::string_view text(buffer.data(), line.size());
       // No stop, a stop at a tag alone, a stop at any trigger word.
       const unsigned stops = random() % 3;
-      const bool findTriggers = stops == 2;
-      const bool findTags = stops == 1;
+      const RewriteStops stopAt = stops == 2   ? RewriteStops::kTriggers
+                                  : stops == 1 ? RewriteStops::kTags
+                                               : RewriteStops::kNone;
       const bool readAhead = random() % 2 == 0;
+      const std::size_t run = RewriteTable::RunIndex(stopAt, readAhead);
       const EmphasisState start{random() % 2 == 0, random() % 2 == 0};
       const auto write = [&](bool wide) {
         Written w;
         w.state = start;
         OutputBuffer out;
         out.append("kept|");
-        w.outcome = wide
-                        ? RewriteAvx2(text, table, &w.state, out, findTriggers, readAhead, findTags)
-                        : RewriteLoop::With<scan::Blocks>(text, table, &w.state, out, findTriggers,
-                                                          readAhead, findTags);
+        w.outcome = (wide ? wideRuns : buildRuns)[run](text, table, &w.state, out);
         w.text = out.str();
         return w;
       };
