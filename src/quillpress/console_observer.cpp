@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <cstring>
 
-#include "base/utf8.h"
 #include "engine/convert.h"
+#include "ui/controls.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -206,12 +205,12 @@ MessageBoxObserver::MessageBoxObserver(ShowBox show)
 
 // No is the default, as on the terminal and in the window: a stray Enter keeps the document.
 bool MessageBoxObserver::confirmOverwrite(const std::string& question) {
-  return show_(question.c_str(), "quillpress: HTML file exists",
+  return show_(question.c_str(), kOverwriteCaption,
                MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_TASKMODAL) == IDYES;
 }
 
 void MessageBoxObserver::showError(const std::string& message) {
-  show_(message.c_str(), "quillpress", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+  show_(message.c_str(), kErrorCaption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
 bool NobodyWatchesTheConsole() {

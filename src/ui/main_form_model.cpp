@@ -256,7 +256,6 @@ void MainFormModel::ShellRequestDone(bool opened, const std::string& target) {
 void MainFormModel::StartConversions(const std::vector<std::string>& paths) {
   if (paths.empty() || !idle_ || closed_) return;
   queue_.assign(paths.begin(), paths.end());
-  queueOfMany_ = paths.size() > 1;
   queueLength_ = paths.size();
   queueProblems_.clear();
   answers_ = OverwriteAnswers();
@@ -268,7 +267,7 @@ void MainFormModel::StartNextConversion() {
   if (worker_.joinable()) worker_.join();
   // A file of a queue that was moved away since it was chosen is one line of the queue's report,
   // not a box of its own. (A single file gets the job's own error.)
-  while (queueOfMany_ && !queue_.empty()) {
+  while (queueLength_ > 1 && !queue_.empty()) {
     const std::optional<std::string> problem = ArgumentProblem(queue_.front());
     if (!problem) break;
     queueProblems_.push_back("\"" + queue_.front() + "\": " + *problem);
@@ -285,7 +284,7 @@ void MainFormModel::StartNextConversion() {
   observer_.prepareJob(static_cast<std::uint64_t>(std::max(1, view_.progressSteps())));
   try {
     // In a queue of several files the overwrite question also offers "to all" answers.
-    worker_ = std::thread([this, many = queueOfMany_, name = FileNamePart(SourceFile)] {
+    worker_ = std::thread([this, many = queueLength_ > 1, name = FileNamePart(SourceFile)] {
       lastResult_ = ConvertFileOfRun(observer_, answers_, name, many);
     });
   } catch (...) {
@@ -306,13 +305,6 @@ void MainFormModel::showBusyCursor(bool busy) {
 
 void MainFormModel::showStatus(const std::string& text) {
   statusBeforeShellFailure_.reset();
-  if (text == "Finished" && !jobNotice_.empty()) {
-    // "Finished. No stylesheet included: ..."
-    StatusText status = StatusWithPath(jobNotice_);
-    status.before = text + ". " + status.before;
-    ShowStatus(status);
-    return;
-  }
   ShowStatus({text, "", ""});
 }
 
@@ -343,6 +335,12 @@ void MainFormModel::jobEnded() {
       // The positions run up to the last line's index, one short of the range: a finished job
       // shows a full bar beside "Finished". A declined or failed one leaves the bar as it was.
       view_.setProgressPosition(progressMaximum_);
+      if (!jobNotice_.empty()) {
+        // "Finished. No stylesheet included: ..."
+        StatusText status = StatusWithPath(jobNotice_);
+        status.before = status_.before + ". " + status.before;
+        ShowStatus(status);
+      }
       break;
     case ConversionResult::kDeclined:
       // TargetFile names the document the user kept, which the label opens: it names it too.
@@ -353,8 +351,7 @@ void MainFormModel::jobEnded() {
       // The job named a document that was never written: the label, and what it opens, go back
       // to the document before, or to nothing.
       TargetFile = targetBefore_;
-      view_.setCaption(ControlId::lbFilename,
-                       TargetFile.empty() ? std::string() : FileNamePart(TargetFile));
+      view_.setCaption(ControlId::lbFilename, FileNamePart(TargetFile));
       break;
   }
   if (!queue_.empty() && !closed_) {
@@ -395,10 +392,9 @@ void MainFormModel::showJobError(const std::string& message) {
   // while the message is read, no longer names the document that will not be written.
   statusBeforeShellFailure_.reset();
   ShowStatus(StatusWithPath(message));
-  view_.setCaption(ControlId::lbFilename,
-                   targetBefore_.empty() ? std::string() : FileNamePart(targetBefore_));
+  view_.setCaption(ControlId::lbFilename, FileNamePart(targetBefore_));
   // A queue of several files tells its failures once, at its end.
-  if (queueOfMany_) {
+  if (queueLength_ > 1) {
     queueProblems_.push_back(message);
     return;
   }

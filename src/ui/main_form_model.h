@@ -136,7 +136,6 @@ class MainFormModel : private JobView {
   std::thread worker_;
   // The files still to convert after the running job, and the answers "to all" of their queue.
   std::deque<std::string> queue_;
-  bool queueOfMany_ = false;
   OverwriteAnswers answers_;
   // What went wrong in a queue of several files, one line per file, told once at its end.
   std::vector<std::string> queueProblems_;
