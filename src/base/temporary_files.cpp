@@ -190,7 +190,7 @@ int ReplaceOnly(const std::string& path, const std::string& target, const FileSt
   if (sys::ExchangeNames(path, target) == 0) {
     const std::optional<FileStamp> out = StampOf(path);
     if (out && SameIdentity(*out, only)) {
-      (void)std::remove(path.c_str());
+      (void)sys::RemoveFile(path);
       return 0;
     }
     (void)sys::ExchangeNames(path, target);

@@ -50,40 +50,20 @@ std::string ToLittleEndian(std::u16string_view units) {
 std::u16string TextToUtf16(std::string_view text) {
   std::u16string units;
   units.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = lead < 0x80                   ? 1
-                         : lead >= 0xC2 && lead < 0xE0 ? 2
-                         : lead >= 0xE0 && lead < 0xF0 ? 3
-                         : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                       : 0;
-    char32_t code = length == 1   ? lead
-                    : length == 2 ? lead & 0x1F
-                    : length == 3 ? lead & 0x0F
-                                  : lead & 0x07;
-    for (std::size_t k = 1; k < length; ++k) {
-      if (i + k >= text.size() || (byte(i + k) & 0xC0) != 0x80) {
-        length = 0;
-        break;
-      }
-      code = code << 6 | (byte(i + k) & 0x3F);
-    }
-    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-    if (length == 0 || overlong || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) {
-      units.push_back(lead);
-      ++i;
-      continue;
-    }
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      units.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-      units.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+  const auto* const p = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Character c = Utf8CharacterAt(p + i, text.size() - i);
+    if (c.length == 1) {
+      // ASCII, or a byte that begins no well-formed character (U+FFFD itself takes three).
+      units.push_back(p[i]);
+    } else if (c.codePoint >= 0x10000) {
+      const std::uint32_t above = c.codePoint - 0x10000;
+      units.push_back(static_cast<char16_t>(0xD800 + (above >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 + (above & 0x3FF)));
     } else {
-      units.push_back(static_cast<char16_t>(code));
+      units.push_back(static_cast<char16_t>(c.codePoint));
     }
-    i += length;
+    i += c.length;
   }
   return units;
 }
